@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/**
+    The last minute (by default) of two-channel audio at 48 kHz, addressed by absolute
+    frame numbers, with a min/max summary for every 256 frames.
+
+    One producer thread calls write(); any number of readers may call the const
+    functions at the same time. Neither side takes a lock. Sample cells and block
+    summaries are relaxed atomics, so concurrent reads are well-defined; the producer
+    publishes new frames with a release add on totalFramesWritten, and readers never
+    look past the total they read. A reader copying frames at the oldest edge while the
+    producer overwrites them may receive the newer audio for those frames.
+*/
+class RollingAudioBuffer
+{
+public:
+    static constexpr int sampleRate = 48000;
+    static constexpr int framesPerPeakBlock = 256;
+    static constexpr int defaultDurationSeconds = 60;
+
+    /** One waveform column; an empty column is {1.0, -1.0, false}. */
+    struct WaveformPeak
+    {
+        float minimum = 1.0f;
+        float maximum = -1.0f;
+        bool hasData = false;
+    };
+
+    /** Allocates the ring (message thread, before any producer runs). */
+    explicit RollingAudioBuffer (int durationSeconds);
+
+    /** 30, 60 or 180 seconds; anything else gives 60. Allocates and clears everything.
+        Only while nobody else uses the buffer. */
+    void setDurationSeconds (int seconds);
+
+    /** Producer thread only. Appends numFrames frames: channel 0 and channel
+        min(numChannels, 2) - 1. Lock-free, allocation-free, O(numFrames). */
+    void write (const float* const* channels, int numChannels, int numFrames) noexcept;
+
+    /** Any thread. A new two-channel buffer holding the stored frames of
+        [startFrame, endFrame), clipped to what is held. Allocates the result. */
+    juce::AudioBuffer<float> copyAbsoluteRange (int64_t startFrame, int64_t endFrame) const;
+
+    /** Any thread. One summary per column over [startFrame, endFrame), built from the
+        peak blocks. Resizes `out` (allocates only when it grows). */
+    void getWaveformPeaks (std::vector<WaveformPeak>& out, int numColumns, int64_t startFrame, int64_t endFrame) const;
+
+    int64_t getTotalFramesWritten() const noexcept { return totalFramesWritten.load (std::memory_order_acquire); }
+    int getCapacityFrames() const noexcept { return capacityFrames; }
+
+private:
+    void updatePeakBlocks (const float* const* channels, int numChannels, int64_t firstFrame, int numFrames) noexcept;
+
+    std::unique_ptr<std::atomic<float>[]> samples;
+    std::unique_ptr<std::atomic<float>[]> blockMinimum;
+    std::unique_ptr<std::atomic<float>[]> blockMaximum;
+    std::unique_ptr<std::atomic<int64_t>[]> blockIndex;
+    int capacityFrames = 1;
+    int blockCount = 1;
+    int writePosition = 0;
+    std::atomic<int64_t> totalFramesWritten { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (RollingAudioBuffer)
+};
