@@ -62,12 +62,14 @@ juce::String timesText (const juce::String& prefix, int value)
 
 //==============================================================================
 MainComponent::MainComponent (SkinId initialSkin)
+    : skinFactory (SkinRegistry::create)
 {
     initialise (initialSkin);
 }
 
-MainComponent::MainComponent (SkinId initialSkin, const AudioCaptureEngine::ImplementationFactory& createCapture)
-    : captureEngine (createCapture)
+MainComponent::MainComponent (SkinId initialSkin, const AudioCaptureEngine::ImplementationFactory& createCapture,
+                              SkinFactory createSkin)
+    : captureEngine (createCapture), skinFactory (std::move (createSkin))
 {
     initialise (initialSkin);
 }
@@ -176,7 +178,7 @@ void MainComponent::setSkin (SkinId newId)
     if (skin != nullptr && newId == currentSkinId)
         return;
 
-    auto newSkin = SkinRegistry::create (newId);
+    auto newSkin = skinFactory != nullptr ? skinFactory (newId) : nullptr;
     if (newSkin == nullptr)
         return;
 
@@ -490,13 +492,13 @@ void MainComponent::mouseDown (const juce::MouseEvent& event)
         if (event.mods.isPopupMenu())
             showSkinMenu();
         else
-            startWindowDrag (event);
+            beginWindowDrag (event.getScreenPosition());
         return;
     }
 
     if (event.eventComponent == &resizeHandle)
     {
-        startWindowResize (event);
+        beginWindowResize (event.getScreenPosition());
         return;
     }
 
@@ -514,7 +516,7 @@ void MainComponent::mouseDrag (const juce::MouseEvent& event)
     if (windowDragging)
         continueWindowDrag (event);
     else if (resizing)
-        continueWindowResize (event.getScreenPosition() - resizeStartMouse);
+        continueWindowResize (event.getScreenPosition());
 }
 
 void MainComponent::mouseUp (const juce::MouseEvent& event)
@@ -541,11 +543,11 @@ void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::M
 }
 
 //==============================================================================
-void MainComponent::startWindowDrag (const juce::MouseEvent& event)
+void MainComponent::beginWindowDrag (juce::Point<int> screenPosition)
 {
     windowDragging = true;
     resizing = false;
-    dragStartMouse = event.getScreenPosition();
+    dragStartMouse = screenPosition;
     dragStartBounds = getTopLevelComponent()->getBounds();
 }
 
@@ -571,7 +573,11 @@ juce::Rectangle<int> MainComponent::snapToArea (juce::Rectangle<int> bounds, juc
 
 void MainComponent::continueWindowDrag (const juce::MouseEvent& event)
 {
-    const auto mouse = event.getScreenPosition();
+    moveWindowDrag (event.getScreenPosition());
+}
+
+void MainComponent::moveWindowDrag (juce::Point<int> mouse)
+{
     juce::Rectangle<int> bounds (dragStartBounds.getX() + (mouse.x - dragStartMouse.x),
                                  dragStartBounds.getY() + (mouse.y - dragStartMouse.y),
                                  dragStartBounds.getWidth(), dragStartBounds.getHeight());
@@ -584,22 +590,22 @@ void MainComponent::continueWindowDrag (const juce::MouseEvent& event)
     getTopLevelComponent()->setBounds (bounds);
 }
 
-void MainComponent::startWindowResize (const juce::MouseEvent& event)
+void MainComponent::beginWindowResize (juce::Point<int> screenPosition)
 {
     auto* top = getTopLevelComponent();
     resizing = true;
     windowDragging = false;
-    resizeStartMouse = event.getScreenPosition();
+    resizeStartMouse = screenPosition;
     resizeStartBounds = top->getBounds();
     windowChrome = { top->getWidth() - getWidth(), top->getHeight() - getHeight() };
     resizeStartScale = currentScale();
     resizeAxis = resizeAxisUndecided;
 }
 
-void MainComponent::continueWindowResize (juce::Point<int> mouseOffset)
+void MainComponent::continueWindowResize (juce::Point<int> screenPosition)
 {
-    const auto dx = mouseOffset.x;
-    const auto dy = mouseOffset.y;
+    const auto dx = screenPosition.x - resizeStartMouse.x;
+    const auto dy = screenPosition.y - resizeStartMouse.y;
 
     if (resizeAxis == resizeAxisUndecided)
     {

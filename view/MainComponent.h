@@ -9,6 +9,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,10 +42,14 @@ public:
     static constexpr int punkDogCommandId = 9220;
     static constexpr int timerHz = 30;
 
-    /** Uses this platform's system audio capture. */
+    /** Makes the skin for an id; may return null (nothing changes then). */
+    using SkinFactory = std::function<std::unique_ptr<SkinDefinition> (SkinId)>;
+
+    /** Uses this platform's system audio capture and the skin registry. */
     explicit MainComponent (SkinId initialSkin);
-    /** Uses the given capture platform part (tests feed their own audio). */
-    MainComponent (SkinId initialSkin, const AudioCaptureEngine::ImplementationFactory& createCapture);
+    /** Uses the given capture platform part and skins (tests feed their own audio and skins). */
+    MainComponent (SkinId initialSkin, const AudioCaptureEngine::ImplementationFactory& createCapture,
+                   SkinFactory createSkin);
     ~MainComponent() override;
 
     //==============================================================================
@@ -85,8 +90,15 @@ public:
     bool isInteractiveAtLocalPoint (juce::Point<int> point) const;
     void updateWindowClickThrough();
     void continueWindowDrag (const juce::MouseEvent& event);
-    /** The window size change of a resize drag by (dx, dy) screen pixels from its press. */
-    void continueWindowResize (juce::Point<int> mouseOffset);
+
+    /** A window move pressed at this screen position. */
+    void beginWindowDrag (juce::Point<int> screenPosition);
+    /** Moves the window with the pointer now at this screen position, snapping to edges. */
+    void moveWindowDrag (juce::Point<int> screenPosition);
+    /** A window rescale pressed at this screen position. */
+    void beginWindowResize (juce::Point<int> screenPosition);
+    /** Rescales the window with the pointer now at this screen position. */
+    void continueWindowResize (juce::Point<int> screenPosition);
 
     /** Nearest integer, halves to the even neighbour. */
     static int roundHalfToEven (float value) noexcept;
@@ -128,8 +140,6 @@ private:
     void repaintStatusStrip();
     void watchNativeWindow();
     void showSkinMenu();
-    void startWindowDrag (const juce::MouseEvent& event);
-    void startWindowResize (const juce::MouseEvent& event);
     ControlTarget* findControl (const juce::Component* component) noexcept;
 
     AudioCaptureEngine captureEngine;
@@ -158,6 +168,7 @@ private:
     juce::Point<int> dragStartMouse;
     juce::Rectangle<int> dragStartBounds;
 
+    SkinFactory skinFactory;
     juce::MenuBarModel* popupMenuModel = nullptr;
     std::uint64_t lastNativeWindowId = 0;
     StatusTextLog statusLog;
