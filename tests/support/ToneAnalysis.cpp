@@ -81,7 +81,9 @@ bool ToneAnalysis::writeRawBursts (const juce::File& file, const std::vector<Ton
 
 juce::String ToneAnalysis::pacatCommand (const juce::File& file, const juce::String& sinkName)
 {
-    return "pacat --raw --format=float32le --rate=48000 --channels=2 --device=" + sinkName.quoted ('\'') + " "
+    // A short playback buffer keeps the null sink rendering in small blocks, so its
+    // monitor hands out audio promptly (with pacat's default 2 s, blocks are seconds long).
+    return "pacat --raw --format=float32le --rate=48000 --channels=2 --latency-msec=20 --device=" + sinkName.quoted ('\'') + " "
            + file.getFullPathName().quoted ('\'');
 }
 
