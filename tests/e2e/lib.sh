@@ -36,6 +36,8 @@ cleanup() {
     echo "--- status log"; cat "$STATUS_LOG" 2>/dev/null || true
     echo "--- program output"; grep -v '^ALSA lib' "$WORK/app.log" 2>/dev/null | tail -20 || true
     echo "(work folder kept: $WORK)"
+  elif [ -n "${ORVELLE_E2E_KEEP:-}" ]; then
+    echo "(work folder kept: $WORK)"
   else
     rm -rf "$WORK"
   fi
