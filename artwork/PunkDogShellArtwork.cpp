@@ -271,21 +271,29 @@ namespace
 
     void drawBuckle (PixelCanvas& canvas)
     {
-        // A heavy steel frame with its prong through the strap.
-        const juce::Rectangle<int> frame { 28, 51, 8, 33 };
+        // A heavy steel frame, taller than the strap, with its prong lying across the strap.
+        const juce::Rectangle<int> frame { 26, 50, 13, 34 };
+        constexpr int thickness = 3;
         for (int r = frame.getY(); r < frame.getBottom(); ++r)
             for (int c = frame.getX(); c < frame.getRight(); ++c)
             {
-                const auto edge = c < frame.getX() + 2 || c >= frame.getRight() - 2 || r < frame.getY() + 2
-                                  || r >= frame.getBottom() - 2;
-                if (! edge)
+                const int fromLeft = c - frame.getX(), fromRight = frame.getRight() - 1 - c;
+                const int fromTop = r - frame.getY(), fromBottom = frame.getBottom() - 1 - r;
+                const auto edge = std::min ({ fromLeft, fromRight, fromTop, fromBottom });
+                if (edge >= thickness)
                     continue;
-                const auto lit = c < frame.getX() + 1 || r < frame.getY() + 1;
-                const auto shaded = c >= frame.getRight() - 1 || r >= frame.getBottom() - 1;
-                canvas.setCell (c, r, PixelCanvas::ramp (steel, lit ? 0.95f : (shaded ? 0.35f : 0.68f), c, r), buckle);
+                if ((fromLeft == 0 || fromRight == 0) && (fromTop == 0 || fromBottom == 0))
+                    continue;   // rounded outer corners
+                float level = 0.62f;
+                if (edge == 0)
+                    level = (fromTop == 0 || fromLeft == 0) ? 0.98f : 0.3f;
+                else if (edge == thickness - 1)
+                    level = (fromBottom == thickness - 1 || fromRight == thickness - 1) ? 0.9f : 0.2f;
+                canvas.setCell (c, r, PixelCanvas::ramp (steel, level + 0.04f * cellNoise (c, r, 6), c, r), buckle);
             }
-        canvas.fillCells ({ 22, 70, 10, 2 }, steel[4], buckle);
-        canvas.fillCells ({ 22, 71, 10, 1 }, steel[2], buckle);
+        canvas.fillCells ({ 20, 69, 16, 2 }, steel[4], buckle);
+        canvas.fillCells ({ 20, 70, 16, 1 }, steel[2], buckle);
+        canvas.fillCells ({ 20, 69, 1, 2 }, steel[1], buckle);
     }
 
     void drawBar (PixelCanvas& canvas)
@@ -514,28 +522,33 @@ namespace
 
     void drawPaws (PixelCanvas& canvas)
     {
+        // Two front paws hooked over the collar's top edge, toes and pink-painted claws down.
         struct Paw { float x, y, w, h; };
-        for (auto p : { Paw { 118.0f, 398.0f, 124.0f, 72.0f }, Paw { 616.0f, 402.0f, 118.0f, 70.0f } })
+        for (auto p : { Paw { 116.0f, 386.0f, 128.0f, 84.0f }, Paw { 612.0f, 392.0f, 124.0f, 80.0f } })
         {
-            juce::Path leg;
-            leg.addRoundedRectangle (p.x + 10.0f, p.y - 60.0f, p.w - 20.0f, 80.0f, 20.0f);
-            canvas.fillPath (leg, domeShader (fur, canvas, { p.x + p.w * 0.4f, p.y - 20.0f }, p.w * 0.6f, 80.0f, -0.05f, 51), paw);
             juce::Path foot;
-            foot.addRoundedRectangle (p.x, p.y, p.w, p.h, 30.0f);
-            canvas.fillPath (foot, domeShader (fur, canvas, { p.x + p.w * 0.4f, p.y + p.h * 0.3f }, p.w * 0.62f, p.h * 0.7f, 0.05f, 52), paw);
+            foot.addRoundedRectangle (p.x, p.y, p.w, p.h - 16.0f, 34.0f);
+            for (int i = 0; i < 4; ++i)
+            {
+                const auto x = p.x + p.w * ((float) i + 0.5f) / 4.0f;
+                foot.addEllipse (x - p.w / 8.0f - 2.0f, p.y + p.h - 44.0f, p.w / 4.0f + 4.0f, 44.0f);
+            }
+            foot.setUsingNonZeroWinding (true);
+            canvas.fillPath (foot, domeShader (fur, canvas, { p.x + p.w * 0.42f, p.y + p.h * 0.25f }, p.w * 0.6f, p.h * 0.75f,
+                                               0.08f, 52),
+                             paw);
 
-            // Toes and pink-painted claws hooked over the collar's edge.
             for (int i = 1; i < 4; ++i)
             {
                 const auto x = p.x + p.w * (float) i / 4.0f;
                 juce::Path gap;
-                gap.addRectangle (x - 3.0f, p.y + p.h * 0.45f, 6.0f, p.h * 0.55f);
-                canvas.paintOnto (gap, [] (int c, int r) { return PixelCanvas::ramp (fur, 0.05f, c, r); }, paw);
+                gap.addRectangle (x - 3.0f, p.y + p.h * 0.58f, 6.0f, p.h * 0.42f);
+                canvas.paintOnto (gap, [] (int, int) { return outlineInk; }, paw);
             }
             for (int i = 0; i < 4; ++i)
             {
                 const auto x = p.x + p.w * ((float) i + 0.5f) / 4.0f;
-                canvas.fillPath (triangle ({ x - 10.0f, p.y + p.h - 6.0f }, { x + 10.0f, p.y + p.h - 6.0f }, { x + 2.0f, p.y + p.h + 18.0f }),
+                canvas.fillPath (triangle ({ x - 11.0f, p.y + p.h - 6.0f }, { x + 9.0f, p.y + p.h - 6.0f }, { x + 2.0f, p.y + p.h + 20.0f }),
                                  [&canvas, x] (int c, int r) { return canvas.centreOf (c, r).x < x ? pink[4] : pink[2]; }, claw);
             }
         }
