@@ -1,9 +1,4 @@
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "app/SondrelApplication.h"
 
-// The application object arrives with the application shell; until then the program
-// only proves that the toolchain and JUCE build.
-int main()
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    return 0;
-}
+// The process entry: JUCE's standard application start with SondrelApplication.
+START_JUCE_APPLICATION (SondrelApplication)

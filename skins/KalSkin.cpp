@@ -196,8 +196,12 @@ juce::String KalRenderer::statusWordFor (const ReplayWaveformRenderState& state)
 
 juce::String KalRenderer::formatRulerValue (double value)
 {
-    const int places = std::abs (value - std::round (value)) >= 0.05 ? 1 : 0;
-    return juce::String (value, places);
+    // Near-whole values print as the whole number: JUCE's zero-place form would print
+    // every digit of, say, 2.0208333 (a pan of 97000 frames).
+    const double whole = std::round (value);
+    if (std::abs (value - whole) >= 0.05)
+        return juce::String (value, 1);
+    return juce::String (whole, 0);
 }
 
 juce::String KalRenderer::leftRulerLabel (const ReplayWaveformRenderState& state)

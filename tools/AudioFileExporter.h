@@ -28,6 +28,7 @@ public:
     static const char* const createFileMessage;   // "Unable to create the temporary WAV file."
     static const char* const createWriterMessage; // "Unable to create the WAV writer."
     static const char* const writeFileMessage;    // "Unable to write the WAV file."
+    static const char* const startThreadMessage;  // "Unable to start writing the WAV file."
 
     using ExportCallback = std::function<void (juce::Result, juce::File)>;
 
@@ -68,7 +69,10 @@ public:
     AudioFileExporter() = delete;
 
 private:
-    static juce::Result writeWav (const juce::AudioBuffer<float>& audio, const juce::File& file);
+    /** Creates the folder (mode 0700) when missing; true when it is then a real folder
+        (not a link) owned by this user. */
+    static bool prepareTemporaryFolder (const juce::File& folder);
+    static bool isOwnPrivateFolder (const juce::File& folder);
 
     static std::mutex latestDragSourceMutex;
     static juce::File latestDragSource;

@@ -1,0 +1,249 @@
+#include "app/SondrelApplication.h"
+
+#include "skins/SkinRegistry.h"
+#include "view/MainComponent.h"
+
+namespace
+{
+const char* const defaultSkinKey = "defaultSkin";
+const char* const skinOption = "--skin=";
+
+// UTF-8 texts; they reach JUCE only through juce::String::fromUTF8.
+const char* const skinMenuName = "皮肤";
+const char* const helpMenuName = "帮助";
+const char* const currentIsDefaultText = "当前皮肤已设为默认";
+const char* const makeCurrentDefaultText = "将当前皮肤设为默认";
+const char* const helpItemText = "使用说明…";
+const char* const helpTitle = "使用说明";
+const char* const closeButtonText = "关闭";
+
+const char* const helpLines[] = {
+    "Orvelle v0.1.1",
+    "",
+    "基本操作",
+    "• 启动后自动循环保存最近 60 秒系统声音，无需点击录音。",
+    "• 在波形上按住鼠标拖动：建立或替换选区。",
+    "• 从选区内部向窗口外拖动：生成 WAV，可拖到桌面、Finder 或 DAW。",
+    "• 拖动角色或装置外壳：移动窗口；拖动右下角手柄：等比例缩放。",
+    "",
+    "快捷键与鼠标",
+    "• Space：暂停 / 继续；Shift + Space：试听当前选区",
+    "• Esc：取消选区",
+    "• Command + E：保存当前选区到指定位置",
+    "• Command + 单击波形：暂停 / 继续写入缓存",
+    "• Option + 单击波形：试听当前选区",
+    "• Command + Shift + 单击：切换波形缩放",
+    "• 轨道上滚轮：WAVE 1–16×，只改变显示大小",
+    "• 轨道上 Command + 滚轮：围绕鼠标位置切换 ZOOM 1/3/6×",
+    "• 水平放大后，中键或 Shift + 左键拖动：浏览缓存历史",
+    "• 触控板双指横向滑动：浏览放大的轨道",
+    "• Command + 1：KAL；Command + 2：朋克狗；Command + Q：退出",
+    "",
+    "皮肤与文件",
+    "• 本测试版仅显示 KAL 与朋克狗两款皮肤。",
+    "• WAVE 按钮循环 1/2/4/8/16×；ZOOM 按钮循环 1/3/6×。",
+    "• SNAP 开启后可吸附音频起点与尾部；NORM 将选区标准化到 -1 dBTP。",
+    "• 可在顶部“皮肤”菜单将当前皮肤设为默认。",
+    "• 切换皮肤不会停止捕获，也不会清除缓存或选区。",
+    "• 导出格式：48 kHz、24-bit、双声道 WAV。",
+    "• 未导出时，声音只保存在内存循环缓存中，不会持续写入硬盘。",
+};
+
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+juce::File userConfigFolder()
+{
+    const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+
+    if (juce::File::isAbsolutePath (configured))
+        return juce::File (configured);
+
+    return juce::File ("~/.config");
+}
+} // namespace
+
+//==============================================================================
+SondrelApplication::MainWindow::MainWindow (const juce::String& name, SkinId startSkin)
+    : juce::DocumentWindow (name, juce::Colours::transparentBlack, 0, false)
+{
+    // Everything that decides the native window is set before the window exists: JUCE
+    // re-creates the native window when these change later, and a window manager may
+    // keep a window created before its size was known at 2 x 2.
+    setUsingNativeTitleBar (false);
+    setTitleBarHeight (0);
+    setResizable (false, false);
+    setDropShadowEnabled (true);
+    setAlwaysOnTop (true);
+    // setBackgroundColour would force the colour opaque on this platform.
+    setColour (juce::ResizableWindow::backgroundColourId, juce::Colours::transparentBlack);
+    setOpaque (false);
+
+    auto* content = new MainComponent (startSkin);
+    setContentOwned (content, false);
+    setContentComponentSize (content->getWidth(), content->getHeight());
+    centreWithSize (getWidth(), getHeight());
+
+    addToDesktop();
+    setVisible (true);
+}
+
+void SondrelApplication::MainWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}
+
+//==============================================================================
+juce::PropertiesFile::Options SondrelApplication::settingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Sondrel";
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+   #if JUCE_LINUX || JUCE_BSD
+    options.folderName = userConfigFolder().getChildFile ("Sondrel").getFullPathName();
+   #else
+    options.folderName = "Sondrel";
+   #endif
+    return options;
+}
+
+SkinId SondrelApplication::readDefaultSkin (juce::PropertiesFile* settings)
+{
+    if (settings == nullptr)
+        return SkinId::kal;
+
+    const auto stored = settings->getValue (defaultSkinKey, SkinRegistry::stableKey (SkinId::kal));
+    return SkinRegistry::fromStableKey (stored, SkinId::kal);
+}
+
+SkinId SondrelApplication::chooseStartSkin (const juce::String& commandLine, SkinId defaultSkin)
+{
+    for (const auto id : SkinRegistry::availableSkins())
+        if (commandLine.containsIgnoreCase (skinOption + SkinRegistry::stableKey (id)))
+            return id;
+
+    return defaultSkin;
+}
+
+juce::String SondrelApplication::helpText()
+{
+    juce::StringArray lines;
+
+    for (const auto* line : helpLines)
+        lines.add (utf8 (line));
+
+    return lines.joinIntoString ("\n");
+}
+
+juce::PopupMenu SondrelApplication::buildMenu (int topLevelMenuIndex, juce::ApplicationCommandManager& commands,
+                                               const MainComponent* content, SkinId defaultSkin)
+{
+    juce::PopupMenu menu;
+
+    if (topLevelMenuIndex == 0)
+    {
+        menu.addCommandItem (&commands, MainComponent::kalCommandId);
+        menu.addCommandItem (&commands, MainComponent::punkDogCommandId);
+        menu.addSeparator();
+
+        const bool isDefault = content != nullptr && content->getCurrentSkinId() == defaultSkin;
+        menu.addItem (makeDefaultSkinItemId, utf8 (isDefault ? currentIsDefaultText : makeCurrentDefaultText), true, isDefault);
+    }
+    else if (topLevelMenuIndex == 1)
+    {
+        menu.addItem (helpItemId, utf8 (helpItemText), true, false);
+    }
+
+    return menu;
+}
+
+//==============================================================================
+void SondrelApplication::initialise (const juce::String& commandLine)
+{
+    appProperties.setStorageParameters (settingsOptions());
+
+    if (auto* settings = appProperties.getUserSettings())
+        defaultSkinId = readDefaultSkin (settings);
+
+    const auto startSkin = chooseStartSkin (commandLine, defaultSkinId);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), startSkin);
+
+    // The standard quit command (Ctrl+Q) is this object's own.
+    commandManager.registerAllCommandsForTarget (this);
+
+    if (auto* content = getMainComponent())
+    {
+        content->attachCommandManager (commandManager);
+        content->setPopupMenuModel (this);
+    }
+
+    mainWindow->addKeyListener (commandManager.getKeyMappings());
+    setApplicationCommandManagerToWatch (&commandManager);
+}
+
+void SondrelApplication::shutdown()
+{
+    if (auto* content = getMainComponent())
+        content->setPopupMenuModel (nullptr);
+
+    commandManager.setFirstCommandTarget (nullptr);
+    mainWindow = nullptr;
+    appProperties.saveIfNeeded();
+}
+
+void SondrelApplication::systemRequestedQuit()
+{
+    juce::JUCEApplicationBase::quit();
+}
+
+MainComponent* SondrelApplication::getMainComponent() const
+{
+    if (mainWindow == nullptr)
+        return nullptr;
+
+    return dynamic_cast<MainComponent*> (mainWindow->getContentComponent());
+}
+
+//==============================================================================
+juce::StringArray SondrelApplication::getMenuBarNames()
+{
+    return { utf8 (skinMenuName), utf8 (helpMenuName) };
+}
+
+juce::PopupMenu SondrelApplication::getMenuForIndex (int topLevelMenuIndex, const juce::String&)
+{
+    return buildMenu (topLevelMenuIndex, commandManager, getMainComponent(), defaultSkinId);
+}
+
+void SondrelApplication::menuItemSelected (int menuItemID, int)
+{
+    if (menuItemID == makeDefaultSkinItemId)
+    {
+        if (auto* content = getMainComponent())
+        {
+            defaultSkinId = content->getCurrentSkinId();
+
+            if (auto* settings = appProperties.getUserSettings())
+            {
+                settings->setValue (defaultSkinKey, SkinRegistry::stableKey (defaultSkinId));
+                settings->saveIfNeeded();
+            }
+
+            menuItemsChanged();
+        }
+    }
+    else if (menuItemID == helpItemId)
+    {
+        showHelp();
+    }
+}
+
+void SondrelApplication::showHelp()
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, utf8 (helpTitle), helpText(),
+                                            utf8 (closeButtonText), mainWindow.get(), nullptr);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "skins/SkinTypes.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class MainComponent;
+
+/**
+    The application object: opens the settings file, chooses the start skin (settings, then
+    "--skin=" on the command line), creates the one borderless main window, offers the skin
+    and help menus (as a popup on the skin's drag handle: Linux desktops have no global menu
+    bar), shows the help text, remembers the default skin and tears everything down on quit.
+
+    Everything runs on the message thread.
+*/
+class SondrelApplication : public juce::JUCEApplication,
+                           public juce::MenuBarModel
+{
+public:
+    static constexpr int makeDefaultSkinItemId = 12545;
+    static constexpr int helpItemId = 12801;
+
+    /** The borderless, always-on-top, transparent window holding the main component. */
+    class MainWindow : public juce::DocumentWindow
+    {
+    public:
+        MainWindow (const juce::String& name, SkinId startSkin);
+        void closeButtonPressed() override;
+        juce::BorderSize<int> getBorderThickness() const override { return {}; }
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+    };
+
+    SondrelApplication() = default;
+
+    const juce::String getApplicationName() override { return "Orvelle"; }
+    const juce::String getApplicationVersion() override { return "0.1.1"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    // juce::MenuBarModel
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
+    void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
+
+    void showHelp();
+
+    //==============================================================================
+    // The rules behind start-up and the menus, usable without a running application.
+
+    /** The settings file options: Sondrel.settings in ~/.config/Sondrel on Linux
+        ($XDG_CONFIG_HOME/Sondrel when that is set). */
+    static juce::PropertiesFile::Options settingsOptions();
+    /** The default skin stored in the settings; anything unusable gives KAL. */
+    static SkinId readDefaultSkin (juce::PropertiesFile* settings);
+    /** The first offered skin named by "--skin=<key>" anywhere in the command line (any
+        case), else `defaultSkin`. */
+    static SkinId chooseStartSkin (const juce::String& commandLine, SkinId defaultSkin);
+    /** The help text, lines joined by line feeds. */
+    static juce::String helpText();
+    /** Menu 0 (skins), menu 1 (help), else empty; `content` may be null. */
+    static juce::PopupMenu buildMenu (int topLevelMenuIndex, juce::ApplicationCommandManager& commands,
+                                      const MainComponent* content, SkinId defaultSkin);
+
+    SkinId getDefaultSkinId() const noexcept { return defaultSkinId; }
+    MainComponent* getMainComponent() const;
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
+
+private:
+    juce::ApplicationCommandManager commandManager;
+    juce::ApplicationProperties appProperties;
+    SkinId defaultSkinId = SkinId::kal;
+    std::unique_ptr<MainWindow> mainWindow;
+};

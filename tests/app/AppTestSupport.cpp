@@ -1,0 +1,105 @@
+#include "AppTestSupport.h"
+
+#include <cmath>
+
+namespace
+{
+class TestRenderer : public WaveformSkinRenderer
+{
+public:
+    WaveformGeometry geometryFor (juce::Rectangle<int> bounds) const override
+    {
+        return { bounds.toFloat(), bounds.toFloat(), 0, juce::jmax (1, bounds.getWidth()), false };
+    }
+
+    void paint (juce::Graphics&, const ReplayWaveformRenderState&) override {}
+};
+
+class TestSkin : public SkinDefinition
+{
+public:
+    explicit TestSkin (TestSkinSpec s) : spec (std::move (s)) {}
+
+    SkinId id() const override { return spec.id; }
+    juce::String displayName() const override { return "TEST"; }
+    juce::Point<int> designSize() const override { return spec.designSize; }
+    SkinResizeLimits resizeLimits() const override { return spec.limits; }
+    SkinLayout layout() const override
+    {
+        ++*spec.layoutCalls;
+        return spec.layout;
+    }
+    std::vector<SkinControlRegion> controlRegions() const override { return spec.controls; }
+    bool usesPerPixelWindowHitTest() const override { return spec.perPixel; }
+    bool isInteractiveAtDesignPoint (juce::Point<float> p) const override
+    {
+        return spec.interactive == nullptr || spec.interactive (p);
+    }
+    std::unique_ptr<WaveformSkinRenderer> createWaveformRenderer() const override
+    {
+        return std::make_unique<TestRenderer>();
+    }
+    std::unique_ptr<SkinDecorationComponent> createDecoration() const override { return nullptr; }
+    void paintStatus (juce::Graphics&, juce::Rectangle<int>, const juce::String&, bool) const override {}
+    void paintResizeHandle (juce::Graphics&, juce::Rectangle<float>, float) const override {}
+
+private:
+    TestSkinSpec spec;
+};
+} // namespace
+
+MainComponent::SkinFactory makeTestSkinFactory (std::vector<TestSkinSpec> specs)
+{
+    return [specs] (SkinId id) -> std::unique_ptr<SkinDefinition>
+    {
+        for (const auto& spec : specs)
+            if (spec.id == id)
+                return std::make_unique<TestSkin> (spec);
+
+        return nullptr;
+    };
+}
+
+TestSkinSpec kalLikeSpec()
+{
+    TestSkinSpec spec;
+    spec.id = SkinId::kal;
+    spec.designSize = { 1160, 218 };
+    spec.layout = { { 0, 0, 1160, 218 }, {}, { 12, 64, 84, 86 }, { 1145, 202, 14, 15 } };
+    spec.controls = {
+        { SkinControlAction::togglePause, { 26, 15, 76, 33 }, false, false },
+        { SkinControlAction::toggleSnap, { 14, 173, 138, 38 }, false, false },
+        { SkinControlAction::cycleWaveScale, { 166, 173, 128, 38 }, false, false },
+        { SkinControlAction::cycleZoom, { 304, 173, 128, 38 }, false, false },
+        { SkinControlAction::normalize, { 710, 173, 216, 38 }, true, false },
+        { SkinControlAction::exportSelection, { 940, 173, 200, 38 }, true, false },
+    };
+    return spec;
+}
+
+void feedTone (AudioCaptureEngine& engine, double seconds)
+{
+    constexpr int chunk = 1024;
+    std::vector<float> left (chunk), right (chunk);
+    const auto total = (int) (seconds * RollingAudioBuffer::sampleRate);
+
+    for (int done = 0; done < total; done += chunk)
+    {
+        const int n = juce::jmin (chunk, total - done);
+        for (int i = 0; i < n; ++i)
+            left[(size_t) i] = right[(size_t) i] = 0.5f * std::sin ((float) (done + i) * 0.06f);
+
+        const float* channels[] = { left.data(), right.data() };
+        engine.receiveAudio (channels, 2, n);
+    }
+}
+
+juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<int> position, juce::ModifierKeys mods)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(), mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, position.toFloat(),
+                             now, 1, false);
+}

@@ -1,0 +1,226 @@
+#include "AppTestSupport.h"
+
+#include "app/SondrelApplication.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+struct MenuRow
+{
+    int id;
+    juce::String text;
+    bool enabled, ticked, separator;
+    juce::String shortcut;
+};
+
+std::vector<MenuRow> walk (const juce::PopupMenu& menu, juce::ApplicationCommandManager& commands)
+{
+    std::vector<MenuRow> rows;
+
+    for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+    {
+        const auto& item = items.getItem();
+        auto text = item.text;
+        auto ticked = item.isTicked;
+        juce::String shortcut;
+
+        if (item.commandManager != nullptr)
+        {
+            // A command item takes its text and tick from the command when the menu is drawn.
+            juce::ApplicationCommandInfo info (item.itemID);
+            if (auto* target = commands.getTargetForCommand (item.itemID, info))
+            {
+                juce::ignoreUnused (target);
+                text = info.shortName;
+                ticked = (info.flags & juce::ApplicationCommandInfo::isTicked) != 0;
+            }
+            const auto keys = commands.getKeyMappings()->getKeyPressesAssignedToCommand (item.itemID);
+            if (! keys.isEmpty())
+                shortcut = keys[0].getTextDescriptionWithIcons();
+        }
+
+        rows.push_back ({ item.itemID, text, item.isEnabled, ticked, item.isSeparator, shortcut });
+    }
+
+    return rows;
+}
+
+struct ShellFixture : public ::testing::Test
+{
+    std::unique_ptr<MainComponent> host = std::make_unique<MainComponent> (
+        SkinId::kal, StubCapture::running(), makeTestSkinFactory ({ kalLikeSpec(), TestSkinSpec {} }));
+    juce::ApplicationCommandManager commands;
+
+    void SetUp() override { host->attachCommandManager (commands); }
+    void TearDown() override { commands.setFirstCommandTarget (nullptr); }
+};
+} // namespace
+
+TEST_F (ShellFixture, SkinCommandsDescribeThemselvesAndTickTheCurrentSkin)
+{
+    juce::Array<juce::CommandID> ids;
+    host->getAllCommands (ids);
+    EXPECT_EQ (ids, juce::Array<juce::CommandID> ({ 9223, 9220 }));
+
+    const struct { int id; const char* name; const char* description; const char* key; } rows[] = {
+        { 9223, "KAL", "切换到 KAL 皮肤", "ctrl + 1" },
+        { 9220, "朋克狗", "切换到朋克狗", "ctrl + 2" },
+    };
+
+    for (const auto& row : rows)
+    {
+        juce::ApplicationCommandInfo info (row.id);
+        host->getCommandInfo (row.id, info);
+        EXPECT_EQ (info.shortName, utf8 (row.name));
+        EXPECT_EQ (info.description, utf8 (row.description));
+        EXPECT_EQ (info.categoryName, utf8 ("皮肤"));
+        ASSERT_EQ (info.defaultKeypresses.size(), 1);
+        EXPECT_EQ (info.defaultKeypresses[0].getTextDescriptionWithIcons(), row.key);
+        EXPECT_EQ (info.defaultKeypresses[0], commands.getKeyMappings()->getKeyPressesAssignedToCommand (row.id)[0]);
+        EXPECT_EQ ((info.flags & juce::ApplicationCommandInfo::isTicked) != 0, row.id == 9223);
+    }
+
+    juce::ApplicationCommandInfo untouched (4242);
+    host->getCommandInfo (4242, untouched);
+    EXPECT_TRUE (untouched.shortName.isEmpty());
+}
+
+TEST_F (ShellFixture, CommandsSwitchSkinsThroughTheManager)
+{
+    EXPECT_TRUE (commands.invokeDirectly (9220, false));
+    EXPECT_EQ (host->getCurrentSkinId(), SkinId::punkDog);
+    EXPECT_EQ (host->getHeight(), 238);
+
+    EXPECT_TRUE (commands.invokeDirectly (9223, false));
+    EXPECT_EQ (host->getCurrentSkinId(), SkinId::kal);
+
+    // The current skin again: taken, nothing changes.
+    EXPECT_TRUE (commands.invokeDirectly (9223, false));
+    EXPECT_EQ (host->getCurrentSkinId(), SkinId::kal);
+
+    juce::ApplicationCommandTarget::InvocationInfo other (1234);
+    EXPECT_FALSE (host->perform (other));
+}
+
+TEST_F (ShellFixture, MenusHoldTheSkinCommandsDefaultItemAndHelp)
+{
+    const auto skinMenu = walk (SondrelApplication::buildMenu (0, commands, host.get(), SkinId::kal), commands);
+    ASSERT_EQ (skinMenu.size(), 4u);
+    EXPECT_EQ (skinMenu[0].id, 9223);
+    EXPECT_EQ (skinMenu[0].text, "KAL");
+    EXPECT_TRUE (skinMenu[0].ticked);
+    EXPECT_EQ (skinMenu[0].shortcut, "ctrl + 1");
+    EXPECT_EQ (skinMenu[1].id, 9220);
+    EXPECT_EQ (skinMenu[1].text, utf8 ("朋克狗"));
+    EXPECT_FALSE (skinMenu[1].ticked);
+    EXPECT_EQ (skinMenu[1].shortcut, "ctrl + 2");
+    EXPECT_TRUE (skinMenu[2].separator);
+    EXPECT_EQ (skinMenu[3].id, 12545);
+    EXPECT_EQ (skinMenu[3].text, utf8 ("当前皮肤已设为默认"));
+    EXPECT_TRUE (skinMenu[3].ticked);
+    EXPECT_TRUE (skinMenu[3].enabled);
+
+    // The default is another skin: the item offers to make the shown one the default.
+    const auto otherDefault = walk (SondrelApplication::buildMenu (0, commands, host.get(), SkinId::punkDog), commands);
+    EXPECT_EQ (otherDefault[3].text, utf8 ("将当前皮肤设为默认"));
+    EXPECT_FALSE (otherDefault[3].ticked);
+    EXPECT_TRUE (otherDefault[3].enabled);
+
+    host->setSkin (SkinId::punkDog);
+    const auto afterSwitch = walk (SondrelApplication::buildMenu (0, commands, host.get(), SkinId::punkDog), commands);
+    EXPECT_FALSE (afterSwitch[0].ticked);
+    EXPECT_TRUE (afterSwitch[1].ticked);
+    EXPECT_EQ (afterSwitch[3].text, utf8 ("当前皮肤已设为默认"));
+
+    const auto helpMenu = walk (SondrelApplication::buildMenu (1, commands, host.get(), SkinId::kal), commands);
+    ASSERT_EQ (helpMenu.size(), 1u);
+    EXPECT_EQ (helpMenu[0].id, 12801);
+    EXPECT_EQ (helpMenu[0].text, utf8 ("使用说明…"));
+    EXPECT_TRUE (helpMenu[0].enabled);
+    EXPECT_FALSE (helpMenu[0].ticked);
+
+    EXPECT_EQ (SondrelApplication::buildMenu (2, commands, host.get(), SkinId::kal).getNumItems(), 0);
+}
+
+TEST (ApplicationShell, StartSkinComesFromTheCommandLineThenTheDefault)
+{
+    const struct { const char* commandLine; SkinId defaultSkin, expected; } cases[] = {
+        { "", SkinId::kal, SkinId::kal },
+        { "", SkinId::punkDog, SkinId::punkDog },
+        { "--SKIN=PunkDog", SkinId::kal, SkinId::punkDog },
+        { "--skin=punkdog --skin=kal", SkinId::punkDog, SkinId::kal },   // KAL is offered first
+        { "--skin=monstera", SkinId::punkDog, SkinId::punkDog },         // not offered: ignored
+        { "--skin=kalimba", SkinId::punkDog, SkinId::kal },              // a substring match
+        { "-skin=punkdog", SkinId::kal, SkinId::kal },
+        { "foo --skin=punkdogs bar", SkinId::kal, SkinId::punkDog },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (SondrelApplication::chooseStartSkin (c.commandLine, c.defaultSkin), c.expected) << c.commandLine;
+}
+
+TEST (ApplicationShell, SettingsLiveInTheUserConfigFolderAndGarbageGivesKal)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("home", "");
+    home.createDirectory();
+    const juce::String oldHome (std::getenv ("HOME"));
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    unsetenv ("XDG_CONFIG_HOME");
+
+    const auto options = SondrelApplication::settingsOptions();
+    const auto expectedFile = home.getChildFile (".config/Sondrel/Sondrel.settings");
+    EXPECT_EQ (options.getDefaultFile(), expectedFile);
+
+    EXPECT_EQ (SondrelApplication::readDefaultSkin (nullptr), SkinId::kal);
+
+    const struct { const char* stored; SkinId expected; } values[] = {
+        { "punkdog", SkinId::punkDog }, { "  PUNKDOG ", SkinId::punkDog }, { "kal", SkinId::kal },
+        { "monstera", SkinId::kal }, { "cassette", SkinId::kal }, { "", SkinId::kal },
+        { "\x01garbage\xff", SkinId::kal }, { "3", SkinId::kal },
+    };
+
+    for (const auto& v : values)
+    {
+        {
+            juce::PropertiesFile settings (options);
+            settings.setValue ("defaultSkin", juce::String (v.stored));
+            ASSERT_TRUE (settings.saveIfNeeded());
+        }
+        juce::PropertiesFile reread (options);
+        EXPECT_EQ (SondrelApplication::readDefaultSkin (&reread), v.expected) << v.stored;
+    }
+
+    // A file that is not a settings file at all.
+    expectedFile.replaceWithText ("<<<< not xml");
+    juce::PropertiesFile broken (options);
+    EXPECT_EQ (SondrelApplication::readDefaultSkin (&broken), SkinId::kal);
+
+    // No file at all.
+    expectedFile.deleteFile();
+    juce::PropertiesFile missing (options);
+    EXPECT_EQ (SondrelApplication::readDefaultSkin (&missing), SkinId::kal);
+
+    setenv ("HOME", oldHome.toRawUTF8(), 1);
+    home.deleteRecursively();
+}
+
+TEST (ApplicationShell, HelpTextHasTheDocumentedLines)
+{
+    const auto text = SondrelApplication::helpText();
+    juce::StringArray lines;
+    lines.addTokens (text, "\n", {});
+
+    ASSERT_EQ (lines.size(), 29);
+    EXPECT_TRUE (text.startsWith ("Orvelle v0.1.1\n\n"));
+    EXPECT_FALSE (text.endsWithChar ('\n'));
+    EXPECT_EQ (lines[2], utf8 ("基本操作"));
+    EXPECT_EQ (lines[19], utf8 ("• Command + 1：KAL；Command + 2：朋克狗；Command + Q：退出"));
+    EXPECT_EQ (lines[28], utf8 ("• 未导出时，声音只保存在内存循环缓存中，不会持续写入硬盘。"));
+    EXPECT_TRUE (lines[7].isEmpty() && lines[20].isEmpty());
+}

@@ -1,0 +1,193 @@
+#include "AppTestSupport.h"
+
+#include "support/MessagePump.h"
+#include "support/PulseServer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::unique_ptr<MainComponent> makeKalHost (AudioCaptureEngine::ImplementationFactory capture = StubCapture::running())
+{
+    return std::make_unique<MainComponent> (SkinId::kal, capture, makeTestSkinFactory ({ kalLikeSpec(), TestSkinSpec {} }));
+}
+
+void select (MainComponent& host, int64_t start, int64_t end)
+{
+    host.getWaveformView().selection.setRange (start, end);
+    host.getWaveformView().notifySelectionChanged();
+}
+
+const MainComponent::ControlTarget& controlFor (MainComponent& host, SkinControlAction action)
+{
+    for (const auto& control : host.getControls())
+        if (control.action == action)
+            return control;
+
+    throw std::runtime_error ("no such control");
+}
+} // namespace
+
+TEST (MainComponentStatus, EngineStatesSetTheStatusLine)
+{
+    const struct { AudioCaptureEngine::State state; juce::String text, expected; } cases[] = {
+        { AudioCaptureEngine::State::Running, "Capturing system audio", "ALWAYS LISTENING" },
+        { AudioCaptureEngine::State::Failed, "Connecting to the sound server failed [pulse -1]: Connection refused",
+          "CAPTURE ERROR: Connecting to the sound server failed [pulse -1]: Connection refused" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto host = makeKalHost (StubCapture::failing (c.state, c.text));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return host->getStatusText() == c.expected; }))
+            << host->getStatusText();
+    }
+}
+
+TEST (MainComponentStatus, ViewCallbacksAndTheTimerFeedTheStatusLine)
+{
+    auto host = makeKalHost();
+    pumpMessagesUntil ([&] { return host->getCaptureEngine().getState() == AudioCaptureEngine::State::Running; });
+    pumpMessagesFor (50);
+    feedTone (host->getCaptureEngine(), 3.0);
+    auto& view = host->getWaveformView();
+
+    view.onStatusMessage ("Wav ready");
+    EXPECT_EQ (host->getStatusText(), "WAV READY");
+
+    select (*host, 48000, 96000);
+    EXPECT_EQ (host->getStatusText(), view.getSelectionDescription());
+    EXPECT_TRUE (host->getStatusText().endsWith ("1.00s"));
+
+    view.onStatusMessage ("DRAG OUT TO CREATE WAV");
+    host->timerCallback();   // the description follows the selection
+    EXPECT_EQ (host->getStatusText(), view.getSelectionDescription());
+
+    view.clearSelection();
+    EXPECT_EQ (host->getStatusText(), "ALWAYS LISTENING");
+}
+
+TEST (MainComponentStatus, KeysPauseClearAndPreview)
+{
+    auto host = makeKalHost();
+    feedTone (host->getCaptureEngine(), 2.0);
+    auto& engine = host->getCaptureEngine();
+
+    EXPECT_TRUE (host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (engine.isPaused());
+    EXPECT_EQ (host->getStatusText(), "SAMPLER PAUSED");
+    EXPECT_TRUE (host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_FALSE (engine.isPaused());
+    EXPECT_EQ (host->getStatusText(), "ALWAYS LISTENING");
+
+    // Shift+Space without a selection changes nothing, but is taken.
+    EXPECT_TRUE (host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (host->getStatusText(), "ALWAYS LISTENING");
+
+    select (*host, 1000, 30000);
+    EXPECT_TRUE (host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (host->getStatusText(), "PREVIEWING SELECTION");
+
+    EXPECT_FALSE (host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_TRUE (host->getWaveformView().hasSelection());
+    EXPECT_TRUE (host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (host->getWaveformView().hasSelection());
+
+    EXPECT_FALSE (host->keyPressed (juce::KeyPress ('e')));
+    EXPECT_FALSE (host->keyPressed (juce::KeyPress ('x', juce::ModifierKeys::commandModifier, 'x')));
+}
+
+TEST (MainComponentStatus, ControlActionsReportTheirResult)
+{
+    auto host = makeKalHost();
+    feedTone (host->getCaptureEngine(), 2.0);
+
+    const struct { SkinControlAction action; const char* expected; } steps[] = {
+        { SkinControlAction::exportSelection, "SELECT AUDIO FIRST" },
+        { SkinControlAction::toggleSnap, "SNAP ON" },
+        { SkinControlAction::toggleSnap, "SNAP OFF" },
+        { SkinControlAction::cycleWaveScale, "WAVEFORM DISPLAY 2X" },
+        { SkinControlAction::cycleWaveScale, "WAVEFORM DISPLAY 4X" },
+        { SkinControlAction::cycleZoom, "HORIZONTAL ZOOM 3X" },
+        { SkinControlAction::cycleZoom, "HORIZONTAL ZOOM 6X" },
+        { SkinControlAction::cycleZoom, "HORIZONTAL ZOOM 1X" },
+        { SkinControlAction::togglePause, "SAMPLER PAUSED" },
+        { SkinControlAction::togglePause, "ALWAYS LISTENING" },
+        { SkinControlAction::preview, "ALWAYS LISTENING" },      // silent without a selection
+        { SkinControlAction::normalize, "SELECT AUDIO FIRST" },  // the view answers
+    };
+
+    for (const auto& step : steps)
+    {
+        host->getWaveformView().onStatusMessage ("");
+        host->performSkinControl (step.action);
+        if (step.action == SkinControlAction::preview)
+            EXPECT_EQ (host->getStatusText(), "") << "preview without a selection";
+        else
+            EXPECT_EQ (host->getStatusText(), step.expected) << (int) step.action;
+    }
+}
+
+TEST (MainComponentStatus, AControlFiresOnlyWhenReleasedOverIt)
+{
+    auto host = makeKalHost();
+    auto& snap = *controlFor (*host, SkinControlAction::toggleSnap).component;
+
+    host->mouseDown (mouseEventOn (snap, { 5, 5 }));
+    EXPECT_EQ (host->getWaveformView().buildRenderState().pressedControl, SkinControlAction::toggleSnap);
+    host->mouseUp (mouseEventOn (snap, { snap.getWidth() + 20, 5 }));   // released outside: cancelled
+    EXPECT_FALSE (host->getWaveformView().isSnapEnabled());
+    EXPECT_FALSE (host->getWaveformView().buildRenderState().pressedControl.has_value());
+
+    host->mouseDown (mouseEventOn (snap, { 5, 5 }));
+    host->mouseUp (mouseEventOn (snap, { 6, 6 }));
+    EXPECT_TRUE (host->getWaveformView().isSnapEnabled());
+    EXPECT_EQ (host->getStatusText(), "SNAP ON");
+}
+
+TEST (MainComponentStatus, WheelOverTheWaveScaleControlSetsTheDisplayScale)
+{
+    auto host = makeKalHost();
+    auto& wave = *controlFor (*host, SkinControlAction::cycleWaveScale).component;
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 1.0f;
+
+    host->mouseWheelMove (mouseEventOn (wave, { 4, 4 }), wheel);
+    EXPECT_EQ (host->getStatusText(), "WAVEFORM DISPLAY 4X");   // 1 + 3 x 1
+
+    host->getWaveformView().onStatusMessage ("unchanged");
+    host->mouseWheelMove (mouseEventOn (host->getDragHandle(), { 4, 4 }), wheel);
+    EXPECT_EQ (host->getStatusText(), "UNCHANGED");
+}
+
+TEST (MainComponentStatus, NoOutputDeviceSaysPreviewUnavailableAndRunsOn)
+{
+    const juce::String server (std::getenv ("PULSE_SERVER"));
+    PulseServer::pointAtNoServer();
+    auto host = makeKalHost (StubCapture::failing (AudioCaptureEngine::State::Starting, "Opening system audio input"));
+    EXPECT_EQ (host->getStatusText(), "PREVIEW AUDIO UNAVAILABLE");
+
+    feedTone (host->getCaptureEngine(), 1.0);
+    select (*host, 100, 20000);
+    host->previewSelection();   // the buffer is swapped; nothing is heard
+    EXPECT_EQ (host->getStatusText(), "PREVIEWING SELECTION");
+    setenv ("PULSE_SERVER", server.toRawUTF8(), 1);
+}
+
+TEST (MainComponentStatus, TheTestHookAppendsEveryStatusChange)
+{
+    const auto log = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("status", ".log");
+    setenv (StatusTextLog::environmentVariable, log.getFullPathName().toRawUTF8(), 1);
+    {
+        auto host = makeKalHost (StubCapture::failing (AudioCaptureEngine::State::Failed, "Broken"));
+        pumpMessagesUntil ([&] { return host->getStatusText().startsWith ("CAPTURE ERROR"); });
+        host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+        host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+    }
+    unsetenv (StatusTextLog::environmentVariable);
+
+    juce::StringArray lines;
+    lines.addLines (log.loadFileAsString().trimEnd());
+    log.deleteFile();
+    EXPECT_EQ (lines, juce::StringArray ({ "CAPTURE ERROR: Broken", "SAMPLER PAUSED", "ALWAYS LISTENING" }));
+}

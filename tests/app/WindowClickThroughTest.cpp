@@ -1,0 +1,85 @@
+#include "AppTestSupport.h"
+
+#include "support/MessagePump.h"
+#include "view/WindowClickThrough.h"
+#include "view/X11Platform.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct DesktopWindow : public juce::Component
+{
+    DesktopWindow()
+    {
+        setBounds (100, 100, 300, 200);
+        setOpaque (true);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~DesktopWindow() override { removeFromDesktop(); }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::red); }
+};
+} // namespace
+
+TEST (WindowClickThrough, EmptiesAndRestoresTheInputRegion)
+{
+    ASSERT_TRUE (X11Platform::hasDisplay() || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr);
+    DesktopWindow window;
+    ASSERT_NE (X11Platform::nativeWindowId (window), 0u);
+
+    EXPECT_EQ (X11Platform::inputRegionRectangleCount (window), 1);
+    WindowClickThrough::setIgnoresMouseEvents (window, true);
+    EXPECT_EQ (X11Platform::inputRegionRectangleCount (window), 0);
+    WindowClickThrough::setIgnoresMouseEvents (window, true);   // again: no further effect
+    EXPECT_EQ (X11Platform::inputRegionRectangleCount (window), 0);
+    WindowClickThrough::setIgnoresMouseEvents (window, false);
+    EXPECT_EQ (X11Platform::inputRegionRectangleCount (window), 1);
+
+    juce::Component notOnDesktop;   // nothing to do, nothing breaks
+    WindowClickThrough::setIgnoresMouseEvents (notOnDesktop, true);
+    EXPECT_EQ (X11Platform::inputRegionRectangleCount (notOnDesktop), -1);
+}
+
+TEST (WindowClickThrough, PerPixelSkinLetsTheWindowIgnoreTheMouseAndReappliesOnANewWindow)
+{
+    auto spec = TestSkinSpec {};
+    spec.perPixel = true;
+    spec.interactive = [] (juce::Point<float>) { return false; };   // all transparent but the grip
+    MainComponent host (SkinId::punkDog, StubCapture::running(), makeTestSkinFactory ({ spec }));
+    host.setTopLeftPosition (0, 0);
+    host.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    host.setVisible (true);
+
+    juce::Desktop::setMousePosition ({ 100, 100 });   // over a transparent part of the window
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return X11Platform::inputRegionRectangleCount (host) == 0; }));
+    EXPECT_TRUE (host.isIgnoringMouseEvents());
+
+    // JUCE replaces the native window: the new one is made click-through again.
+    const auto firstWindow = X11Platform::nativeWindowId (host);
+    host.setAlwaysOnTop (true);
+    ASSERT_NE (X11Platform::nativeWindowId (host), firstWindow);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return X11Platform::inputRegionRectangleCount (host) == 0; }));
+
+    juce::Desktop::setMousePosition ({ 572, 232 });   // over the resize grip: interactive
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return X11Platform::inputRegionRectangleCount (host) == 1; }));
+    EXPECT_FALSE (host.isIgnoringMouseEvents());
+    host.removeFromDesktop();
+}
+
+TEST (X11Platform, OpaqueRunsFollowTheAlphaThreshold)
+{
+    juce::Image image (juce::Image::ARGB, 6, 2, true);
+    const juce::uint8 alphas[2][6] = { { 0, 128, 255, 127, 200, 0 }, { 255, 255, 255, 255, 255, 255 } };
+
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x)
+            image.setPixelAt (x, y, juce::Colours::white.withAlpha (alphas[y][x]));
+
+    const auto runs = X11Platform::opaqueRuns (image);
+    const std::vector<juce::Rectangle<int>> expected { { 1, 0, 2, 1 }, { 4, 0, 1, 1 }, { 0, 1, 6, 1 } };
+    EXPECT_EQ (runs, expected);
+    EXPECT_TRUE (X11Platform::opaqueRuns (juce::Image()).empty());
+}

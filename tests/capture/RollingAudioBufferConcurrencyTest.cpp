@@ -1,0 +1,161 @@
+#include "capture/AudioCaptureEngine.h"
+#include "capture/RollingAudioBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int chunkFrames = 1024;
+constexpr int durationSeconds = 30;
+
+/** The ramp value of an absolute frame: exact in float for frames below 2^24, and the
+    ramp restarts there so every value stays exact. */
+inline float rampValue (int64_t frame) noexcept { return (float) (frame % (1 << 24)); }
+
+/** Checks that a copy of [start, end) is a contiguous piece of the ramp. The copy
+    does not say where it begins (frames may roll out while it runs), so the first
+    sample names the piece: its value is either its own frame or, where the producer
+    overwrote the oldest frames during the copy, the frame one ring length later, and
+    only one of the two fits inside the requested range. Every other sample of both
+    channels must then be its own frame or that newer one. */
+::testing::AssertionResult isContiguousRamp (const juce::AudioBuffer<float>& copy, int64_t start, int64_t end,
+                                             int capacity)
+{
+    const int count = copy.getNumSamples();
+    if (count == 0)
+        return ::testing::AssertionSuccess();
+
+    const auto firstValue = (int64_t) copy.getSample (0, 0);
+    auto fits = [&] (int64_t first) { return first >= start && first + count <= end; };
+    const int64_t firstFrame = fits (firstValue) ? firstValue : firstValue - capacity;
+    if (! fits (firstFrame))
+        return ::testing::AssertionFailure() << "copy of " << start << ".." << end << " (" << count
+                                             << " frames) begins with " << firstValue;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const float sign = channel == 0 ? 1.0f : -1.0f;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const int64_t frame = firstFrame + i;
+            const float value = copy.getSample (channel, i);
+
+            if (value != sign * rampValue (frame) && value != sign * rampValue (frame + capacity))
+                return ::testing::AssertionFailure() << "channel " << channel << " frame " << frame << " holds "
+                                                     << value << ", expected " << sign * rampValue (frame);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST (RollingAudioBufferConcurrency, ReadersSeeContiguousAudioWhileTheProducerRuns)
+{
+    RollingAudioBuffer buffer (durationSeconds);
+    const int capacity = buffer.getCapacityFrames();
+    const int64_t framesToWrite = (int64_t) capacity * 3 + 12345;
+    std::atomic<bool> producerDone { false };
+    std::atomic<int> failures { 0 };
+
+    std::thread producer ([&]
+    {
+        std::vector<float> left (chunkFrames), right (chunkFrames);
+        for (int64_t frame = 0; frame < framesToWrite; frame += chunkFrames)
+        {
+            for (int i = 0; i < chunkFrames; ++i)
+            {
+                left[(size_t) i] = rampValue (frame + i);
+                right[(size_t) i] = -left[(size_t) i];
+            }
+            const float* channels[] = { left.data(), right.data() };
+            buffer.write (channels, 2, chunkFrames);
+        }
+        producerDone = true;
+    });
+
+    auto reader = [&] (int seed)
+    {
+        juce::Random random (seed);
+        std::vector<RollingAudioBuffer::WaveformPeak> peaks;
+
+        while (! producerDone)
+        {
+            const int64_t total = buffer.getTotalFramesWritten();
+            // Most reads go to the two edges: the oldest, where the producer overwrites,
+            // and the newest, which it is publishing (short reads, so they reach the
+            // newest frames while the next chunk is being written).
+            const int edge = random.nextInt (3);
+            const int length = 1 + random.nextInt (edge == 1 ? 64 : 48000);
+            const int64_t start = edge == 0 ? std::max<int64_t> (0, total - capacity)
+                                : edge == 1 ? total - length / 2
+                                            : total - random.nextInt (capacity);
+            const auto copy = buffer.copyAbsoluteRange (start, start + length);
+            const auto verdict = isContiguousRamp (copy, start, start + length, capacity);
+            if (! verdict)
+            {
+                ADD_FAILURE() << verdict.message();
+                ++failures;
+                return;
+            }
+
+            buffer.getWaveformPeaks (peaks, 580, total - capacity, total);
+            for (const auto& p : peaks)
+                if (p.hasData && (p.minimum > p.maximum))
+                {
+                    ADD_FAILURE() << "torn peak " << p.minimum << " > " << p.maximum;
+                    ++failures;
+                    return;
+                }
+        }
+    };
+
+    std::thread first (reader, 1), second (reader, 2);
+    producer.join();
+    first.join();
+    second.join();
+
+    EXPECT_EQ (failures.load(), 0);
+    EXPECT_EQ (buffer.getTotalFramesWritten(), (framesToWrite + chunkFrames - 1) / chunkFrames * chunkFrames);
+}
+
+TEST (RollingAudioBufferConcurrency, PauseSwitchAndReadsRaceWithTheCaptureThread)
+{
+    struct Silent final : AudioCaptureEngine::Implementation
+    {
+        using Implementation::Implementation;
+        void start() override {}
+        void stop() override {}
+    };
+
+    AudioCaptureEngine engine ([] (AudioCaptureEngine& e) { return std::make_unique<Silent> (e); });
+    std::atomic<bool> done { false };
+
+    std::thread capture ([&]
+    {
+        std::vector<float> samples (chunkFrames, 0.5f);
+        const float* channels[] = { samples.data(), samples.data() };
+        for (int i = 0; i < 3000; ++i)
+            engine.receiveAudio (channels, 2, chunkFrames);
+        done = true;
+    });
+
+    std::vector<RollingAudioBuffer::WaveformPeak> peaks;
+    int64_t lastTotal = 0;
+    while (! done)
+    {
+        engine.setPaused (! engine.isPaused());
+        const auto total = engine.getTotalFramesWritten();
+        EXPECT_GE (total, lastTotal);
+        lastTotal = total;
+        engine.getWaveformPeaks (peaks, 100, total - 48000, total);
+        (void) engine.getAudioRange (total - 4800, total);
+        (void) engine.hasReceivedAudio();
+    }
+    capture.join();
+    EXPECT_EQ (engine.getTotalFramesWritten() % chunkFrames, 0);
+}

@@ -1,0 +1,804 @@
+#include "view/MainComponent.h"
+
+#include "skins/SkinRegistry.h"
+#include "tools/AudioFileExporter.h"
+#include "view/WindowClickThrough.h"
+#include "view/X11Platform.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int constructionWidth = 580;
+constexpr int constructionHeight = 160;
+constexpr int resizeHandleMargin = 4;
+constexpr int resizeDeadZone = 4;
+constexpr int edgeSnapDistance = 19;
+constexpr int statusStripHeight = 50;
+constexpr double previewSampleRate = 48000.0;
+
+constexpr int resizeAxisUndecided = 0;
+constexpr int resizeAxisHorizontal = 1;
+constexpr int resizeAxisVertical = 2;
+
+const juce::String alwaysListening ("ALWAYS LISTENING");
+const juce::String samplerPaused ("SAMPLER PAUSED");
+const juce::String previewingSelection ("PREVIEWING SELECTION");
+const juce::String selectAudioFirst ("SELECT AUDIO FIRST");
+const juce::String previewUnavailable ("PREVIEW AUDIO UNAVAILABLE");
+const juce::String captureErrorPrefix ("CAPTURE ERROR: ");
+
+struct SkinCommand
+{
+    int commandId;
+    const char* nameUtf8;
+    const char* descriptionUtf8;
+    char shortcutKey;
+    SkinId skinId;
+};
+
+// UTF-8 texts; they reach JUCE only through juce::String::fromUTF8.
+constexpr const char* skinCategoryUtf8 = "皮肤";
+
+const SkinCommand skinCommands[] = {
+    { MainComponent::kalCommandId, "KAL", "切换到 KAL 皮肤", '1', SkinId::kal },
+    { MainComponent::punkDogCommandId, "朋克狗", "切换到朋克狗", '2', SkinId::punkDog },
+};
+
+const SkinCommand* findSkinCommand (juce::CommandID id)
+{
+    for (const auto& command : skinCommands)
+        if (command.commandId == id)
+            return &command;
+
+    return nullptr;
+}
+
+juce::String timesText (const juce::String& prefix, int value)
+{
+    return prefix + juce::String (value) + "X";
+}
+} // namespace
+
+//==============================================================================
+MainComponent::MainComponent (SkinId initialSkin)
+    : skinFactory (SkinRegistry::create)
+{
+    initialise (initialSkin);
+}
+
+MainComponent::MainComponent (SkinId initialSkin, const AudioCaptureEngine::ImplementationFactory& createCapture,
+                              SkinFactory createSkin)
+    : captureEngine (createCapture), skinFactory (std::move (createSkin))
+{
+    initialise (initialSkin);
+}
+
+void MainComponent::initialise (SkinId initialSkin)
+{
+    AudioFileExporter::cleanupTemporaryFiles();
+
+    setSize (constructionWidth, constructionHeight);
+    setWantsKeyboardFocus (true);
+    setOpaque (false);
+    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+
+    setSkin (initialSkin);
+
+    addAndMakeVisible (waveformView, 0);
+    if (decoration != nullptr && decoration->getParentComponent() != this)
+        addAndMakeVisible (*decoration);
+
+    dragHandle.setOpaque (false);
+    dragHandle.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    dragHandle.addMouseListener (this, false);
+    addAndMakeVisible (dragHandle);
+
+    resizeHandle.setOpaque (false);
+    resizeHandle.setMouseCursor (juce::MouseCursor::BottomRightCornerResizeCursor);
+    resizeHandle.addMouseListener (this, false);
+    addAndMakeVisible (resizeHandle);
+
+    resized();
+    installCallbacks();
+    openPreviewDevice();
+
+    captureEngine.startCapture();
+    startTimerHz (timerHz);
+}
+
+MainComponent::~MainComponent()
+{
+    stopTimer();
+    WindowClickThrough::setIgnoresMouseEvents (*this, false);
+
+    // Detach first so the audio thread has left the player before its state is touched.
+    deviceManager.removeAudioCallback (&previewPlayer);
+    previewPlayer.audioDeviceStopped();
+    deviceManager.closeAudioDevice();
+
+    captureEngine.stopCapture();
+}
+
+void MainComponent::installCallbacks()
+{
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+
+    captureEngine.setStateChangedCallback ([safeThis] (AudioCaptureEngine::State state, const juce::String& text)
+    {
+        if (safeThis == nullptr)
+            return;
+
+        if (state == AudioCaptureEngine::State::Running)
+            safeThis->setStatusText (alwaysListening);
+        else if (state == AudioCaptureEngine::State::Failed)
+            safeThis->setStatusText (captureErrorPrefix + text);
+        else
+            safeThis->repaint();
+    });
+
+    waveformView.onSelectionChanged = [safeThis]
+    {
+        if (safeThis == nullptr)
+            return;
+
+        safeThis->setStatusText (safeThis->waveformView.getSelectionDescription());
+        safeThis->updateConditionalSkinControls();
+    };
+
+    waveformView.onPreviewRequested = [safeThis]
+    {
+        if (safeThis != nullptr)
+            safeThis->previewSelection();
+    };
+
+    waveformView.onStatusMessage = [safeThis] (const juce::String& text)
+    {
+        if (safeThis != nullptr)
+            safeThis->setStatusText (text.toUpperCase());
+    };
+}
+
+void MainComponent::openPreviewDevice()
+{
+    // Ask for the rate the rolling buffer holds, so the preview plays without resampling
+    // wherever the device allows it.
+    juce::AudioDeviceManager::AudioDeviceSetup preferred;
+    preferred.sampleRate = previewSampleRate;
+
+    const auto error = deviceManager.initialise (0, 2, nullptr, true, {}, &preferred);
+
+    if (error.isNotEmpty() || deviceManager.getCurrentAudioDevice() == nullptr)
+        setStatusText (previewUnavailable);
+}
+
+//==============================================================================
+void MainComponent::setSkin (SkinId newId)
+{
+    if (skin != nullptr && newId == currentSkinId)
+        return;
+
+    auto newSkin = skinFactory != nullptr ? skinFactory (newId) : nullptr;
+    if (newSkin == nullptr)
+        return;
+
+    const float carriedScale = skin != nullptr ? currentScale() : newSkin->resizeLimits().initialScale;
+
+    if (decoration != nullptr)
+        removeChildComponent (decoration.get());
+
+    currentSkinId = newId;
+    skin = std::move (newSkin);
+
+    const auto limits = skin->resizeLimits();
+    const auto size = skin->designSize();
+    const float scale = juce::jlimit (limits.minimumScale, limits.maximumScale, carriedScale);
+    const int width = roundHalfToEven ((float) size.x * scale);
+    const int height = roundHalfToEven ((float) size.y * scale);
+
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent()); window != nullptr && window != (juce::Component*) this)
+        window->setContentComponentSize (width, height);
+    else
+        setSize (width, height);
+
+    waveformView.setSkinRenderer (skin->createWaveformRenderer());
+    waveformView.featureControlsEnabled = (newId == SkinId::kal || newId == SkinId::punkDog);
+
+    decoration = skin->createDecoration();
+    if (decoration != nullptr)
+    {
+        decoration->setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (*decoration);
+    }
+
+    rebuildSkinControls();
+    resized();
+
+    if (isShowing())
+    {
+        juce::Component::SafePointer<MainComponent> safeThis (this);
+        juce::MessageManager::callAsync ([safeThis]
+        {
+            if (safeThis != nullptr && safeThis->isShowing())
+                safeThis->waveformView.grabKeyboardFocus();
+        });
+    }
+
+    if (commandManager != nullptr)
+        commandManager->commandStatusChanged();
+
+    clickThroughKnown = false;
+    updateWindowClickThrough();
+    repaint();
+}
+
+void MainComponent::rebuildSkinControls()
+{
+    for (auto& control : controls)
+        removeChildComponent (control.component.get());
+
+    controls.clear();
+
+    if (skin == nullptr)
+        return;
+
+    for (const auto& region : skin->controlRegions())
+    {
+        auto component = std::make_unique<juce::Component>();
+        component->setOpaque (false);
+        component->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        component->addMouseListener (this, false);
+        addAndMakeVisible (*component);
+
+        controls.push_back ({ region.action, region.bounds, region.requiresSelection,
+                              region.suppressPressedLook, std::move (component) });
+    }
+
+    updateConditionalSkinControls();
+}
+
+void MainComponent::updateConditionalSkinControls()
+{
+    const bool selection = viewHasSelection();
+
+    for (auto& control : controls)
+    {
+        const bool shown = ! control.requiresSelection || selection;
+        control.component->setVisible (shown);
+        control.component->setInterceptsMouseClicks (shown, false);
+    }
+}
+
+//==============================================================================
+int MainComponent::roundHalfToEven (float value) noexcept
+{
+    // The default floating-point rounding mode rounds halves to the even neighbour.
+    return (int) std::nearbyint (value);
+}
+
+int MainComponent::designWidth() const noexcept
+{
+    return designSize().x;
+}
+
+juce::Point<int> MainComponent::designSize() const noexcept
+{
+    if (skin != nullptr)
+        return skin->designSize();
+
+    return { SkinDefinition::defaultDesignWidth, SkinDefinition::defaultDesignHeight };
+}
+
+SkinResizeLimits MainComponent::resizeLimits() const noexcept
+{
+    return skin != nullptr ? skin->resizeLimits() : SkinResizeLimits {};
+}
+
+float MainComponent::currentScale() const noexcept
+{
+    return (float) getWidth() / (float) designWidth();
+}
+
+juce::Rectangle<int> MainComponent::scaledSkinBounds (juce::Rectangle<int> designBounds) const
+{
+    const float s = currentScale();
+    return { roundHalfToEven ((float) designBounds.getX() * s),
+             roundHalfToEven ((float) designBounds.getY() * s),
+             roundHalfToEven ((float) designBounds.getWidth() * s),
+             roundHalfToEven ((float) designBounds.getHeight() * s) };
+}
+
+juce::Rectangle<int> MainComponent::resizeHandleBounds() const
+{
+    if (skin == nullptr)
+        return {};
+
+    return scaledSkinBounds (skin->layout().resizeHandleBounds);
+}
+
+bool MainComponent::viewHasSelection() const noexcept
+{
+    return waveformView.selection.active && waveformView.selection.endFrame > waveformView.selection.startFrame;
+}
+
+//==============================================================================
+void MainComponent::paint (juce::Graphics& g)
+{
+    if (skin != nullptr)
+        skin->paintStatus (g, getLocalBounds(), statusText, viewHasSelection());
+}
+
+void MainComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (skin != nullptr)
+        skin->paintResizeHandle (g, resizeHandleBounds().toFloat(), currentScale());
+}
+
+void MainComponent::resized()
+{
+    if (skin == nullptr)
+        return;
+
+    const auto layout = skin->layout();
+
+    waveformView.setBounds (scaledSkinBounds (layout.waveformBounds));
+    if (decoration != nullptr)
+        decoration->setBounds (scaledSkinBounds (layout.decorationBounds));
+    dragHandle.setBounds (scaledSkinBounds (layout.dragHandleBounds));
+
+    const auto grip = scaledSkinBounds (layout.resizeHandleBounds);
+    resizeHandle.setBounds (grip.getX() - resizeHandleMargin, grip.getY() - resizeHandleMargin,
+                            juce::jmax (0, grip.getWidth() + 2 * resizeHandleMargin),
+                            juce::jmax (0, grip.getHeight() + 2 * resizeHandleMargin));
+
+    for (auto& control : controls)
+        control.component->setBounds (scaledSkinBounds (control.bounds));
+
+    if (decoration != nullptr)
+        decoration->toFront (false);
+    dragHandle.toFront (false);
+    for (auto& control : controls)
+        control.component->toFront (false);
+    resizeHandle.toFront (false);
+
+    waveformView.repaint();
+    if (decoration != nullptr)
+        decoration->repaint();
+    repaint();
+}
+
+//==============================================================================
+bool MainComponent::hitTest (int x, int y)
+{
+    if (skin != nullptr && skin->usesPerPixelWindowHitTest())
+        return isInteractiveAtLocalPoint ({ x, y });
+
+    if (waveformView.getBounds().contains (x, y) || dragHandle.getBounds().contains (x, y)
+        || resizeHandle.getBounds().contains (x, y))
+        return true;
+
+    for (const auto& control : controls)
+        if (control.component->isVisible() && control.component->getBounds().contains (x, y))
+            return true;
+
+    return false;
+}
+
+bool MainComponent::isInteractiveAtLocalPoint (juce::Point<int> point) const
+{
+    if (skin == nullptr)
+        return true;
+
+    if (resizeHandle.getBounds().contains (point))
+        return true;
+
+    for (const auto& control : controls)
+        if (control.component->isVisible() && control.component->getBounds().contains (point))
+            return true;
+
+    const float s = (float) getWidth() / (float) juce::jmax (1, designWidth());
+    if (s <= 0.0f)
+        return false;
+
+    return skin->isInteractiveAtDesignPoint ({ (float) point.x / s, (float) point.y / s });
+}
+
+void MainComponent::updateWindowClickThrough()
+{
+    const bool perPixel = skin != nullptr && skin->usesPerPixelWindowHitTest();
+
+    // JUCE tracks left, right and middle; X11 reports no back and forward buttons to it.
+    if (juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown() && clickThroughKnown)
+        return;
+
+    bool ignore = false;
+
+    if (perPixel && isShowing())
+    {
+        const auto mouse = juce::Desktop::getMousePosition();
+
+        if (getTopLevelComponent()->getScreenBounds().contains (mouse))
+            ignore = ! isInteractiveAtLocalPoint (getLocalPoint (nullptr, mouse));
+    }
+
+    if (clickThroughKnown && ignore == clickThroughApplied)
+        return;
+
+    WindowClickThrough::setIgnoresMouseEvents (*this, ignore);
+    clickThroughApplied = ignore;
+    clickThroughKnown = true;
+}
+
+void MainComponent::watchNativeWindow()
+{
+    // JUCE replaces the native window on some changes; whatever was set on the old one is gone.
+    const auto windowId = X11Platform::nativeWindowId (*this);
+
+    if (windowId != lastNativeWindowId)
+    {
+        lastNativeWindowId = windowId;
+        clickThroughKnown = false;
+    }
+}
+
+//==============================================================================
+void MainComponent::timerCallback()
+{
+    watchNativeWindow();
+    updateWindowClickThrough();
+
+    const auto activity = viewHasSelection() ? SkinActivityState::selecting
+                        : captureEngine.getState() == AudioCaptureEngine::State::Running ? SkinActivityState::listening
+                                                                                          : SkinActivityState::idle;
+    if (decoration != nullptr)
+        decoration->setActivityState (activity);
+
+    if (viewHasSelection())
+    {
+        const auto description = waveformView.getSelectionDescription();
+        statusLog.record (description);
+        statusText = description;
+    }
+
+    repaintStatusStrip();
+}
+
+void MainComponent::repaintStatusStrip()
+{
+    repaint (0, juce::jmax (getHeight(), statusStripHeight) - statusStripHeight, getWidth(), statusStripHeight);
+}
+
+void MainComponent::setStatusText (const juce::String& newText)
+{
+    statusText = newText;
+    statusLog.record (newText);
+    repaint();
+}
+
+//==============================================================================
+MainComponent::ControlTarget* MainComponent::findControl (const juce::Component* component) noexcept
+{
+    for (auto& control : controls)
+        if (control.component.get() == component)
+            return &control;
+
+    return nullptr;
+}
+
+void MainComponent::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.eventComponent == &dragHandle)
+    {
+        if (event.mods.isPopupMenu())
+            showSkinMenu();
+        else
+            beginWindowDrag (event.getScreenPosition());
+        return;
+    }
+
+    if (event.eventComponent == &resizeHandle)
+    {
+        beginWindowResize (event.getScreenPosition());
+        return;
+    }
+
+    if (auto* control = findControl (event.eventComponent))
+    {
+        pressedAction = control->action;
+        pressedControlComponent = control->component.get();
+        waveformView.setPressedSkinControl (control->suppressPressedLook ? std::nullopt
+                                                                        : std::optional<SkinControlAction> (control->action));
+    }
+}
+
+void MainComponent::mouseDrag (const juce::MouseEvent& event)
+{
+    if (windowDragging)
+        continueWindowDrag (event);
+    else if (resizing)
+        continueWindowResize (event.getScreenPosition());
+}
+
+void MainComponent::mouseUp (const juce::MouseEvent& event)
+{
+    const auto action = pressedAction;
+    const bool releasedInside = pressedControlComponent != nullptr
+                             && event.eventComponent == pressedControlComponent
+                             && pressedControlComponent->getLocalBounds().contains (event.getPosition());
+
+    pressedAction.reset();
+    pressedControlComponent = nullptr;
+    waveformView.setPressedSkinControl (std::nullopt);
+    windowDragging = false;
+    resizing = false;
+
+    if (action.has_value() && releasedInside)
+        performSkinControl (*action);
+}
+
+void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (auto* control = findControl (event.eventComponent); control != nullptr && control->action == SkinControlAction::cycleWaveScale)
+        setStatusText (timesText ("WAVEFORM DISPLAY ", waveformView.adjustWaveformDisplayScaleFromWheel (wheel)));
+}
+
+//==============================================================================
+void MainComponent::beginWindowDrag (juce::Point<int> screenPosition)
+{
+    windowDragging = true;
+    resizing = false;
+    dragStartMouse = screenPosition;
+    dragStartBounds = getTopLevelComponent()->getBounds();
+}
+
+juce::Rectangle<int> MainComponent::snapToArea (juce::Rectangle<int> bounds, juce::Rectangle<int> area) noexcept
+{
+    auto x = bounds.getX();
+    auto y = bounds.getY();
+    const auto width = bounds.getWidth();
+    const auto height = bounds.getHeight();
+
+    const auto dLeft = std::abs (x - area.getX());
+    const auto dRight = std::abs (x + width - area.getRight());
+    if (dLeft < edgeSnapDistance || dRight < edgeSnapDistance)
+        x = dLeft <= dRight ? area.getX() : area.getRight() - width;
+
+    const auto dTop = std::abs (y - area.getY());
+    const auto dBottom = std::abs (y + height - area.getBottom());
+    if (dTop < edgeSnapDistance || dBottom < edgeSnapDistance)
+        y = dTop <= dBottom ? area.getY() : area.getBottom() - height;
+
+    return { x, y, width, height };
+}
+
+void MainComponent::continueWindowDrag (const juce::MouseEvent& event)
+{
+    moveWindowDrag (event.getScreenPosition());
+}
+
+void MainComponent::moveWindowDrag (juce::Point<int> mouse)
+{
+    juce::Rectangle<int> bounds (dragStartBounds.getX() + (mouse.x - dragStartMouse.x),
+                                 dragStartBounds.getY() + (mouse.y - dragStartMouse.y),
+                                 dragStartBounds.getWidth(), dragStartBounds.getHeight());
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (mouse))
+    {
+        bounds = snapToArea (bounds, display->userArea);
+    }
+
+    getTopLevelComponent()->setBounds (bounds);
+}
+
+void MainComponent::beginWindowResize (juce::Point<int> screenPosition)
+{
+    auto* top = getTopLevelComponent();
+    resizing = true;
+    windowDragging = false;
+    resizeStartMouse = screenPosition;
+    resizeStartBounds = top->getBounds();
+    windowChrome = { top->getWidth() - getWidth(), top->getHeight() - getHeight() };
+    resizeStartScale = currentScale();
+    resizeAxis = resizeAxisUndecided;
+}
+
+void MainComponent::continueWindowResize (juce::Point<int> screenPosition)
+{
+    const auto dx = screenPosition.x - resizeStartMouse.x;
+    const auto dy = screenPosition.y - resizeStartMouse.y;
+
+    if (resizeAxis == resizeAxisUndecided)
+    {
+        if (std::abs (dx) < resizeDeadZone && std::abs (dy) < resizeDeadZone)
+            return;
+
+        resizeAxis = std::abs (dx) >= std::abs (dy) ? resizeAxisHorizontal : resizeAxisVertical;
+    }
+
+    const auto size = designSize();
+    const auto limits = resizeLimits();
+    float scale = resizeAxis == resizeAxisHorizontal ? resizeStartScale + (float) dx / (float) size.x
+                                                     : resizeStartScale + (float) dy / (float) size.y;
+    scale = juce::jlimit (limits.minimumScale, limits.maximumScale, scale);
+
+    const int width = roundHalfToEven ((float) size.x * scale);
+    const int height = roundHalfToEven ((float) size.y * scale);
+
+    getTopLevelComponent()->setBounds (resizeStartBounds.getX(), resizeStartBounds.getY(),
+                                       width + windowChrome.x, height + windowChrome.y);
+}
+
+//==============================================================================
+void MainComponent::showSkinMenu()
+{
+    if (popupMenuModel == nullptr)
+        return;
+
+    juce::PopupMenu menu;
+    const auto names = popupMenuModel->getMenuBarNames();
+
+    for (int index = 0; index < names.size(); ++index)
+        menu.addSubMenu (names[index], popupMenuModel->getMenuForIndex (index, names[index]));
+
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&dragHandle).withMousePosition(),
+                        [safeThis, names] (int result)
+    {
+        if (safeThis == nullptr || safeThis->popupMenuModel == nullptr || result == 0)
+            return;
+
+        // Command items were already carried out by the menu itself.
+        for (int index = 0; index < names.size(); ++index)
+        {
+            const auto submenu = safeThis->popupMenuModel->getMenuForIndex (index, names[index]);
+
+            for (juce::PopupMenu::MenuItemIterator items (submenu); items.next();)
+            {
+                const auto& item = items.getItem();
+
+                if (item.itemID == result && item.commandManager == nullptr)
+                {
+                    safeThis->popupMenuModel->menuItemSelected (result, index);
+                    return;
+                }
+            }
+        }
+    });
+}
+
+//==============================================================================
+void MainComponent::attachCommandManager (juce::ApplicationCommandManager& manager)
+{
+    commandManager = &manager;
+    manager.registerAllCommandsForTarget (this);
+    manager.setFirstCommandTarget (this);
+    addKeyListener (manager.getKeyMappings());
+    waveformView.addKeyListener (manager.getKeyMappings());
+}
+
+juce::ApplicationCommandTarget* MainComponent::getNextCommandTarget()
+{
+    return nullptr;
+}
+
+void MainComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    for (const auto& command : skinCommands)
+        commands.add (command.commandId);
+}
+
+void MainComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    if (const auto* command = findSkinCommand (commandID))
+    {
+        result.setInfo (juce::String::fromUTF8 (command->nameUtf8), juce::String::fromUTF8 (command->descriptionUtf8),
+                        juce::String::fromUTF8 (skinCategoryUtf8), 0);
+        result.addDefaultKeypress (command->shortcutKey, juce::ModifierKeys::commandModifier);
+        result.setTicked (currentSkinId == command->skinId);
+    }
+}
+
+bool MainComponent::perform (const InvocationInfo& info)
+{
+    if (const auto* command = findSkinCommand (info.commandID))
+    {
+        setSkin (command->skinId);
+        return true;
+    }
+
+    return false;
+}
+
+//==============================================================================
+void MainComponent::togglePause()
+{
+    captureEngine.setPaused (! captureEngine.isPaused());
+    setStatusText (captureEngine.isPaused() ? samplerPaused : alwaysListening);
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (key.getKeyCode() == juce::KeyPress::spaceKey)
+    {
+        if (mods.isShiftDown())
+            previewSelection();
+        else
+            togglePause();
+        return true;
+    }
+
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+    {
+        if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+            return false;
+
+        waveformView.clearSelection();
+        return true;
+    }
+
+    if ((key.getKeyCode() == 'E' || key.getKeyCode() == 'e') && mods.isCommandDown())
+    {
+        waveformView.exportSelection();
+        return true;
+    }
+
+    return false;
+}
+
+void MainComponent::previewSelection()
+{
+    if (! viewHasSelection())
+        return;
+
+    deviceManager.removeAudioCallback (&previewPlayer);
+    previewPlayer.setAudio (waveformView.getSelectionAudio());
+    deviceManager.addAudioCallback (&previewPlayer);
+    setStatusText (previewingSelection);
+}
+
+void MainComponent::performSkinControl (SkinControlAction action)
+{
+    switch (action)
+    {
+        case SkinControlAction::exportSelection:
+            if (viewHasSelection())
+                waveformView.exportSelection();
+            else
+                setStatusText (selectAudioFirst);
+            break;
+
+        case SkinControlAction::quit:
+            if (auto* app = juce::JUCEApplication::getInstance())
+                app->systemRequestedQuit();
+            break;
+
+        case SkinControlAction::togglePause:
+            togglePause();
+            break;
+
+        case SkinControlAction::preview:
+            previewSelection();
+            break;
+
+        case SkinControlAction::cycleWaveScale:
+            setStatusText (timesText ("WAVEFORM DISPLAY ", waveformView.cycleWaveformDisplayScale()));
+            break;
+
+        case SkinControlAction::toggleSnap:
+            setStatusText (waveformView.toggleOnsetSnap() ? "SNAP ON" : "SNAP OFF");
+            break;
+
+        case SkinControlAction::cycleZoom:
+            setStatusText (timesText ("HORIZONTAL ZOOM ", waveformView.cycleHorizontalZoom()));
+            break;
+
+        case SkinControlAction::normalize:
+            waveformView.normalizeSelectionToTruePeak();
+            break;
+
+        default:
+            break;
+    }
+}

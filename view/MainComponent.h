@@ -1,0 +1,177 @@
+#pragma once
+
+#include "capture/AudioCaptureEngine.h"
+#include "skins/SkinDefinition.h"
+#include "tools/SelectionPreviewPlayer.h"
+#include "view/ReplayWaveformComponent.h"
+#include "view/StatusTextLog.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/**
+    The content of the borderless main window: owns the capture engine, the waveform view,
+    the preview player with its output device, and the current skin with its decoration and
+    one transparent child per skin control. Scales the skin's design rectangles to the window,
+    decides which pixels take the mouse, moves and rescales the window, carries out the skin
+    controls, keys and the two skin commands, and keeps the status text the skin paints.
+
+    Everything here runs on the message thread. The 30 Hz timer only repaints the status strip.
+*/
+class MainComponent : public juce::Component,
+                      public juce::ApplicationCommandTarget,
+                      private juce::Timer
+{
+public:
+    /** One clickable skin control and its transparent child component. */
+    struct ControlTarget
+    {
+        SkinControlAction action = SkinControlAction::exportSelection;
+        juce::Rectangle<int> bounds;             // design pixels
+        bool requiresSelection = false;
+        bool suppressPressedLook = false;
+        std::unique_ptr<juce::Component> component;
+    };
+
+    static constexpr int kalCommandId = 9223;
+    static constexpr int punkDogCommandId = 9220;
+    static constexpr int timerHz = 30;
+
+    /** Makes the skin for an id; may return null (nothing changes then). */
+    using SkinFactory = std::function<std::unique_ptr<SkinDefinition> (SkinId)>;
+
+    /** Uses this platform's system audio capture and the skin registry. */
+    explicit MainComponent (SkinId initialSkin);
+    /** Uses the given capture platform part and skins (tests feed their own audio and skins). */
+    MainComponent (SkinId initialSkin, const AudioCaptureEngine::ImplementationFactory& createCapture,
+                   SkinFactory createSkin);
+    ~MainComponent() override;
+
+    //==============================================================================
+    /** Replaces the skin, keeping capture, buffer, selection, zoom and tools. */
+    void setSkin (SkinId newId);
+    SkinId getCurrentSkinId() const noexcept { return currentSkinId; }
+
+    /** Rebuilds one child per control region of the skin. */
+    void rebuildSkinControls();
+    /** Shows the controls that need a selection only while one exists. */
+    void updateConditionalSkinControls();
+
+    /** Remembers the manager, registers the skin commands and routes their keys. Once. */
+    void attachCommandManager (juce::ApplicationCommandManager& manager);
+    /** The menus offered by right-clicking the drag handle (not owned; may be null). */
+    void setPopupMenuModel (juce::MenuBarModel* model) noexcept { popupMenuModel = model; }
+
+    /** Plays the selection once through the preview device; nothing without a selection. */
+    void previewSelection();
+    void performSkinControl (SkinControlAction action);
+
+    //==============================================================================
+    // Read access for the application and tests.
+    const juce::String& getStatusText() const noexcept { return statusText; }
+    ReplayWaveformComponent& getWaveformView() noexcept { return waveformView; }
+    AudioCaptureEngine& getCaptureEngine() noexcept { return captureEngine; }
+    const SkinDefinition* getSkin() const noexcept { return skin.get(); }
+    const std::vector<ControlTarget>& getControls() const noexcept { return controls; }
+    juce::Component& getDragHandle() noexcept { return dragHandle; }
+    juce::Component& getResizeHandle() noexcept { return resizeHandle; }
+    bool isIgnoringMouseEvents() const noexcept { return clickThroughKnown && clickThroughApplied; }
+
+    /** The scale factor: width / design width, in single precision. */
+    float currentScale() const noexcept;
+    /** A design rectangle in this component's pixels, each coordinate rounded half to even. */
+    juce::Rectangle<int> scaledSkinBounds (juce::Rectangle<int> designBounds) const;
+    juce::Rectangle<int> resizeHandleBounds() const;
+    bool isInteractiveAtLocalPoint (juce::Point<int> point) const;
+    void updateWindowClickThrough();
+    void continueWindowDrag (const juce::MouseEvent& event);
+
+    /** A window move pressed at this screen position. */
+    void beginWindowDrag (juce::Point<int> screenPosition);
+    /** Moves the window with the pointer now at this screen position, snapping to edges. */
+    void moveWindowDrag (juce::Point<int> screenPosition);
+    /** A window rescale pressed at this screen position. */
+    void beginWindowResize (juce::Point<int> screenPosition);
+    /** Rescales the window with the pointer now at this screen position. */
+    void continueWindowResize (juce::Point<int> screenPosition);
+
+    /** Nearest integer, halves to the even neighbour. */
+    static int roundHalfToEven (float value) noexcept;
+    /** A window at `bounds` moved near an edge of `area` sticks to it (within 18 pixels). */
+    static juce::Rectangle<int> snapToArea (juce::Rectangle<int> bounds, juce::Rectangle<int> area) noexcept;
+
+    //==============================================================================
+    // juce::ApplicationCommandTarget
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    //==============================================================================
+    // juce::Component
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+    bool hitTest (int x, int y) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** The 30 Hz tick; public so tests can step it. */
+    void timerCallback() override;
+
+private:
+    void initialise (SkinId initialSkin);
+    void installCallbacks();
+    void openPreviewDevice();
+    void setStatusText (const juce::String& newText);
+    void togglePause();
+    bool viewHasSelection() const noexcept;
+    int designWidth() const noexcept;
+    juce::Point<int> designSize() const noexcept;
+    SkinResizeLimits resizeLimits() const noexcept;
+    void repaintStatusStrip();
+    void watchNativeWindow();
+    void showSkinMenu();
+    ControlTarget* findControl (const juce::Component* component) noexcept;
+
+    AudioCaptureEngine captureEngine;
+    ReplayWaveformComponent waveformView { captureEngine };
+    std::unique_ptr<SkinDefinition> skin;
+    std::unique_ptr<SkinDecorationComponent> decoration;
+    SkinId currentSkinId = SkinId::kal;
+    SelectionPreviewPlayer previewPlayer;
+    juce::AudioDeviceManager deviceManager;
+    juce::Component dragHandle;
+    juce::Component resizeHandle;
+    std::vector<ControlTarget> controls;
+    std::optional<SkinControlAction> pressedAction;
+    juce::Component* pressedControlComponent = nullptr;
+    juce::ApplicationCommandManager* commandManager = nullptr;
+    juce::String statusText { "ALWAYS LISTENING" };
+    bool windowDragging = false;
+    bool resizing = false;
+    bool clickThroughApplied = false;
+    bool clickThroughKnown = false;
+    juce::Point<int> resizeStartMouse;
+    juce::Rectangle<int> resizeStartBounds;
+    juce::Point<int> windowChrome;
+    float resizeStartScale = 0.5f;
+    int resizeAxis = 0;
+    juce::Point<int> dragStartMouse;
+    juce::Rectangle<int> dragStartBounds;
+
+    SkinFactory skinFactory;
+    juce::MenuBarModel* popupMenuModel = nullptr;
+    std::uint64_t lastNativeWindowId = 0;
+    StatusTextLog statusLog;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

@@ -1,0 +1,244 @@
+// The only unit that includes the X11 headers: they define macros such as None, Bool,
+// Status and Window that clash with ordinary code.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "view/X11Platform.h"
+
+#include <X11/extensions/shape.h>
+
+namespace
+{
+constexpr int opaqueAlphaThreshold = 128;
+
+::Display* display()
+{
+    if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
+        return windowSystem->getDisplay();
+
+    return nullptr;
+}
+
+::Window windowOf (juce::Component& component)
+{
+    if (auto* peer = component.getTopLevelComponent()->getPeer())
+        return (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+
+    return 0;
+}
+
+bool hasShapeExtension (::Display* d)
+{
+    static const bool available = [d]
+    {
+        int eventBase = 0, errorBase = 0;
+        return XShapeQueryExtension (d, &eventBase, &errorBase) != 0;
+    }();
+    return available;
+}
+
+// The window manager's frame: the ancestor whose parent is the root (the window itself
+// when nobody reparented it). Caller holds the X lock.
+::Window frameOf (::Display* d, ::Window window)
+{
+    auto current = window;
+
+    for (int depth = 0; depth < 16; ++depth)
+    {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int childCount = 0;
+
+        if (XQueryTree (d, current, &root, &parent, &children, &childCount) == 0)
+            return window;
+
+        if (children != nullptr)
+            XFree (children);
+
+        if (parent == 0 || parent == root)
+            return current;
+
+        current = parent;
+    }
+
+    return window;
+}
+
+void setInputShape (::Display* d, ::Window window, bool passThrough)
+{
+    if (passThrough)
+        XShapeCombineRectangles (d, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    else
+        XShapeCombineMask (d, window, ShapeInput, 0, 0, None, ShapeSet);
+}
+} // namespace
+
+std::uint64_t X11Platform::nativeWindowId (juce::Component& component)
+{
+    return (std::uint64_t) windowOf (component);
+}
+
+bool X11Platform::hasDisplay()
+{
+    return display() != nullptr;
+}
+
+bool X11Platform::setInputPassThrough (juce::Component& component, bool passThrough)
+{
+    auto* d = display();
+    const auto window = windowOf (component);
+
+    if (d == nullptr || window == 0 || ! hasShapeExtension (d))
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    setInputShape (d, window, passThrough);
+
+    const auto frame = frameOf (d, window);
+    if (frame != window)
+        setInputShape (d, frame, passThrough);
+
+    XFlush (d);
+    return true;
+}
+
+int X11Platform::inputRegionRectangleCount (juce::Component& component)
+{
+    auto* d = display();
+    const auto window = windowOf (component);
+
+    if (d == nullptr || window == 0 || ! hasShapeExtension (d))
+        return -1;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    int count = 0, ordering = 0;
+    auto* rectangles = XShapeGetRectangles (d, window, ShapeInput, &count, &ordering);
+
+    if (rectangles != nullptr)
+        XFree (rectangles);
+
+    return count;
+}
+
+bool X11Platform::isAltKeyDownRealtime()
+{
+    auto* d = display();
+
+    if (d == nullptr)
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ::Window rootReturn = 0, childReturn = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+
+    if (XQueryPointer (d, DefaultRootWindow (d), &rootReturn, &childReturn,
+                       &rootX, &rootY, &windowX, &windowY, &mask) == 0)
+        return false;
+
+    return (mask & Mod1Mask) != 0;
+}
+
+bool X11Platform::setKeptAbove (juce::Component& component, bool above)
+{
+    auto* d = display();
+    const auto window = windowOf (component);
+
+    if (d == nullptr || window == 0)
+        return false;
+
+    constexpr long netWmStateRemove = 0, netWmStateAdd = 1, sourceIsApplication = 1;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (d, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = above ? netWmStateAdd : netWmStateRemove;
+    event.xclient.data.l[1] = (long) XInternAtom (d, "_NET_WM_STATE_ABOVE", False);
+    event.xclient.data.l[2] = 0;
+    event.xclient.data.l[3] = sourceIsApplication;
+
+    XSendEvent (d, DefaultRootWindow (d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush (d);
+    return true;
+}
+
+bool X11Platform::isCompositorRunning()
+{
+    auto* d = display();
+
+    if (d == nullptr)
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto selectionName = "_NET_WM_CM_S" + juce::String (DefaultScreen (d));
+    const auto selection = XInternAtom (d, selectionName.toRawUTF8(), False);
+    return XGetSelectionOwner (d, selection) != None;
+}
+
+std::vector<juce::Rectangle<int>> X11Platform::opaqueRuns (const juce::Image& image)
+{
+    std::vector<juce::Rectangle<int>> runs;
+
+    if (! image.isValid())
+        return runs;
+
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        int runStart = -1;
+
+        for (int x = 0; x <= image.getWidth(); ++x)
+        {
+            const bool opaque = x < image.getWidth() && pixels.getPixelColour (x, y).getAlpha() >= opaqueAlphaThreshold;
+
+            if (opaque && runStart < 0)
+                runStart = x;
+            else if (! opaque && runStart >= 0)
+            {
+                runs.emplace_back (runStart, y, x - runStart, 1);
+                runStart = -1;
+            }
+        }
+    }
+
+    return runs;
+}
+
+bool X11Platform::setBoundingShapeFromAlpha (juce::Component& component, const juce::Image& alphaImage)
+{
+    auto* d = display();
+    const auto window = windowOf (component);
+
+    if (d == nullptr || window == 0 || ! hasShapeExtension (d))
+        return false;
+
+    const auto runs = opaqueRuns (alphaImage);
+    std::vector<XRectangle> rectangles;
+    rectangles.reserve (runs.size());
+
+    for (const auto& run : runs)
+        rectangles.push_back ({ (short) run.getX(), (short) run.getY(),
+                                (unsigned short) run.getWidth(), (unsigned short) run.getHeight() });
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XShapeCombineRectangles (d, window, ShapeBounding, 0, 0, rectangles.data(), (int) rectangles.size(),
+                             ShapeSet, YXBanded);
+    XFlush (d);
+    return true;
+}
+
+bool X11Platform::clearBoundingShape (juce::Component& component)
+{
+    auto* d = display();
+    const auto window = windowOf (component);
+
+    if (d == nullptr || window == 0 || ! hasShapeExtension (d))
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XShapeCombineMask (d, window, ShapeBounding, 0, 0, None, ShapeSet);
+    XFlush (d);
+    return true;
+}
