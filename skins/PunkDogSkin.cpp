@@ -339,14 +339,31 @@ void PunkDogWaveformRenderer::paint (juce::Graphics& g, const ReplayWaveformRend
     paintExportPressedLook (g, state, s);
 }
 
-void PunkDogWaveformRenderer::paintShell (juce::Graphics& g, float s) const
+void PunkDogWaveformRenderer::paintShell (juce::Graphics& g, float s)
 {
     const auto& shell = assets().shell;
     if (! shell.isValid())
         return;
+
+    // Stretching the big shell costs several milliseconds per paint; it is stretched once
+    // per size into an image of device pixels, exactly as it would be drawn, then copied.
+    const auto deviceScale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto target = scaled (wholeSkin, s * deviceScale);
+    if (! scaledShell.isValid() || scaledShellScale != s * deviceScale)
+    {
+        scaledShell = juce::Image (juce::Image::ARGB, (int) std::ceil (target.getWidth()),
+                                   (int) std::ceil (target.getHeight()), true);
+        juce::Graphics cache (scaledShell);
+        cache.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        cache.drawImage (shell, target, juce::RectanglePlacement::stretchToFit);
+        scaledShellScale = s * deviceScale;
+    }
+
     g.setOpacity (1.0f);
-    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-    g.drawImage (shell, scaled (wholeSkin, s), juce::RectanglePlacement::stretchToFit);
+    if (deviceScale == 1.0f)
+        g.drawImageAt (scaledShell, 0, 0);
+    else
+        g.drawImageTransformed (scaledShell, juce::AffineTransform::scale (1.0f / deviceScale));
 }
 
 void PunkDogWaveformRenderer::paintPlot (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const
@@ -355,33 +372,55 @@ void PunkDogWaveformRenderer::paintPlot (juce::Graphics& g, const ReplayWaveform
     const auto area = geometry.plotArea;
     const int width = juce::jmax (1, geometry.plotRight - geometry.plotLeft);
 
-    juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (plotClip (geometry));
-
-    // Grid: one faint line every ten seconds.
-    if (state.visibleSeconds > 0.0)
+    // Only columns near the rounded ends need the rounded clip; between them it equals the
+    // plot rectangle, which the renderer clips to far faster.
+    const auto radius = plotCornerRatio * area.getHeight();
+    const int straightFrom = juce::jlimit (geometry.plotLeft, geometry.plotRight,
+                                           (int) std::ceil (area.getX() + radius + glowThickness * s));
+    const int straightTo = juce::jlimit (straightFrom, geometry.plotRight,
+                                         (int) std::floor (area.getRight() - radius - glowThickness * s));
     {
-        g.setColour (palette::hardwareSilver.withAlpha (gridAlpha));
-        for (int seconds = 0; seconds <= (int) state.visibleSeconds; seconds += (int) gridStepSeconds)
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (plotClip (geometry));
+
+        // Grid: one faint line every ten seconds.
+        if (state.visibleSeconds > 0.0)
         {
-            const int x = geometry.plotLeft + juce::roundToInt ((double) seconds * width / state.visibleSeconds);
-            const auto top = area.getY() + gridInset * s;
-            const auto bottom = area.getBottom() - gridInset * s;
-            g.fillRect (juce::Rectangle<float> ((float) x, top, 1.0f, juce::jmax (0.0f, bottom - top)));
+            g.setColour (palette::hardwareSilver.withAlpha (gridAlpha));
+            for (int seconds = 0; seconds <= (int) state.visibleSeconds; seconds += (int) gridStepSeconds)
+            {
+                const int x = geometry.plotLeft + juce::roundToInt ((double) seconds * width / state.visibleSeconds);
+                const auto top = area.getY() + gridInset * s;
+                const auto bottom = area.getBottom() - gridInset * s;
+                g.fillRect (juce::Rectangle<float> ((float) x, top, 1.0f, juce::jmax (0.0f, bottom - top)));
+            }
         }
+
+        // Centre line: green on the older half, pink on the newer.
+        const auto centreY = juce::roundToInt (area.getY() + area.getHeight() / 2.0f);
+        const int middle = geometry.plotLeft + width / 2;
+        g.setColour (palette::acidGreen.withAlpha (greenCentreAlpha));
+        g.fillRect (geometry.plotLeft, centreY, middle - geometry.plotLeft, 1);
+        g.setColour (palette::punkPink.withAlpha (pinkCentreAlpha));
+        g.fillRect (middle, centreY, geometry.plotRight - middle, 1);
+
+        paintWaveformColumns (g, state, s, geometry.plotLeft, straightFrom);
+        paintWaveformColumns (g, state, s, straightTo, geometry.plotRight);
     }
 
-    // Centre line: green on the older half, pink on the newer.
-    const auto centreY = juce::roundToInt (area.getY() + area.getHeight() / 2.0f);
-    const int middle = geometry.plotLeft + width / 2;
-    g.setColour (palette::acidGreen.withAlpha (greenCentreAlpha));
-    g.fillRect (geometry.plotLeft, centreY, middle - geometry.plotLeft, 1);
-    g.setColour (palette::punkPink.withAlpha (pinkCentreAlpha));
-    g.fillRect (middle, centreY, geometry.plotRight - middle, 1);
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area.toNearestIntEdges());
+    paintWaveformColumns (g, state, s, straightFrom, straightTo);
+}
 
-    // Waveform, green fading into pink, with a glow; nothing under the bar.
+void PunkDogWaveformRenderer::paintWaveformColumns (juce::Graphics& g, const ReplayWaveformRenderState& state,
+                                                    float s, int firstX, int endX) const
+{
     if (state.peaks == nullptr)
         return;
+    const auto& geometry = state.geometry;
+    const auto area = geometry.plotArea;
+    const int width = juce::jmax (1, geometry.plotRight - geometry.plotLeft);
     const auto& peaks = *state.peaks;
     const float a = waveformAmplitude * area.getHeight() * state.waveformScale;
     const float cy = area.getY() + area.getHeight() / 2.0f;
@@ -390,7 +429,7 @@ void PunkDogWaveformRenderer::paintPlot (juce::Graphics& g, const ReplayWaveform
     const float glowWidth = juce::jmax (1.0f, glowThickness * s);
     const float coreWidth = juce::jmax (1.0f, coreThickness * s);
 
-    for (int x = geometry.plotLeft; x < geometry.plotRight; ++x)
+    for (int x = firstX; x < endX; ++x)
     {
         if (x >= barFirst && x <= barLast)
             continue;

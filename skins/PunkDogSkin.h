@@ -46,8 +46,9 @@ private:
 
 /**
     Paints the Punk Dog skin directly in view pixels, multiplying design values by
-    s = view width / 1160. Keeps the pause-blink memory between paints. Message thread
-    only; paint allocates only a few small paths and strings, never per plot column.
+    s = view width / 1160. Keeps the pause-blink memory and the shell scaled to the
+    current size between paints. Message thread only; paint allocates only a few small
+    paths and strings (and the scaled shell when the size changes), never per plot column.
 */
 class PunkDogWaveformRenderer final : public WaveformSkinRenderer
 {
@@ -70,8 +71,10 @@ private:
     const PunkDogAssets& assets() const;
     bool pausedStatusVisible (bool paused, double now);
 
-    void paintShell (juce::Graphics& g, float s) const;
+    void paintShell (juce::Graphics& g, float s);
     void paintPlot (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const;
+    void paintWaveformColumns (juce::Graphics& g, const ReplayWaveformRenderState& state, float s, int firstX,
+                               int endX) const;
     void paintSelection (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const;
     void paintBar (juce::Graphics& g, float s) const;
     void paintSelectionCursors (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const;
@@ -83,6 +86,9 @@ private:
     void paintExportPressedLook (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const;
 
     const PunkDogAssets* testAssets = nullptr;
+    // The shell as drawn at the current size, in device pixels: drawing it is then a copy.
+    juce::Image scaledShell;
+    float scaledShellScale = 0.0f;
     bool previousPaintSawPause = false;
     double pauseStartMilliseconds = 0.0;
     std::function<double()> clock;
