@@ -82,8 +82,11 @@ SondrelApplication::MainWindow::MainWindow (const juce::String& name, SkinId sta
     setOpaque (false);
 
     auto* content = new MainComponent (startSkin);
+    // Taking the content lays it out to the window's current (minimum) size; keep the skin's.
+    const auto contentWidth = content->getWidth();
+    const auto contentHeight = content->getHeight();
     setContentOwned (content, false);
-    setContentComponentSize (content->getWidth(), content->getHeight());
+    setContentComponentSize (contentWidth, contentHeight);
     centreWithSize (getWidth(), getHeight());
 
     addToDesktop();
