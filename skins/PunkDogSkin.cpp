@@ -40,6 +40,12 @@ namespace
     const juce::Rectangle<float> leftLabel { 204.0f, 382.0f, 46.0f, 18.0f };
     const juce::Rectangle<float> rightLabel { 925.0f, 382.0f, 54.0f, 18.0f };
 
+    // Areas that hold whole groups of layers, for skipping what a repaint does not touch.
+    const juce::Rectangle<float> plotLayers { 186.0f, 266.0f, 803.0f, 148.0f };   // plot, claws, bar
+    const juce::Rectangle<float> labelRow { 200.0f, 380.0f, 783.0f, 22.0f };
+    const juce::Rectangle<float> bubbleRow { 196.0f, 258.0f, 783.0f, 28.0f };
+    const juce::Rectangle<float> plateRow { 298.0f, 403.0f, 764.0f, 46.0f };
+
     constexpr float plotLeftColumn = 203.0f;
     constexpr float plotRightColumn = 972.0f;
     constexpr float firstBarColumn = 634.0f;
@@ -326,17 +332,28 @@ void PunkDogWaveformRenderer::paint (juce::Graphics& g, const ReplayWaveformRend
     if (s <= 0.0f)
         return;
 
+    // The host repaints small strips often; layers wholly outside the clip are skipped.
+    const auto clip = g.getClipBounds().toFloat();
+    const auto visible = [&clip, s] (juce::Rectangle<float> designArea) { return clip.intersects (designArea * s); };
+
     paintShell (g, s);
-    paintPlot (g, state, s);
-    paintSelection (g, state, s);
-    paintBar (g, s);
-    paintSelectionCursors (g, state, s);
-    paintStatus (g, state, s, statusVisible);
-    paintLiveDot (g, state, s, now);
-    paintLabels (g, state, s);
-    paintHoverBubble (g, state, s);
-    paintFeatureControls (g, state, s);
-    paintExportPressedLook (g, state, s);
+    if (visible (plotLayers))
+    {
+        paintPlot (g, state, s);
+        paintSelection (g, state, s);
+        paintBar (g, s);
+        paintSelectionCursors (g, state, s);
+        paintStatus (g, state, s, statusVisible);
+        paintLiveDot (g, state, s, now);
+    }
+    if (visible (labelRow))
+        paintLabels (g, state, s);
+    if (visible (bubbleRow))
+        paintHoverBubble (g, state, s);
+    if (visible (plateRow))
+        paintFeatureControls (g, state, s);
+    if (visible (exportTag.toFloat()))
+        paintExportPressedLook (g, state, s);
 }
 
 void PunkDogWaveformRenderer::paintShell (juce::Graphics& g, float s)
