@@ -452,8 +452,8 @@ namespace
                 canvas.paintOnto (ellipse (centre, rx, ry), [] (int, int) { return spotInk; }, part);
             }
         };
-        spotsOn ({ 170.0f, 150.0f, 140.0f, 100.0f }, 5, skull, 11.0f);
-        spotsOn ({ 170.0f, 300.0f, 200.0f, 80.0f }, 6, cheek, 13.0f);
+        spotsOn ({ 170.0f, 160.0f, 150.0f, 90.0f }, 4, skull, 15.0f);
+        spotsOn ({ 170.0f, 300.0f, 200.0f, 80.0f }, 5, cheek, 15.0f);
         spotsOn ({ 560.0f, 300.0f, 560.0f, 110.0f }, 22, body, 15.0f);
         spotsOn ({ 1200.0f, 340.0f, 80.0f, 50.0f }, 2, tail, 10.0f);
     }
@@ -495,6 +495,7 @@ namespace
         // Nose with a wet highlight.
         canvas.fillPath (ellipse ({ 586.0f, 282.0f }, 36.0f, 24.0f), juce::Colour (0xff0f0c0b), nose);
         canvas.fillCells ({ 70, 33, 2, 1 }, juce::Colour (0xff6d655f), nose);
+        canvas.setCell (70, 34, juce::Colour (0xff3a3431), nose);
 
         // Eyes: dark lids, amber irises, pupils and a glint; heavy punk brows above.
         struct EyeSpot { juce::Point<float> centre; float size; };
