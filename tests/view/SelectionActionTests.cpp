@@ -333,3 +333,23 @@ TEST_F (SelectionActions, WorkersReportingToADestroyedViewAreIgnored)
     EXPECT_EQ (statusesAfterDestruction, 0);
     EXPECT_FALSE (folder.getChildFile ("late.wav").exists());
 }
+
+namespace
+{
+    class SelectionActionsConcurrency : public SelectionActions {};
+}
+
+TEST_F (SelectionActionsConcurrency, OnlyTheNewestOfSeveralRunningAnalysesIsAccepted)
+{
+    select (1000000, 1096000);
+    for (int i = 0; i < 6; ++i)
+        view.normalizeSelectionToTruePeak();   // each request makes the earlier ones stale
+
+    ASSERT_TRUE (waitForStatus ("NORMALIZED TO -1 dBTP"));
+    viewtest::pumpFor (1500);                  // the stale workers report too, and are ignored
+    EXPECT_EQ (statuses.strings.indexOf ("NORMALIZED TO -1 dBTP"), statuses.size() - 1);
+    EXPECT_EQ (statuses.size(), 7);            // six "ANALYZING TRUE PEAK", one result
+    EXPECT_FALSE (view.isNormalizing());
+    ASSERT_TRUE (view.getNormalizedSelection().has_value());
+    EXPECT_EQ (view.getNormalizedSelection()->audio->getNumSamples(), 96000);
+}
