@@ -353,3 +353,21 @@ TEST_F (SelectionActionsConcurrency, OnlyTheNewestOfSeveralRunningAnalysesIsAcce
     ASSERT_TRUE (view.getNormalizedSelection().has_value());
     EXPECT_EQ (view.getNormalizedSelection()->audio->getNumSamples(), 96000);
 }
+
+TEST_F (SelectionActions, DraggingOutAudioThatHasRolledAwayReportsItAndLeavesNoFile)
+{
+    viewtest::feed (*engine, 2000, tone);   // frames 0 .. 2000 are gone
+    select (0, 1000);                       // the tick has not cleared it yet
+    const auto before = AudioFileExporter::getTemporaryFolder().getNumberOfChildFiles (juce::File::findFiles);
+
+    view.mouseDown (viewtest::mouseEventAt (view, 0, 50, {}));
+    ASSERT_EQ (statuses.strings.getLast(), "DRAG OUT TO CREATE WAV");
+    view.mouseDrag (viewtest::mouseEventAt (view, 30, 50, {}));
+
+    EXPECT_EQ (statuses.strings.getLast(), AudioFileExporter::noAudioMessage);
+    EXPECT_TRUE (dragSource->files.empty());
+    EXPECT_EQ (AudioFileExporter::getTemporaryFolder().getNumberOfChildFiles (juce::File::findFiles), before);
+
+    view.timerCallback();
+    EXPECT_FALSE (view.hasSelection());
+}
