@@ -117,3 +117,40 @@ TEST (WaveformRenderState, KalPaintsALiveViewAtFullAndHalfSize)
         EXPECT_GT (image.getPixelAt (quietX, highY).getBrightness(), 0.8f);
     }
 }
+
+TEST (WaveformRenderState, SwitchingRenderersKeepsTheViewAndDropsThePeaks)
+{
+    auto engine = viewtest::makeEngine();
+    viewtest::feedConstant (*engine, capacity, 0.2f);
+    ReplayWaveformComponent view (*engine);
+    view.setSize (1160, 218);
+    view.featureControlsEnabled = true;
+    view.setSkinRenderer (std::make_unique<KalRenderer>());
+    view.setZoomFactorAt (3, 600);
+    view.selection.setRange (2000000, 2100000);
+    view.setPressedSkinControl (SkinControlAction::cycleZoom);
+    view.timerCallback();
+    ASSERT_FALSE (view.buildRenderState().peaks->empty());
+    const auto pan = view.getPanFrames();
+
+    view.setSkinRenderer (std::make_unique<KalRenderer>());
+    const auto state = view.buildRenderState();
+    EXPECT_TRUE (state.peaks->empty());
+    EXPECT_EQ (state.zoomFactor, 3);
+    EXPECT_EQ (view.getPanFrames(), pan);
+    EXPECT_TRUE (state.hasSelection);
+    EXPECT_EQ (state.pressedControl, SkinControlAction::cycleZoom);
+
+    view.setPressedSkinControl (std::nullopt);
+    EXPECT_FALSE (view.buildRenderState().pressedControl.has_value());
+
+    view.setSkinRenderer (nullptr);   // no renderer: the whole view is the plot
+    EXPECT_EQ (view.plotLeft(), 0);
+    EXPECT_EQ (view.plotRight(), 1160);
+    juce::Image image (juce::Image::ARGB, 1160, 218, true);
+    {
+        juce::Graphics g (image);
+        view.paintEntireComponent (g, false);
+    }
+    EXPECT_EQ (image.getPixelAt (600, 100).getAlpha(), 0) << "nothing is painted without a renderer";
+}
