@@ -1,6 +1,7 @@
 #include "skins/SkinRegistry.h"
 
 #include "skins/KalSkin.h"
+#include "skins/PunkDogSkin.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
     switch (normalised (id))
     {
         case SkinId::kal:           return std::make_unique<KalSkin>();
-        case SkinId::punkDog:       return {};
+        case SkinId::punkDog:       return std::make_unique<PunkDogSkin>();
         case SkinId::monstera:      return {};
         case SkinId::retroCassette: return {};
         case SkinId::wuxiaBlade:    return {};

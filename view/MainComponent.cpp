@@ -229,6 +229,7 @@ void MainComponent::setSkin (SkinId newId)
 
     clickThroughKnown = false;
     updateWindowClickThrough();
+    windowShape.invalidate();
     repaint();
 }
 
@@ -446,6 +447,7 @@ void MainComponent::timerCallback()
 {
     watchNativeWindow();
     updateWindowClickThrough();
+    windowShape.update (*this, skin != nullptr && skin->usesPerPixelWindowHitTest());
 
     const auto activity = viewHasSelection() ? SkinActivityState::selecting
                         : captureEngine.getState() == AudioCaptureEngine::State::Running ? SkinActivityState::listening

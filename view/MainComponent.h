@@ -4,6 +4,7 @@
 #include "skins/SkinDefinition.h"
 #include "tools/SelectionPreviewPlayer.h"
 #include "view/ReplayWaveformComponent.h"
+#include "view/SkinWindowShape.h"
 #include "view/StatusTextLog.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -171,6 +172,7 @@ private:
     SkinFactory skinFactory;
     juce::MenuBarModel* popupMenuModel = nullptr;
     std::uint64_t lastNativeWindowId = 0;
+    SkinWindowShape windowShape;
     StatusTextLog statusLog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

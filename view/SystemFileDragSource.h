@@ -10,8 +10,11 @@ public:
     bool startDrag (const juce::File& file, juce::Component& sourceComponent,
                     std::function<void()> finished) override
     {
-        const auto uri = juce::URL (file).toString (false);
-        return juce::DragAndDropContainer::performExternalDragDropOfFiles ({ uri }, false, &sourceComponent,
+        return juce::DragAndDropContainer::performExternalDragDropOfFiles ({ fileUri (file) }, false, &sourceComponent,
                                                                            std::move (finished));
     }
+
+    /** "file:///..." with every character outside the unreserved set percent-encoded.
+        JUCE would pass a bare path on as "file://" + path, unencoded. */
+    static juce::String fileUri (const juce::File& file) { return juce::URL (file).toString (false); }
 };

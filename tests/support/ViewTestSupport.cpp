@@ -1,9 +1,8 @@
 #include "ViewTestSupport.h"
 
-namespace juce::detail
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include "MessagePump.h"
+
+#include <sndfile.h>
 
 namespace viewtest
 {
@@ -39,21 +38,12 @@ namespace viewtest
 
     bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
     {
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > deadline)
-                return done();
-            if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (2);
-        }
-        return true;
+        return pumpMessagesUntil (done, timeoutMs);
     }
 
     void pumpFor (int milliseconds)
     {
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-        pumpUntil ([deadline] { return juce::Time::getMillisecondCounterHiRes() > deadline; }, milliseconds + 1000);
+        pumpMessagesFor (milliseconds);
     }
 
     juce::MouseEvent mouseEventAt (juce::Component& component, int x, int y, juce::ModifierKeys mods, int clicks)
@@ -73,5 +63,28 @@ namespace viewtest
                           .getParentDirectory().getParentDirectory().getChildFile ("test-output");
         folder.createDirectory();
         return folder;
+    }
+
+    WavContents readWav (const juce::File& file)
+    {
+        WavContents contents;
+        SF_INFO info {};
+        SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+        if (handle == nullptr)
+            return contents;
+
+        contents.opened = true;
+        contents.sampleRate = info.samplerate;
+        contents.channels = info.channels;
+        contents.format = info.format;
+        std::vector<float> interleaved ((size_t) (info.frames * info.channels));
+        const auto read = sf_readf_float (handle, interleaved.data(), info.frames);
+        sf_close (handle);
+
+        contents.samples.assign ((size_t) info.channels, std::vector<float> ((size_t) read));
+        for (sf_count_t frame = 0; frame < read; ++frame)
+            for (int ch = 0; ch < info.channels; ++ch)
+                contents.samples[(size_t) ch][(size_t) frame] = interleaved[(size_t) (frame * info.channels + ch)];
+        return contents;
     }
 }

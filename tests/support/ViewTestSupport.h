@@ -41,3 +41,19 @@ namespace viewtest
     /** Where rendered images for review go: <build>/test-output (created). */
     juce::File testOutputFolder();
 }
+
+namespace viewtest
+{
+    /** A WAV file as libsndfile reads it back. */
+    struct WavContents
+    {
+        bool opened = false;
+        int sampleRate = 0;
+        int channels = 0;
+        int format = 0;                       // libsndfile's SF_FORMAT_* bits
+        std::vector<std::vector<float>> samples;  // per channel
+        int64_t frames() const { return samples.empty() ? 0 : (int64_t) samples[0].size(); }
+    };
+
+    WavContents readWav (const juce::File& file);
+}

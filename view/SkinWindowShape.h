@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+/**
+    Gives the native window the outline of a skin with a transparent background when no
+    compositor blends transparent pixels (the X server would show them black): the
+    window's bounding shape is cut to the painted pixels whose alpha is at least 128, so
+    the window really has the skin's outline and clicks on the cut-away parts reach the
+    windows beneath. With a compositor, or for a skin without per-pixel transparency, the
+    window keeps its full rectangle.
+
+    The shape is rebuilt when the window's size, its native window or the skin changes,
+    and when a compositor starts or stops (polled about once a second). Message thread
+    only. update() is a few compares on most calls; a rebuild paints the window into an
+    image and sends one shape request (about a millisecond or two; it allocates).
+*/
+class SkinWindowShape
+{
+public:
+    /** Calls between compositor checks (at the host's 30 Hz, about a second). */
+    static constexpr int compositorPollInterval = 30;
+
+    /** Brings the shape of the window holding `content` up to date. */
+    void update (juce::Component& content, bool skinHasTransparentBackground);
+
+    /** The skin changed: rebuild on the next update even at the same size. */
+    void invalidate() noexcept { shapeIsCurrent = false; }
+
+    /** True while the window is cut to a skin's outline. */
+    bool isShaped() const noexcept { return shaped; }
+
+private:
+    void applyShape (juce::Component& window);
+
+    std::uint64_t lastWindowId = 0;
+    juce::Rectangle<int> lastSize;
+    bool compositorRunning = false;
+    int callsUntilCompositorCheck = 0;
+    bool shaped = false;
+    bool shapeIsCurrent = false;
+};
