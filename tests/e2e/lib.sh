@@ -141,10 +141,16 @@ window_geometry() {
 
 read_geometry() { read -r WX WY WW WH < <(window_geometry); }
 
+# A point on the current skin's drag handle, at half size: KAL's grip, or Punk Dog's head.
+handle_point() {
+  read_geometry
+  if [ "$WH" -gt 200 ]; then HX=$((WX + 75)); HY=$((WY + 60)); else HX=$((WX + 25)); HY=$((WY + 50)); fi
+}
+
 # Clicks the drag handle (gives the window the keyboard) without moving the window.
 focus_app() {
-  read_geometry
-  xdotool mousemove $((WX + WW * 25 / 580)) $((WY + WH * 50 / 109)) click 1
+  handle_point
+  xdotool mousemove $HX $HY click 1
   sleep 0.3
 }
 

@@ -62,8 +62,8 @@ log "rescaling keeps the aspect ratio and the limits"
 # --- The right-click menu on the drag handle.
 SETTINGS="$WORK/home/.config/Sondrel/Sondrel.settings"
 open_menu() {
-  read_geometry
-  MX=$((WX + HANDLE_DX)); MY=$((WY + HANDLE_DY))
+  handle_point
+  MX=$HX; MY=$HY
   xdotool mousemove $MX $MY click 3
   sleep 0.6
 }
