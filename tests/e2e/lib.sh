@@ -56,16 +56,23 @@ wait_until() {
 }
 
 start_x() {
-  local n
+  local n pid started=""
   for n in $(seq 300 399); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
-    PIDS+=($!)
-    export DISPLAY=":$n"
-    if wait_until_quiet 5 test -e "/tmp/.X11-unix/X$n"; then
+    pid=$!
+    # Another process may have taken the number meanwhile: then this server exits.
+    if wait_until_quiet 5 test -e "/tmp/.X11-unix/X$n" && sleep 0.3 && kill -0 "$pid" 2>/dev/null &&
+       [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ]; then
+      PIDS+=("$pid")
+      export DISPLAY=":$n"
+      started=1
       break
     fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   done
+  [ -n "$started" ] || fail "no X server could be started"
   # A window manager creates these; JUCE only looks them up, and sends requests with atom 0
   # for its plain windows on a bare server that has never seen them.
   local atom
