@@ -22,9 +22,18 @@ sox -n -r 48000 -c 2 -b 16 "$WORK/tone.wav" synth 30 sine 330 vol 0.4
 play_tone() {
   local latency=()
   [ "$1" != default ] && latency=(--latency-msec="$1")
-  (while true; do paplay "${latency[@]}" -d "$SINK" "$WORK/tone.wav" || exit 0; done) &
+  (while true; do
+     paplay "${latency[@]}" -d "$SINK" "$WORK/tone.wav" 2>/dev/null &
+     echo $! >"$WORK/paplay.pid"
+     wait $! || exit 0
+   done) &
   PLAYER_PID=$!
   PIDS+=("$PLAYER_PID")
+}
+stop_tone() {
+  kill "$PLAYER_PID" 2>/dev/null || true
+  kill "$(cat "$WORK/paplay.pid")" 2>/dev/null || true
+  wait "$PLAYER_PID" 2>/dev/null || true
 }
 play_tone 20
 
@@ -91,7 +100,7 @@ first_audio "first captured audio" "$STARTS"
 
 # The same with a player that leaves PulseAudio's default two-second buffer: the null sink
 # then mixes in large blocks and the monitor delivers its first block late.
-kill "$PLAYER_PID" 2>/dev/null || true
+stop_tone
 play_tone default
 sleep 1
 first_audio "  (player at default latency)" 3
