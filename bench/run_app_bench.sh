@@ -80,7 +80,8 @@ first_audio() {   # first_audio <label> <starts>
   for run in $(seq "$2"); do
     stamped="$WORK/stderr-$run.log"
     start_ns=$(date +%s%N)
-    env -u XDG_CONFIG_HOME HOME="$WORK/home" "$APP" --skin=kal 2>&1 >/dev/null |
+    mkdir -p "$WORK/runtime"; chmod 700 "$WORK/runtime"
+    env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" "$APP" --skin=kal 2>&1 >/dev/null |
       while IFS= read -r line; do printf '%s %s\n' "$(date +%s%N)" "$line"; done >"$stamped" &
     wait_until 10 "the first captured audio" grep -q 'Sondrel capture format' "$stamped"
     first_ns=$(awk '/Sondrel capture format/ { print $1; exit }' "$stamped")
