@@ -169,6 +169,7 @@ juce::PopupMenu SondrelApplication::buildMenu (int topLevelMenuIndex, juce::Appl
 //==============================================================================
 void SondrelApplication::initialise (const juce::String& commandLine)
 {
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     appProperties.setStorageParameters (settingsOptions());
 
     if (auto* settings = appProperties.getUserSettings())
@@ -198,6 +199,7 @@ void SondrelApplication::shutdown()
     commandManager.setFirstCommandTarget (nullptr);
     mainWindow = nullptr;
     appProperties.saveIfNeeded();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void SondrelApplication::systemRequestedQuit()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ApplicationLookAndFeel.h"
 #include "skins/SkinTypes.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -76,6 +77,7 @@ public:
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
 
 private:
+    ApplicationLookAndFeel lookAndFeel;
     juce::ApplicationCommandManager commandManager;
     juce::ApplicationProperties appProperties;
     SkinId defaultSkinId = SkinId::kal;
