@@ -1,6 +1,7 @@
 #include "support/PulseServer.h"
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <thread>
@@ -63,6 +64,7 @@ bool PulseServer::start()
     pid = fork();
     if (pid == 0)
     {
+        prctl (PR_SET_PDEATHSIG, SIGTERM);   // never outlive a test that crashed
         setenv ("HOME", home.toRawUTF8(), 1);
         setenv ("XDG_RUNTIME_DIR", home.toRawUTF8(), 1);
         setenv ("XDG_CONFIG_HOME", home.toRawUTF8(), 1);

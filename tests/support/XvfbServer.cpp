@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <thread>
@@ -61,6 +62,7 @@ XvfbServer::XvfbServer (const juce::String& screenGeometry)
         pid = fork();
         if (pid == 0)
         {
+            prctl (PR_SET_PDEATHSIG, SIGTERM);   // never outlive a test that crashed
             execlp ("Xvfb", "Xvfb", display.toRawUTF8(), "-screen", "0", screenGeometry.toRawUTF8(),
                     "-nolisten", "tcp", "-noreset", (char*) nullptr);
             _exit (127);
