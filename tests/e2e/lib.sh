@@ -127,6 +127,7 @@ start_app() {
   APP_PID=$!
   PIDS+=("$APP_PID")
   wait_until 15 "the Orvelle window" find_window
+  sleep 0.3
   log "Orvelle window $WIN at $(window_geometry)"
 }
 
@@ -137,9 +138,15 @@ find_window() {
 
 # Quits through Ctrl+Q and waits for the process to end.
 quit_app() {
-  focus_app
-  xdotool key ctrl+q
-  wait_until 15 "Orvelle to quit" sh -c "! kill -0 $APP_PID 2>/dev/null"
+  local attempt
+  for attempt in 1 2 3; do
+    # A window manager may still be settling a new window: click again until the key lands.
+    focus_app
+    xdotool key ctrl+q
+    wait_until_quiet 5 sh -c "! kill -0 $APP_PID 2>/dev/null" && break
+    log "Ctrl+Q did not reach the window (attempt $attempt)"
+  done
+  wait_until 5 "Orvelle to quit" sh -c "! kill -0 $APP_PID 2>/dev/null"
   wait "$APP_PID" 2>/dev/null || true
   log "Orvelle quit"
 }
@@ -158,9 +165,13 @@ handle_point() {
 }
 
 # Clicks the drag handle (gives the window the keyboard) without moving the window.
+# (The pointer rests first: a skin with transparent parts takes the mouse back on its next
+# 30 Hz check of where the pointer is.)
 focus_app() {
   handle_point
-  xdotool mousemove $HX $HY click 1
+  xdotool mousemove $HX $HY
+  sleep 0.2
+  xdotool click 1
   sleep 0.3
 }
 
@@ -186,7 +197,9 @@ pixel() {
 # Drags with the left button from (x1, y1) to (x2, y2) in small steps.
 drag() {
   local x1=$1 y1=$2 x2=$3 y2=$4 steps=${5:-12} i
-  xdotool mousemove "$x1" "$y1" mousedown 1
+  xdotool mousemove "$x1" "$y1"
+  sleep 0.2
+  xdotool mousedown 1
   sleep 0.2
   for i in $(seq 1 "$steps"); do
     xdotool mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))

@@ -64,7 +64,9 @@ SETTINGS="$WORK/home/.config/Sondrel/Sondrel.settings"
 open_menu() {
   handle_point
   MX=$HX; MY=$HY
-  xdotool mousemove $MX $MY click 3
+  xdotool mousemove $MX $MY
+  sleep 0.2
+  xdotool click 3
   sleep 0.6
 }
 choose_skin_menu_item() {   # choose_skin_menu_item <row>: 0 KAL, 1 Punk Dog, 2 make default
