@@ -1,6 +1,7 @@
 #include "capture/RollingAudioBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -54,16 +55,82 @@ inline void foldExtremes (Extremes& e, const float* data, int count) noexcept
     }
 }
 
-inline void storeRun (std::atomic<float>* destination, const float* source, int count) noexcept
+// Sample cells hold two consecutive frames of one channel each (even frame in the low
+// half), so writes and reads move 64 bits per relaxed atomic access.
+using Cell = RollingAudioBuffer::SampleCell;
+static_assert (std::atomic<Cell>::is_always_lock_free, "sample cells must be lock-free");
+
+inline Cell pack (const float* pair) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        destination[i].store (source[i], std::memory_order_relaxed);
+    Cell cell;
+    std::memcpy (&cell, pair, sizeof (cell));
+    return cell;
 }
 
-inline void loadRun (float* destination, const std::atomic<float>* source, int count) noexcept
+inline Cell withHalf (Cell cell, int half, float value) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        destination[i] = source[i].load (std::memory_order_relaxed);
+    float pair[2];
+    std::memcpy (pair, &cell, sizeof (pair));
+    pair[half] = value;
+    return pack (pair);
+}
+
+/** Producer: stores `count` samples at ring index `index` of one channel's cells. The
+    producer is the only writer, so a half cell is completed by load-modify-store. */
+inline void storeRun (std::atomic<Cell>* cells, int index, const float* source, int count) noexcept
+{
+    if (count <= 0)
+        return;
+
+    if ((index & 1) != 0)
+    {
+        auto& cell = cells[index / 2];
+        cell.store (withHalf (cell.load (std::memory_order_relaxed), 1, *source), std::memory_order_relaxed);
+        ++index, ++source, --count;
+    }
+
+    std::atomic<Cell>* destination = cells + index / 2;
+    const int pairs = count / 2;
+    for (int i = 0; i < pairs; ++i)
+        destination[i].store (pack (source + 2 * i), std::memory_order_relaxed);
+
+    if ((count & 1) != 0)
+    {
+        auto& cell = destination[pairs];
+        cell.store (withHalf (cell.load (std::memory_order_relaxed), 0, source[count - 1]), std::memory_order_relaxed);
+    }
+}
+
+/** Reader: loads `count` samples from ring index `index` of one channel's cells. */
+inline void loadRun (float* destination, const std::atomic<Cell>* cells, int index, int count) noexcept
+{
+    if (count <= 0)
+        return;
+
+    if ((index & 1) != 0)
+    {
+        const Cell cell = cells[index / 2].load (std::memory_order_relaxed);
+        float pair[2];
+        std::memcpy (pair, &cell, sizeof (pair));
+        *destination++ = pair[1];
+        ++index, --count;
+    }
+
+    const std::atomic<Cell>* source = cells + index / 2;
+    const int pairs = count / 2;
+    for (int i = 0; i < pairs; ++i)
+    {
+        const Cell cell = source[i].load (std::memory_order_relaxed);
+        std::memcpy (destination + 2 * i, &cell, sizeof (cell));
+    }
+
+    if ((count & 1) != 0)
+    {
+        const Cell cell = source[pairs].load (std::memory_order_relaxed);
+        float pair[2];
+        std::memcpy (pair, &cell, sizeof (pair));
+        destination[count - 1] = pair[0];
+    }
 }
 
 void lowerTo (std::atomic<float>& cell, float value) noexcept
@@ -97,13 +164,14 @@ void RollingAudioBuffer::setDurationSeconds (int seconds)
     const int newCapacity = duration * sampleRate;
     const int newBlockCount = newCapacity / framesPerPeakBlock + (newCapacity % framesPerPeakBlock != 0 ? 1 : 0);
 
-    auto newSamples = std::make_unique<std::atomic<float>[]> ((size_t) newCapacity * 2);
+    const size_t cellsPerChannel = ((size_t) newCapacity + 1) / 2;
+    auto newSamples = std::make_unique<std::atomic<SampleCell>[]> (cellsPerChannel * 2);
     auto newMinimum = std::make_unique<std::atomic<float>[]> ((size_t) newBlockCount);
     auto newMaximum = std::make_unique<std::atomic<float>[]> ((size_t) newBlockCount);
     auto newIndex = std::make_unique<std::atomic<int64_t>[]> ((size_t) newBlockCount);
 
-    for (size_t i = 0; i < (size_t) newCapacity * 2; ++i)
-        newSamples[i].store (0.0f, std::memory_order_relaxed);
+    for (size_t i = 0; i < cellsPerChannel * 2; ++i)
+        newSamples[i].store (0, std::memory_order_relaxed);
 
     for (int i = 0; i < newBlockCount; ++i)
     {
@@ -117,6 +185,7 @@ void RollingAudioBuffer::setDurationSeconds (int seconds)
     blockMaximum = std::move (newMaximum);
     blockIndex = std::move (newIndex);
     capacityFrames = newCapacity;
+    cellsPerChannelCount = cellsPerChannel;
     blockCount = newBlockCount;
     writePosition = 0;
     totalFramesWritten.store (0, std::memory_order_release);
@@ -140,8 +209,8 @@ void RollingAudioBuffer::write (const float* const* channels, int numChannels, i
     while (done < numFrames)
     {
         const int run = std::min (capacityFrames - position, numFrames - done);
-        storeRun (samples.get() + position, left + done, run);
-        storeRun (samples.get() + capacityFrames + position, right + done, run);
+        storeRun (samples.get(), position, left + done, run);
+        storeRun (samples.get() + cellsPerChannelCount, position, right + done, run);
         position = (position + run) % capacityFrames;
         done += run;
     }
@@ -178,7 +247,6 @@ void RollingAudioBuffer::updatePeakBlocks (const float* const* channels, int num
         else
         {
             blockIndex[slot].store (-1, std::memory_order_relaxed);
-            std::atomic_thread_fence (std::memory_order_release);
             blockMinimum[slot].store (extremes.minimum, std::memory_order_relaxed);
             blockMaximum[slot].store (extremes.maximum, std::memory_order_relaxed);
             blockIndex[slot].store (block, std::memory_order_release);
@@ -186,6 +254,33 @@ void RollingAudioBuffer::updatePeakBlocks (const float* const* channels, int num
 
         offset += run;
     }
+}
+
+void RollingAudioBuffer::foldBlocks (WaveformPeak& column, size_t firstSlot, int64_t firstBlock, int count) const noexcept
+{
+    // Locals, so the acquire loads below don't force the array pointers to be re-read.
+    const std::atomic<int64_t>* const indices = blockIndex.get() + firstSlot;
+    const std::atomic<float>* const minima = blockMinimum.get() + firstSlot;
+    const std::atomic<float>* const maxima = blockMaximum.get() + firstSlot;
+    float low = column.minimum;
+    float high = column.maximum;
+    bool any = column.hasData;
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (indices[i].load (std::memory_order_acquire) != firstBlock + i)
+            continue;
+
+        const float blockLow = minima[i].load (std::memory_order_relaxed);
+        const float blockHigh = maxima[i].load (std::memory_order_relaxed);
+        low = std::min (low, blockLow);
+        high = std::max (high, blockHigh);
+        any = true;
+    }
+
+    column.minimum = low;
+    column.maximum = high;
+    column.hasData = any;
 }
 
 juce::AudioBuffer<float> RollingAudioBuffer::copyAbsoluteRange (int64_t startFrame, int64_t endFrame) const
@@ -205,10 +300,10 @@ juce::AudioBuffer<float> RollingAudioBuffer::copyAbsoluteRange (int64_t startFra
 
     for (int channel = 0; channel < 2; ++channel)
     {
-        const std::atomic<float>* ring = samples.get() + (size_t) channel * (size_t) capacityFrames;
+        const std::atomic<SampleCell>* ring = samples.get() + (size_t) channel * cellsPerChannelCount;
         float* destination = result.getWritePointer (channel);
-        loadRun (destination, ring + index, firstRun);
-        loadRun (destination + firstRun, ring, secondRun);
+        loadRun (destination, ring, index, firstRun);
+        loadRun (destination + firstRun, ring, 0, secondRun);
     }
 
     return result;
@@ -224,12 +319,39 @@ void RollingAudioBuffer::getWaveformPeaks (std::vector<WaveformPeak>& out, int n
     const int64_t oldest = total - capacityFrames;
     const int64_t span = std::max (endFrame, startFrame + 1) - startFrame;
 
+    // Column k covers [startFrame + k * span / columns, startFrame + (k + 1) * span / columns).
+    // The boundaries advance by a whole step plus a carried remainder, and slots follow
+    // blocks incrementally, so the loop needs no division per column.
+    const int64_t step = span / columns;
+    const int64_t stepRemainder = span % columns;
+    int64_t boundary = startFrame;
+    int64_t boundaryRemainder = 0;
+
+    int64_t trackedBlock = 0;
+    int64_t trackedSlot = 0;
+    auto slotOf = [&] (int64_t block)
+    {
+        const int64_t distance = block - trackedBlock;
+        trackedSlot = (distance >= 0 && distance < blockCount) ? trackedSlot + distance : block % blockCount;
+        if (trackedSlot >= blockCount)
+            trackedSlot -= blockCount;
+        trackedBlock = block;
+        return (size_t) trackedSlot;
+    };
+
     for (int k = 0; k < columns; ++k)
     {
-        int64_t from = startFrame + ((int64_t) k * span) / columns;
-        int64_t to = startFrame + ((int64_t) (k + 1) * span) / columns;
+        int64_t from = boundary;
+        boundary += step;
+        boundaryRemainder += stepRemainder;
+        if (boundaryRemainder >= columns)
+        {
+            boundaryRemainder -= columns;
+            ++boundary;
+        }
+
         from = std::max<int64_t> (std::max (from, oldest), 0);
-        to = std::min (to, total);
+        const int64_t to = std::min (boundary, total);
 
         WaveformPeak column;
 
@@ -237,25 +359,21 @@ void RollingAudioBuffer::getWaveformPeaks (std::vector<WaveformPeak>& out, int n
         {
             const int64_t lastBlock = (to - 1) / framesPerPeakBlock;
             int64_t block = from / framesPerPeakBlock;
-            auto slot = (size_t) (block % blockCount);
+            size_t slot = slotOf (block);
 
-            for (; block <= lastBlock; ++block, slot = slot + 1 == (size_t) blockCount ? 0 : slot + 1)
+            while (block <= lastBlock)
             {
-                if (blockIndex[slot].load (std::memory_order_acquire) != block)
-                    continue;
-
-                const float low = blockMinimum[slot].load (std::memory_order_relaxed);
-                const float high = blockMaximum[slot].load (std::memory_order_relaxed);
-
-                // The producer may have taken the slot over while we read it.
-                std::atomic_thread_fence (std::memory_order_acquire);
-                if (blockIndex[slot].load (std::memory_order_relaxed) != block)
-                    continue;
-
-                column.minimum = std::min (column.minimum, low);
-                column.maximum = std::max (column.maximum, high);
-                column.hasData = true;
+                // Visit the blocks up to the end of the slot array, then wrap.
+                const int64_t run = std::min<int64_t> (lastBlock - block + 1, (int64_t) blockCount - (int64_t) slot);
+                foldBlocks (column, slot, block, (int) run);
+                block += run;
+                slot += (size_t) run;
+                if (slot == (size_t) blockCount)
+                    slot = 0;
             }
+
+            trackedBlock = lastBlock + 1;
+            trackedSlot = (int64_t) slot;
         }
 
         out[(size_t) k] = column;
