@@ -133,21 +133,77 @@ inline void loadRun (float* destination, const std::atomic<Cell>* cells, int ind
     }
 }
 
-void lowerTo (std::atomic<float>& cell, float value) noexcept
+/** A block's extremes as one 64-bit cell: the minimum in the low half and the negated
+    maximum in the high half, so one load gives a consistent pair and one packed
+    minimum folds both into a column. */
+inline RollingAudioBuffer::SampleCell packExtremes (float minimum, float maximum) noexcept
 {
-    auto current = cell.load (std::memory_order_relaxed);
-    while (current > value && ! cell.compare_exchange_weak (current, value, std::memory_order_relaxed))
-    {
-    }
+    const float pair[2] = { minimum, -maximum };
+    return pack (pair);
 }
 
-void raiseTo (std::atomic<float>& cell, float value) noexcept
+inline void unpackExtremes (RollingAudioBuffer::SampleCell cell, float& minimum, float& maximum) noexcept
+{
+    float pair[2];
+    std::memcpy (pair, &cell, sizeof (pair));
+    minimum = pair[0];
+    maximum = -pair[1];
+}
+
+/** Producer: lowers the stored minimum and raises the stored maximum where the run demands. */
+void widenExtremes (std::atomic<RollingAudioBuffer::SampleCell>& cell, float minimum, float maximum) noexcept
 {
     auto current = cell.load (std::memory_order_relaxed);
-    while (current < value && ! cell.compare_exchange_weak (current, value, std::memory_order_relaxed))
+    for (;;)
     {
+        float storedMinimum, storedMaximum;
+        unpackExtremes (current, storedMinimum, storedMaximum);
+        if (storedMinimum <= minimum && storedMaximum >= maximum)
+            return;
+
+        const auto widened = packExtremes (std::min (storedMinimum, minimum), std::max (storedMaximum, maximum));
+        if (cell.compare_exchange_weak (current, widened, std::memory_order_relaxed))
+            return;
     }
 }
+/** Folds packed block extremes into one column: lane 0 holds the minimum, lane 1 the
+    negated maximum, so one packed minimum per block does both. */
+class ColumnAccumulator
+{
+public:
+#if defined(__SSE2__)
+    void fold (RollingAudioBuffer::SampleCell cell) noexcept
+    {
+        folded = _mm_min_ps (folded, _mm_castsi128_ps (_mm_cvtsi64_si128 ((long long) cell)));
+    }
+
+    void merge (const ColumnAccumulator& other) noexcept { folded = _mm_min_ps (folded, other.folded); }
+    float minimum() const noexcept { return _mm_cvtss_f32 (folded); }
+    float maximum() const noexcept { return -_mm_cvtss_f32 (_mm_shuffle_ps (folded, folded, _MM_SHUFFLE (1, 1, 1, 1))); }
+
+private:
+    __m128 folded = _mm_setr_ps (1.0f, 1.0f, 0.0f, 0.0f);
+#else
+    void fold (RollingAudioBuffer::SampleCell cell) noexcept
+    {
+        float low, high;
+        unpackExtremes (cell, low, high);
+        lowest = std::min (lowest, low);
+        highest = std::max (highest, high);
+    }
+
+    void merge (const ColumnAccumulator& other) noexcept
+    {
+        lowest = std::min (lowest, other.lowest);
+        highest = std::max (highest, other.highest);
+    }
+    float minimum() const noexcept { return lowest; }
+    float maximum() const noexcept { return highest; }
+
+private:
+    float lowest = 1.0f, highest = -1.0f;
+#endif
+};
 } // namespace
 
 RollingAudioBuffer::RollingAudioBuffer (int durationSeconds)
@@ -166,8 +222,7 @@ void RollingAudioBuffer::setDurationSeconds (int seconds)
 
     const size_t cellsPerChannel = ((size_t) newCapacity + 1) / 2;
     auto newSamples = std::make_unique<std::atomic<SampleCell>[]> (cellsPerChannel * 2);
-    auto newMinimum = std::make_unique<std::atomic<float>[]> ((size_t) newBlockCount);
-    auto newMaximum = std::make_unique<std::atomic<float>[]> ((size_t) newBlockCount);
+    auto newExtremes = std::make_unique<std::atomic<SampleCell>[]> ((size_t) newBlockCount);
     auto newIndex = std::make_unique<std::atomic<int64_t>[]> ((size_t) newBlockCount);
 
     for (size_t i = 0; i < cellsPerChannel * 2; ++i)
@@ -175,14 +230,12 @@ void RollingAudioBuffer::setDurationSeconds (int seconds)
 
     for (int i = 0; i < newBlockCount; ++i)
     {
-        newMinimum[(size_t) i].store (0.0f, std::memory_order_relaxed);
-        newMaximum[(size_t) i].store (0.0f, std::memory_order_relaxed);
+        newExtremes[(size_t) i].store (packExtremes (0.0f, 0.0f), std::memory_order_relaxed);
         newIndex[(size_t) i].store (-1, std::memory_order_relaxed);
     }
 
     samples = std::move (newSamples);
-    blockMinimum = std::move (newMinimum);
-    blockMaximum = std::move (newMaximum);
+    blockExtremes = std::move (newExtremes);
     blockIndex = std::move (newIndex);
     capacityFrames = newCapacity;
     cellsPerChannelCount = cellsPerChannel;
@@ -241,46 +294,17 @@ void RollingAudioBuffer::updatePeakBlocks (const float* const* channels, int num
 
         if (blockIndex[slot].load (std::memory_order_relaxed) == block)
         {
-            lowerTo (blockMinimum[slot], extremes.minimum);
-            raiseTo (blockMaximum[slot], extremes.maximum);
+            widenExtremes (blockExtremes[slot], extremes.minimum, extremes.maximum);
         }
         else
         {
             blockIndex[slot].store (-1, std::memory_order_relaxed);
-            blockMinimum[slot].store (extremes.minimum, std::memory_order_relaxed);
-            blockMaximum[slot].store (extremes.maximum, std::memory_order_relaxed);
+            blockExtremes[slot].store (packExtremes (extremes.minimum, extremes.maximum), std::memory_order_relaxed);
             blockIndex[slot].store (block, std::memory_order_release);
         }
 
         offset += run;
     }
-}
-
-void RollingAudioBuffer::foldBlocks (WaveformPeak& column, size_t firstSlot, int64_t firstBlock, int count) const noexcept
-{
-    // Locals, so the acquire loads below don't force the array pointers to be re-read.
-    const std::atomic<int64_t>* const indices = blockIndex.get() + firstSlot;
-    const std::atomic<float>* const minima = blockMinimum.get() + firstSlot;
-    const std::atomic<float>* const maxima = blockMaximum.get() + firstSlot;
-    float low = column.minimum;
-    float high = column.maximum;
-    bool any = column.hasData;
-
-    for (int i = 0; i < count; ++i)
-    {
-        if (indices[i].load (std::memory_order_acquire) != firstBlock + i)
-            continue;
-
-        const float blockLow = minima[i].load (std::memory_order_relaxed);
-        const float blockHigh = maxima[i].load (std::memory_order_relaxed);
-        low = std::min (low, blockLow);
-        high = std::max (high, blockHigh);
-        any = true;
-    }
-
-    column.minimum = low;
-    column.maximum = high;
-    column.hasData = any;
 }
 
 juce::AudioBuffer<float> RollingAudioBuffer::copyAbsoluteRange (int64_t startFrame, int64_t endFrame) const
@@ -313,7 +337,7 @@ void RollingAudioBuffer::getWaveformPeaks (std::vector<WaveformPeak>& out, int n
                                            int64_t startFrame, int64_t endFrame) const
 {
     const int columns = std::max (1, numColumns);
-    out.assign ((size_t) columns, WaveformPeak { 0.0f, 0.0f, false });
+    out.resize ((size_t) columns);
 
     const int64_t total = totalFramesWritten.load (std::memory_order_acquire);
     const int64_t oldest = total - capacityFrames;
@@ -327,17 +351,12 @@ void RollingAudioBuffer::getWaveformPeaks (std::vector<WaveformPeak>& out, int n
     int64_t boundary = startFrame;
     int64_t boundaryRemainder = 0;
 
+    // Locals, so the acquire loads below don't make the array pointers be re-read.
+    const std::atomic<int64_t>* const indices = blockIndex.get();
+    const std::atomic<SampleCell>* const extremes = blockExtremes.get();
+    const int64_t slots = blockCount;
     int64_t trackedBlock = 0;
     int64_t trackedSlot = 0;
-    auto slotOf = [&] (int64_t block)
-    {
-        const int64_t distance = block - trackedBlock;
-        trackedSlot = (distance >= 0 && distance < blockCount) ? trackedSlot + distance : block % blockCount;
-        if (trackedSlot >= blockCount)
-            trackedSlot -= blockCount;
-        trackedBlock = block;
-        return (size_t) trackedSlot;
-    };
 
     for (int k = 0; k < columns; ++k)
     {
@@ -353,29 +372,60 @@ void RollingAudioBuffer::getWaveformPeaks (std::vector<WaveformPeak>& out, int n
         from = std::max<int64_t> (std::max (from, oldest), 0);
         const int64_t to = std::min (boundary, total);
 
-        WaveformPeak column;
-
-        if (from < to)
+        if (from >= to)
         {
-            const int64_t lastBlock = (to - 1) / framesPerPeakBlock;
-            int64_t block = from / framesPerPeakBlock;
-            size_t slot = slotOf (block);
-
-            while (block <= lastBlock)
-            {
-                // Visit the blocks up to the end of the slot array, then wrap.
-                const int64_t run = std::min<int64_t> (lastBlock - block + 1, (int64_t) blockCount - (int64_t) slot);
-                foldBlocks (column, slot, block, (int) run);
-                block += run;
-                slot += (size_t) run;
-                if (slot == (size_t) blockCount)
-                    slot = 0;
-            }
-
-            trackedBlock = lastBlock + 1;
-            trackedSlot = (int64_t) slot;
+            out[(size_t) k] = WaveformPeak {};
+            continue;
         }
 
-        out[(size_t) k] = column;
+        // Both are non-negative here, so the divisions are plain shifts.
+        const auto firstBlock = (int64_t) ((uint64_t) from / framesPerPeakBlock);
+        const auto lastBlock = (int64_t) ((uint64_t) (to - 1) / framesPerPeakBlock);
+
+        // Neighbouring columns share a block or follow on; anything else divides.
+        const int64_t distance = firstBlock - trackedBlock;
+        int64_t slot = (distance > -slots && distance < slots) ? trackedSlot + distance : firstBlock % slots;
+        slot += slot >= slots ? -slots : (slot < 0 ? slots : 0);
+
+        // Only slots that still hold the block asked for count. Two accumulators, so
+        // consecutive blocks don't wait on each other's minimum.
+        ColumnAccumulator even, odd;
+        bool any = false;
+        int64_t block = firstBlock;
+
+        while (block <= lastBlock)
+        {
+            const int64_t run = std::min (lastBlock - block + 1, slots - slot);
+            const std::atomic<int64_t>* runIndices = indices + slot;
+            const std::atomic<SampleCell>* runExtremes = extremes + slot;
+
+            auto visit = [&] (ColumnAccumulator& accumulator, int64_t i)
+            {
+                if (runIndices[i].load (std::memory_order_acquire) != block + i)
+                    return;
+                accumulator.fold (runExtremes[i].load (std::memory_order_relaxed));
+                any = true;
+            };
+
+            int64_t i = 0;
+            for (; i + 1 < run; i += 2)
+            {
+                visit (even, i);
+                visit (odd, i + 1);
+            }
+            if (i < run)
+                visit (even, i);
+
+            block += run;
+            slot += run;
+            if (slot == slots)
+                slot = 0;
+        }
+
+        even.merge (odd);
+        trackedBlock = lastBlock + 1;
+        trackedSlot = slot;
+
+        out[(size_t) k] = WaveformPeak { even.minimum(), even.maximum(), any };
     }
 }

@@ -60,13 +60,9 @@ public:
 private:
     void updatePeakBlocks (const float* const* channels, int numChannels, int64_t firstFrame, int numFrames) noexcept;
 
-    /** Folds `count` consecutive blocks (slots not wrapping) into a column, using only
-        slots that still hold the block asked for. */
-    void foldBlocks (WaveformPeak& column, size_t firstSlot, int64_t firstBlock, int count) const noexcept;
-
     std::unique_ptr<std::atomic<SampleCell>[]> samples;
-    std::unique_ptr<std::atomic<float>[]> blockMinimum;
-    std::unique_ptr<std::atomic<float>[]> blockMaximum;
+    // Each block's minimum and maximum travel together in one cell (see the source).
+    std::unique_ptr<std::atomic<SampleCell>[]> blockExtremes;
     std::unique_ptr<std::atomic<int64_t>[]> blockIndex;
     int capacityFrames = 1;
     size_t cellsPerChannelCount = 1;
