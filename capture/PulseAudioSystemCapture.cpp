@@ -1,6 +1,7 @@
 #include "capture/PulseAudioSystemCapture.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -229,6 +230,7 @@ void PulseAudioSystemCapture::dropContext()
     context = nullptr;
     contextWasReady = false;
     serverInfoPending = false;
+    streamFailureText.clear();
 }
 
 void PulseAudioSystemCapture::contextStateChanged()
@@ -285,6 +287,7 @@ void PulseAudioSystemCapture::requestDefaultSink()
 void PulseAudioSystemCapture::serverInfoArrived (const pa_server_info* info)
 {
     serverInfoPending = false;
+    const auto streamFailure = std::exchange (streamFailureText, {});
 
     if (! feedingEngine)
         return;
@@ -302,6 +305,12 @@ void PulseAudioSystemCapture::serverInfoArrived (const pa_server_info* info)
     {
         fail (describeMissingDevice (serverInfoOperation));
         scheduleRecovery();
+        return;
+    }
+
+    if (streamFailure.isNotEmpty() && defaultSink == failedSink)
+    {
+        fail (streamFailure);
         return;
     }
 
@@ -449,9 +458,13 @@ void PulseAudioSystemCapture::streamStateChanged()
         if (context == nullptr || pa_context_get_state (context) != PA_CONTEXT_READY)
             return;
 
-        fail (describeError (recordStreamOperation, pa_context_errno (context)));
+        // A device that went away takes its monitor with it; when the server has
+        // moved on to another default sink, that is a switch rather than a failure.
+        streamFailureText = describeError (recordStreamOperation, pa_context_errno (context));
+        failedSink = monitoredSink;
         pa_stream_set_state_callback (stream, nullptr, nullptr);
         pa_stream_set_read_callback (stream, nullptr, nullptr);
+        requestDefaultSink();
         scheduleRecovery();
     }
 }

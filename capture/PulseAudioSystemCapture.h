@@ -102,6 +102,8 @@ private:
     bool serverInfoPending = false;
     bool deviceLogPending = false;
     std::string monitoredSink;
+    std::string failedSink;
+    juce::String streamFailureText;
     CaptureSampleConverter::Format streamFormat;
     size_t bytesPerFrame = 0;
     AudioCaptureEngine::State reportedState = AudioCaptureEngine::State::Stopped;

@@ -173,6 +173,7 @@ TEST (PulseCaptureRecovery, FollowsTheDefaultSinkToASecondNullSink)
 
     juce::String output;
     ASSERT_EQ (server.run ("pactl load-module module-null-sink sink_name=second_sink", &output), 0) << output;
+    const auto secondSinkModule = output.trim();
     ASSERT_EQ (server.run ("pactl set-default-sink second_sink", &output), 0) << output;
 
     // Switching takes a moment; keep playing until the new sink is heard (or give up).
@@ -189,6 +190,41 @@ TEST (PulseCaptureRecovery, FollowsTheDefaultSinkToASecondNullSink)
 
     // The first sink is no longer what we hear.
     EXPECT_TRUE (playAndCapture (capture, server, server.getSinkName(), lowThenHigh).empty());
+
+    // The second device goes away (headphones unplugged): back to the first sink, with
+    // no failure on show meanwhile.
+    const auto reportsBefore = capture.reports->size();
+    ASSERT_EQ (server.run ("pactl unload-module " + secondSinkModule, &output), 0) << output;
+    pumpMessagesUntil ([&]
+                       {
+                           found = playAndCapture (capture, server, server.getSinkName(), lowThenHigh);
+                           return found.size() == lowThenHigh.size();
+                       },
+                       generousWaitMs);
+    expectLowThenHigh (found);
+    EXPECT_TRUE (capture.statesSince (reportsBefore).empty());
+    EXPECT_EQ (capture.engine.getState(), State::Running);
+}
+
+TEST (PulseCaptureRecovery, LosingTheOnlyOutputDeviceGivesFailedUntilOneIsBack)
+{
+    PulseServer server;
+    ASSERT_TRUE (server.isRunning());
+
+    RecordingCaptureEngine capture;
+    capture.engine.startCapture();
+    ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
+
+    juce::String output;
+    ASSERT_EQ (server.run ("pactl unload-module module-null-sink", &output), 0) << output;
+    ASSERT_TRUE (capture.waitForReport (State::Failed, generousWaitMs));
+    EXPECT_EQ (capture.lastText(), "PulseAudioServerInfo returned no output device.");
+    const auto failedAt = capture.reports->size() - 1;
+
+    ASSERT_EQ (server.run ("pactl load-module module-null-sink sink_name=" + server.getSinkName(), &output), 0) << output;
+    ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
+    EXPECT_EQ (capture.statesSince (failedAt), (std::vector<State> { State::Failed, State::Starting, State::Running }));
+    expectLowThenHigh (playAndCapture (capture, server, server.getSinkName(), lowThenHigh));
 }
 
 //==============================================================================
