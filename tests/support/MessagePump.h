@@ -1,25 +1,13 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
-
 #include <functional>
 
-/** Runs the JUCE message loop (on the calling thread, which must be the message
-    thread) until the condition holds or the timeout passes. Returns the condition. */
-inline bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return condition();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
+/**
+    Runs the JUCE message loop in short slices until the condition holds or the time
+    is up; returns the condition's last value. Message thread only. Generous timeouts
+    keep tests robust on a loaded machine; the wait ends as soon as the condition holds.
+*/
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
 
-/** Runs the message loop for the given time. */
-inline void pumpMessagesFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+/** Runs the JUCE message loop for the given time. Message thread only. */
+void pumpMessagesFor (int milliseconds);

@@ -1,36 +1,45 @@
 #include "support/StderrCapture.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 StderrCapture::StderrCapture()
 {
-    char name[] = "/tmp/orvelle-stderr-XXXXXX";
-    const int descriptor = mkstemp (name);
-    path = name;
     std::fflush (stderr);
+    const int target = open (file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (target < 0)
+        return;
+
     savedDescriptor = dup (STDERR_FILENO);
-    dup2 (descriptor, STDERR_FILENO);
-    close (descriptor);
+    dup2 (target, STDERR_FILENO);
+    close (target);
 }
 
 StderrCapture::~StderrCapture()
 {
-    std::fflush (stderr);
-    dup2 (savedDescriptor, STDERR_FILENO);
-    close (savedDescriptor);
-    unlink (path.c_str());
+    finish();
+}
+
+juce::String StderrCapture::finish()
+{
+    if (savedDescriptor >= 0)
+    {
+        std::fflush (stderr);
+        dup2 (savedDescriptor, STDERR_FILENO);
+        close (savedDescriptor);
+        savedDescriptor = -1;
+        captured = file.getFile().loadFileAsString();
+    }
+
+    return captured;
 }
 
 std::string StderrCapture::text() const
 {
+    if (savedDescriptor < 0)
+        return captured.toStdString();
+
     std::fflush (stderr);
-    std::ifstream in (path);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return file.getFile().loadFileAsString().toStdString();
 }
