@@ -177,7 +177,6 @@ public:
         folded = _mm_min_ps (folded, _mm_castsi128_ps (_mm_cvtsi64_si128 ((long long) cell)));
     }
 
-    void merge (const ColumnAccumulator& other) noexcept { folded = _mm_min_ps (folded, other.folded); }
     float minimum() const noexcept { return _mm_cvtss_f32 (folded); }
     float maximum() const noexcept { return -_mm_cvtss_f32 (_mm_shuffle_ps (folded, folded, _MM_SHUFFLE (1, 1, 1, 1))); }
 
@@ -192,11 +191,6 @@ private:
         highest = std::max (highest, high);
     }
 
-    void merge (const ColumnAccumulator& other) noexcept
-    {
-        lowest = std::min (lowest, other.lowest);
-        highest = std::max (highest, other.highest);
-    }
     float minimum() const noexcept { return lowest; }
     float maximum() const noexcept { return highest; }
 
@@ -387,45 +381,23 @@ void RollingAudioBuffer::getWaveformPeaks (std::vector<WaveformPeak>& out, int n
         int64_t slot = (distance > -slots && distance < slots) ? trackedSlot + distance : firstBlock % slots;
         slot += slot >= slots ? -slots : (slot < 0 ? slots : 0);
 
-        // Only slots that still hold the block asked for count. Two accumulators, so
-        // consecutive blocks don't wait on each other's minimum.
-        ColumnAccumulator even, odd;
+        // Only slots that still hold the block asked for count.
+        ColumnAccumulator column;
         bool any = false;
-        int64_t block = firstBlock;
 
-        while (block <= lastBlock)
+        for (int64_t block = firstBlock; block <= lastBlock; ++block)
         {
-            const int64_t run = std::min (lastBlock - block + 1, slots - slot);
-            const std::atomic<int64_t>* runIndices = indices + slot;
-            const std::atomic<SampleCell>* runExtremes = extremes + slot;
-
-            auto visit = [&] (ColumnAccumulator& accumulator, int64_t i)
+            if (indices[slot].load (std::memory_order_acquire) == block)
             {
-                if (runIndices[i].load (std::memory_order_acquire) != block + i)
-                    return;
-                accumulator.fold (runExtremes[i].load (std::memory_order_relaxed));
+                column.fold (extremes[slot].load (std::memory_order_relaxed));
                 any = true;
-            };
-
-            int64_t i = 0;
-            for (; i + 1 < run; i += 2)
-            {
-                visit (even, i);
-                visit (odd, i + 1);
             }
-            if (i < run)
-                visit (even, i);
-
-            block += run;
-            slot += run;
-            if (slot == slots)
-                slot = 0;
+            slot = slot + 1 == slots ? 0 : slot + 1;
         }
 
-        even.merge (odd);
         trackedBlock = lastBlock + 1;
         trackedSlot = slot;
 
-        out[(size_t) k] = WaveformPeak { even.minimum(), even.maximum(), any };
+        out[(size_t) k] = WaveformPeak { column.minimum(), column.maximum(), any };
     }
 }
