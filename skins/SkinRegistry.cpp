@@ -1,0 +1,61 @@
+#include "skins/SkinRegistry.h"
+
+#include "skins/KalSkin.h"
+
+namespace
+{
+    constexpr SkinId firstValidId = SkinId::retroCassette;
+    constexpr SkinId lastValidId = SkinId::kal;
+
+    SkinId normalised (SkinId id)
+    {
+        const auto value = static_cast<int> (id);
+        if (value < static_cast<int> (firstValidId) || value > static_cast<int> (lastValidId))
+            return SkinId::monstera;
+        return id;
+    }
+}
+
+std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
+{
+    switch (normalised (id))
+    {
+        case SkinId::kal:           return std::make_unique<KalSkin>();
+        case SkinId::punkDog:       return {};
+        case SkinId::monstera:      return {};
+        case SkinId::retroCassette: return {};
+        case SkinId::wuxiaBlade:    return {};
+        case SkinId::lostIdol:      return {};
+        case SkinId::repairMouse:   return {};
+    }
+    return {};
+}
+
+std::vector<SkinId> SkinRegistry::availableSkins()
+{
+    return { SkinId::kal, SkinId::punkDog };
+}
+
+juce::String SkinRegistry::stableKey (SkinId id)
+{
+    switch (normalised (id))
+    {
+        case SkinId::monstera:      return "monstera";
+        case SkinId::retroCassette: return "cassette";
+        case SkinId::wuxiaBlade:    return "wuxia";
+        case SkinId::punkDog:       return "punkdog";
+        case SkinId::lostIdol:      return "lostidol";
+        case SkinId::repairMouse:   return "repairmouse";
+        case SkinId::kal:           return "kal";
+    }
+    return "monstera";
+}
+
+SkinId SkinRegistry::fromStableKey (const juce::String& key, SkinId fallback)
+{
+    const auto wanted = key.trim().toLowerCase();
+    for (auto id : availableSkins())
+        if (wanted == stableKey (id))
+            return id;
+    return fallback;
+}

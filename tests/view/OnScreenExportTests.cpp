@@ -1,0 +1,130 @@
+// The real save dialog above an always-on-top window, and a real file drag, on an X
+// display. Needs DISPLAY
+// with a window manager (for example openbox under xvfb-run); skipped without one.
+
+#include "support/ViewTestSupport.h"
+#include "tools/AudioFileExporter.h"
+#include "view/ReplayWaveformComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    template <typename Type>
+    Type* findChild (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<Type*> (child))
+                return found;
+            if (auto* deeper = findChild<Type> (*child))
+                return deeper;
+        }
+        return nullptr;
+    }
+
+    /** A display with a window manager: JUCE's X11 windows need the EWMH atoms a window
+        manager creates (on a bare X server it fails with BadAtom). */
+    bool haveManagedDisplay()
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            return false;
+        juce::ChildProcess xprop;
+        if (! xprop.start ("xprop -root _NET_SUPPORTING_WM_CHECK"))
+            return false;
+        return xprop.readAllProcessOutput().contains ("window id");
+    }
+
+    juce::FileChooserDialogBox* openDialog()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+                return dialog;
+        return nullptr;
+    }
+}
+
+TEST (OnScreenExport, TheSaveDialogShowsAboveTheAlwaysOnTopWindowAndKeepsTheWorkingFolder)
+{
+    if (! haveManagedDisplay())
+        GTEST_SKIP() << "needs an X display with a window manager";
+
+    auto engine = viewtest::makeEngine();
+    viewtest::feedConstant (*engine, 96000, 0.3f);
+    ReplayWaveformComponent view (*engine);
+    juce::StringArray statuses;
+    view.onStatusMessage = [&statuses] (const juce::String& text) { statuses.add (text); };
+    view.setBounds (100, 100, 580, 109);
+    view.addToDesktop (0);
+    view.setAlwaysOnTop (true);
+    view.setVisible (true);
+    view.selection.setRange (1000, 49000);
+
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+    juce::TemporaryFile folderHolder;
+    const auto folder = folderHolder.getFile();
+    folder.createDirectory();
+
+    view.exportSelection();
+    ASSERT_TRUE (viewtest::pumpUntil ([] { return openDialog() != nullptr && openDialog()->isShowing(); }, 10000));
+    auto* dialog = openDialog();
+    EXPECT_TRUE (dialog->isAlwaysOnTop());
+    EXPECT_EQ (dialog->getName(), "Save selected audio");
+    EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), workingFolder);
+
+    auto* browser = findChild<juce::FileBrowserComponent> (*dialog);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_TRUE (browser->getSelectedFile (0).getFileName().startsWith ("AudioCapture_"));
+    browser->setRoot (folder);
+    browser->setFileName ("typed.aiff");
+    dialog->exitModalState (1);
+
+    ASSERT_TRUE (viewtest::pumpUntil ([&statuses] { return statuses.contains ("EXPORTED typed.wav"); }));
+    EXPECT_EQ (viewtest::readWav (folder.getChildFile ("typed.wav")).frames(), 48000);
+    EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), workingFolder);
+    EXPECT_EQ (openDialog(), nullptr);
+
+    view.removeFromDesktop();
+    folder.deleteRecursively();
+}
+
+TEST (OnScreenExport, DraggingOutOfTheSelectionHandsAFileToTheWindowSystem)
+{
+    if (! haveManagedDisplay())
+        GTEST_SKIP() << "needs an X display with a window manager";
+    if (! juce::File ("/usr/bin/xdotool").existsAsFile())
+        GTEST_SKIP() << "xdotool missing";
+
+    auto engine = viewtest::makeEngine();
+    viewtest::feedConstant (*engine, 2880000, 0.3f);
+    ReplayWaveformComponent view (*engine);
+    juce::StringArray statuses;
+    view.onStatusMessage = [&statuses] (const juce::String& text) { statuses.add (text); };
+    view.setBounds (100, 100, 580, 109);
+    view.addToDesktop (0);
+    view.setVisible (true);
+    view.selection.setRange (1440000, 2000000);
+    viewtest::pumpFor (500);
+
+    const auto origin = view.getScreenPosition();
+    const int pressX = origin.x + 340;
+    const int pressY = origin.y + 50;
+    juce::ChildProcess xdotool;
+    const juce::String script = "xdotool mousemove " + juce::String (pressX) + " " + juce::String (pressY)
+                              + " sleep 0.3 mousedown 1 sleep 0.2"
+                              + " mousemove " + juce::String (pressX + 10) + " " + juce::String (pressY) + " sleep 0.2"
+                              + " mousemove " + juce::String (pressX + 20) + " " + juce::String (pressY) + " sleep 0.2"
+                              + " mousemove 900 600 sleep 0.3 mouseup 1";
+    ASSERT_TRUE (xdotool.start (script));
+    ASSERT_TRUE (viewtest::pumpUntil ([&statuses] { return statuses.contains ("WAV READY"); }, 15000))
+        << statuses.joinIntoString (" | ");
+    EXPECT_TRUE (viewtest::pumpUntil ([&xdotool] { return ! xdotool.isRunning(); }, 5000));
+
+    EXPECT_TRUE (statuses.contains ("DRAG OUT TO CREATE WAV"));
+    EXPECT_FALSE (statuses.contains ("COULD NOT START FILE DRAG"));
+    const auto dropped = AudioFileExporter::getLatestDragSource();
+    EXPECT_TRUE (dropped.existsAsFile());
+    EXPECT_EQ (viewtest::readWav (dropped).frames(), 560000);
+    view.removeFromDesktop();
+}

@@ -1,0 +1,245 @@
+#include "tools/TruePeakNormalizer.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Oversampler = juce::dsp::Oversampling<float>;
+
+constexpr size_t oversamplingFactorExponent = 4; // 2^4 = 16 times, four half-band stages
+constexpr int blockSize = 4096;
+constexpr int flushLength = 256;
+constexpr float silenceThreshold = 1.0e-8f;
+constexpr float decibelFloor = -100.0f;
+
+// A segment's oversampler starts this many real input samples before the segment, so
+// that when the segment begins every filter holds only real samples and produces the
+// same values as one pass over the whole channel. Each half-band stage remembers about
+// half its length in its own samples; the four stages together remember well under
+// 200 input samples, so a whole block is a wide margin.
+constexpr int warmUpLength = blockSize;
+
+// Shorter segments would spend too much of their time warming up.
+constexpr int minimumSegmentLength = 1 << 16;
+
+// More segments than threads, so that threads finishing early take more work.
+constexpr int segmentsPerThread = 4;
+
+std::unique_ptr<Oversampler> makeOversampler (size_t numChannels)
+{
+    auto oversampler = std::make_unique<Oversampler> (numChannels,
+                                                      oversamplingFactorExponent,
+                                                      Oversampler::filterHalfBandFIREquiripple,
+                                                      true,   // maximum quality
+                                                      false); // no integer latency
+    oversampler->initProcessing (blockSize);
+    oversampler->reset();
+    return oversampler;
+}
+
+/** Largest magnitude seen so far, or the knowledge that a value was not finite. */
+struct PeakFold
+{
+    float peak = 0.0f;
+    bool finite = true;
+
+    /** Returns false once a non-finite value has been met. */
+    bool add (const float* samples, size_t count) noexcept
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            const float magnitude = std::abs (samples[i]);
+            if (! std::isfinite (magnitude))
+            {
+                finite = false;
+                return false;
+            }
+            peak = std::max (peak, magnitude);
+        }
+        return true;
+    }
+
+    bool add (const juce::dsp::AudioBlock<float>& block, size_t firstSample = 0) noexcept
+    {
+        const auto count = block.getNumSamples() - std::min (firstSample, block.getNumSamples());
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+            if (! add (block.getChannelPointer (channel) + firstSample, count))
+                return false;
+        return true;
+    }
+
+    void merge (const PeakFold& other) noexcept
+    {
+        peak = std::max (peak, other.peak);
+        finite = finite && other.finite;
+    }
+};
+
+std::optional<float> gainFromPeak (const PeakFold& fold, float targetDecibels)
+{
+    if (! fold.finite || fold.peak < silenceThreshold)
+        return std::nullopt;
+
+    const float targetGain = juce::Decibels::decibelsToGain (targetDecibels, decibelFloor);
+    return targetGain / fold.peak;
+}
+
+/** One channel's samples [start, end), measured after warming the filters up on the
+    samples before it. */
+struct Segment
+{
+    int channel = 0;
+    int start = 0;
+    int end = 0;
+};
+
+/** Measures one segment with a one-channel oversampler (reset first). The oversampled
+    values of the warm-up samples are dropped; the last segment of a channel is
+    followed by the flush of silence. */
+PeakFold measureSegment (Oversampler& oversampler, const juce::AudioBuffer<float>& audio,
+                         const Segment& segment, const float* silence)
+{
+    oversampler.reset();
+
+    const int channelLength = audio.getNumSamples();
+    const float* samples = audio.getReadPointer (segment.channel);
+    const int factor = (int) oversampler.getOversamplingFactor();
+    PeakFold fold;
+
+    const auto process = [&] (const float* input, int count, int firstKept) -> bool
+    {
+        const float* channels[] = { input };
+        const juce::dsp::AudioBlock<const float> block (channels, 1, (size_t) count);
+        const auto output = oversampler.processSamplesUp (block);
+        return fold.add (output, (size_t) std::max (0, firstKept) * (size_t) factor);
+    };
+
+    for (int position = std::max (0, segment.start - warmUpLength); position < segment.end; position += blockSize)
+    {
+        const int count = std::min (blockSize, segment.end - position);
+        if (! process (samples + position, count, segment.start - position))
+            return fold;
+    }
+
+    if (segment.end == channelLength)
+        if (! process (silence, flushLength, 0))
+            return fold;
+
+    fold.add (samples + segment.start, (size_t) (segment.end - segment.start));
+    return fold;
+}
+
+std::vector<Segment> makeSegments (int numChannels, int numSamples, int threads)
+{
+    const int wanted = (threads * segmentsPerThread + numChannels - 1) / numChannels;
+    const int perChannel = std::max (1, std::min (wanted, numSamples / minimumSegmentLength));
+
+    std::vector<Segment> segments;
+    segments.reserve ((size_t) (perChannel * numChannels));
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < perChannel; ++i)
+            segments.push_back ({ channel,
+                                  (int) ((int64_t) numSamples * i / perChannel),
+                                  (int) ((int64_t) numSamples * (i + 1) / perChannel) });
+    return segments;
+}
+} // namespace
+
+std::optional<float> TruePeakNormalizer::gainForTarget (const juce::AudioBuffer<float>& audio, float targetDecibels)
+{
+    return gainForTarget (audio, targetDecibels, (int) std::thread::hardware_concurrency());
+}
+
+std::optional<float> TruePeakNormalizer::gainForTarget (const juce::AudioBuffer<float>& audio, float targetDecibels,
+                                                         int maxThreads)
+{
+    if (audio.getNumChannels() == 0 || audio.getNumSamples() == 0)
+        return std::nullopt;
+
+    const auto segments = makeSegments (audio.getNumChannels(), audio.getNumSamples(), std::max (1, maxThreads));
+    const int threadCount = std::max (1, std::min (maxThreads, (int) segments.size()));
+    const std::vector<float> silence ((size_t) flushLength, 0.0f);
+
+    std::atomic<size_t> nextSegment { 0 };
+    std::atomic<bool> sawNonFinite { false };
+    std::vector<PeakFold> folds ((size_t) threadCount);
+
+    const auto work = [&] (int worker)
+    {
+        auto oversampler = makeOversampler (1);
+        auto& fold = folds[(size_t) worker];
+
+        for (size_t index = nextSegment++; index < segments.size() && ! sawNonFinite.load(); index = nextSegment++)
+        {
+            fold.merge (measureSegment (*oversampler, audio, segments[index], silence.data()));
+            if (! fold.finite)
+                sawNonFinite = true;
+        }
+    };
+
+    std::vector<std::thread> helpers;
+    helpers.reserve ((size_t) threadCount - 1);
+
+    for (int worker = 1; worker < threadCount; ++worker)
+    {
+        try
+        {
+            helpers.emplace_back (work, worker);
+        }
+        catch (const std::system_error&)
+        {
+            break; // the threads already running and this one share the segments
+        }
+    }
+
+    work (0);
+
+    for (auto& helper : helpers)
+        helper.join();
+
+    PeakFold total;
+    for (const auto& fold : folds)
+        total.merge (fold);
+
+    return gainFromPeak (total, targetDecibels);
+}
+
+std::optional<float> TruePeakNormalizer::gainForTargetSinglePass (const juce::AudioBuffer<float>& audio,
+                                                                   float targetDecibels)
+{
+    const int numChannels = audio.getNumChannels();
+    const int numSamples = audio.getNumSamples();
+
+    if (numChannels == 0 || numSamples == 0)
+        return std::nullopt;
+
+    auto oversampler = makeOversampler ((size_t) numChannels);
+    PeakFold fold;
+
+    for (int position = 0; position < numSamples; position += blockSize)
+    {
+        const int count = std::min (blockSize, numSamples - position);
+        const auto block = juce::dsp::AudioBlock<const float> (audio).getSubBlock ((size_t) position, (size_t) count);
+        if (! fold.add (oversampler->processSamplesUp (block)))
+            return std::nullopt;
+    }
+
+    juce::AudioBuffer<float> silence (numChannels, flushLength);
+    silence.clear();
+    if (! fold.add (oversampler->processSamplesUp (juce::dsp::AudioBlock<const float> (silence))))
+        return std::nullopt;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        if (! fold.add (audio.getReadPointer (channel), (size_t) numSamples))
+            return std::nullopt;
+
+    return gainFromPeak (fold, targetDecibels);
+}

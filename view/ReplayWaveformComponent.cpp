@@ -1,0 +1,887 @@
+#include "view/ReplayWaveformComponent.h"
+
+#include "tools/AudioBoundarySnap.h"
+#include "tools/AudioFileExporter.h"
+#include "tools/TruePeakNormalizer.h"
+#include "view/JuceExportFileChooser.h"
+#include "view/SystemFileDragSource.h"
+
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+namespace
+{
+    constexpr int minimumVisibleFrames = 96000;
+    constexpr int minimumZoom = 1;
+    constexpr int middleZoom = 3;
+    constexpr int maximumZoom = 6;
+    constexpr int panRequiresZoomOf = 2;
+
+    constexpr float minimumWaveformScale = 1.0f;
+    constexpr float maximumWaveformScale = 16.0f;
+    constexpr float wheelScaleStep = 3.0f;
+    constexpr float wholeNumberTolerance = 0.0001f;
+
+    constexpr float wheelEpsilon = 0.0001f;
+    constexpr float verticalGestureRatio = 1.25f;
+    constexpr float zoomWheelStep = 0.25f;
+    constexpr double horizontalWheelPanShare = 0.18;
+
+    constexpr int snapRadiusColumns = 10;
+    constexpr int64_t snapMaximumRadius = 48000;
+    constexpr int64_t snapContextFrames = 6000;
+    constexpr int snapBlockSize = RollingAudioBuffer::framesPerPeakBlock;
+    constexpr float noDataEnvelope = -1.0f;
+
+    constexpr float normalizationTargetDecibels = -1.0f;
+
+    const char* const exportDialogTitle = "Save selected audio";
+    const char* const exportFilePattern = "*.wav";
+    const char* const wavExtension = "wav";
+
+    int nextZoomFactor (int current)
+    {
+        if (current == minimumZoom) return middleZoom;
+        if (current == middleZoom)  return maximumZoom;
+        return minimumZoom;
+    }
+
+    int wholeNumber (float value) { return (int) (value + wholeNumberTolerance); }
+
+    juce::File exportFolder()
+    {
+        const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+        if (desktop.isDirectory())
+            return desktop;
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    }
+}
+
+//==============================================================================
+ReplayWaveformComponent::ReplayWaveformComponent (AudioCaptureEngine& engineToShow)
+    : engine (engineToShow),
+      makeExportFileChooser ([] { return std::make_unique<JuceExportFileChooser>(); }),
+      fileDragSource (std::make_unique<SystemFileDragSource>())
+{
+    setOpaque (false);
+    setWantsKeyboardFocus (true);
+    setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    startTimerHz (timerHz);
+}
+
+ReplayWaveformComponent::~ReplayWaveformComponent()
+{
+    stopTimer();
+}
+
+//==============================================================================
+void ReplayWaveformComponent::setSkinRenderer (std::unique_ptr<WaveformSkinRenderer> newRenderer)
+{
+    renderer = std::move (newRenderer);
+    peaks.clear();
+    updateMouseCursorForCurrentPointer();
+    repaint();
+}
+
+void ReplayWaveformComponent::setPressedSkinControl (std::optional<SkinControlAction> control)
+{
+    pressedControl = control;
+    repaint();
+}
+
+void ReplayWaveformComponent::setExportFileChooserFactory (ExportFileChooserFactory factory)
+{
+    makeExportFileChooser = std::move (factory);
+}
+
+void ReplayWaveformComponent::setExternalFileDragSource (std::unique_ptr<ExternalFileDragSource> source)
+{
+    fileDragSource = std::move (source);
+}
+
+//==============================================================================
+int64_t ReplayWaveformComponent::totalFrames() const { return engine.getTotalFramesWritten(); }
+
+int64_t ReplayWaveformComponent::oldestStoredFrame() const
+{
+    return std::max<int64_t> (totalFrames() - engine.getCapacityFrames(), 0);
+}
+
+WaveformGeometry ReplayWaveformComponent::waveformGeometry() const
+{
+    if (renderer != nullptr)
+        return renderer->geometryFor (getLocalBounds());
+
+    WaveformGeometry geometry;
+    geometry.bounds = getLocalBounds().toFloat();
+    geometry.plotArea = geometry.bounds;
+    geometry.plotLeft = 0;
+    geometry.plotRight = std::max (getWidth(), 1);
+    geometry.restrictToPlotArea = false;
+    return geometry;
+}
+
+int ReplayWaveformComponent::plotLeft() const { return waveformGeometry().plotLeft; }
+int ReplayWaveformComponent::plotRight() const { return waveformGeometry().plotRight; }
+
+int ReplayWaveformComponent::plotWidth() const
+{
+    const auto geometry = waveformGeometry();
+    return std::max (geometry.plotRight - geometry.plotLeft, 1);
+}
+
+int ReplayWaveformComponent::visibleFrames() const
+{
+    return std::max (engine.getCapacityFrames() / zoomFactor, minimumVisibleFrames);
+}
+
+int64_t ReplayWaveformComponent::maximumPanFrames() const
+{
+    const int64_t visible = visibleFrames();
+    return std::min (std::max<int64_t> (totalFrames() - visible, 0), (int64_t) engine.getCapacityFrames() - visible);
+}
+
+int64_t ReplayWaveformComponent::clampPan (int64_t pan) const
+{
+    return std::clamp<int64_t> (pan, 0, std::max<int64_t> (maximumPanFrames(), 0));
+}
+
+int64_t ReplayWaveformComponent::effectivePanFrames() const { return clampPan (panFrames); }
+
+int64_t ReplayWaveformComponent::currentWindowEnd() const { return totalFrames() - effectivePanFrames(); }
+
+int64_t ReplayWaveformComponent::currentWindowStart() const
+{
+    return totalFrames() - visibleFrames() - effectivePanFrames();
+}
+
+int64_t ReplayWaveformComponent::xToFrame (int x) const
+{
+    const auto geometry = waveformGeometry();
+    const int width = std::max (geometry.plotRight - geometry.plotLeft, 1);
+    const int clampedX = std::clamp (x, geometry.plotLeft, std::max (geometry.plotLeft, geometry.plotRight));
+    const int64_t frame = currentWindowStart() + (int64_t) (clampedX - geometry.plotLeft) * visibleFrames() / width;
+    return std::max<int64_t> (frame, 0);
+}
+
+int ReplayWaveformComponent::frameToX (int64_t frame) const
+{
+    const auto geometry = waveformGeometry();
+    const int width = std::max (geometry.plotRight - geometry.plotLeft, 1);
+    return geometry.plotLeft + (int) ((frame - currentWindowStart()) * width / visibleFrames());
+}
+
+bool ReplayWaveformComponent::isInsidePlotArea (juce::Point<int> point) const
+{
+    const auto area = waveformGeometry().plotArea;
+    const auto p = point.toFloat();
+    return p.x >= area.getX() && p.y >= area.getY() && p.x < area.getRight() && p.y < area.getBottom();
+}
+
+//==============================================================================
+void ReplayWaveformComponent::setZoomFactorAt (int factor, int x)
+{
+    const int64_t anchor = xToFrame (x);
+    zoomFactor = std::clamp (factor, minimumZoom, maximumZoom);
+
+    const int left = plotLeft();
+    const int64_t visible = visibleFrames();
+    const int64_t offset = (int64_t) (std::clamp (x, left, std::max (left, plotRight())) - left) * visible / plotWidth();
+    panFrames = clampPan (totalFrames() + offset - anchor - visible);
+
+    peaks.clear();
+    repaint();
+}
+
+void ReplayWaveformComponent::zoomAt (int x) { setZoomFactorAt (nextZoomFactor (zoomFactor), x); }
+
+int ReplayWaveformComponent::cycleHorizontalZoom()
+{
+    if (! featureControlsEnabled)
+        return zoomFactor;
+
+    const int64_t oldPan = panFrames;
+    const int64_t centre = xToFrame (plotLeft() + plotWidth() / 2);
+    zoomFactor = nextZoomFactor (zoomFactor);
+
+    if (oldPan != 0)
+    {
+        const int64_t visible = visibleFrames();
+        panFrames = clampPan (totalFrames() + visible / 2 - centre - visible);
+    }
+
+    peaks.clear();
+    repaint();
+    return zoomFactor;
+}
+
+int ReplayWaveformComponent::cycleWaveformDisplayScale()
+{
+    if (featureControlsEnabled)
+    {
+        if (waveformScale < 2.0f)       waveformScale = 2.0f;
+        else if (waveformScale < 4.0f)  waveformScale = 4.0f;
+        else if (waveformScale < 8.0f)  waveformScale = 8.0f;
+        else if (waveformScale < 16.0f) waveformScale = 16.0f;
+        else                            waveformScale = 1.0f;
+        repaint();
+    }
+    return wholeNumber (waveformScale);
+}
+
+int ReplayWaveformComponent::adjustWaveformDisplayScaleFromWheel (const juce::MouseWheelDetails& wheel)
+{
+    if (featureControlsEnabled && ! wheel.isInertial)
+    {
+        const float d = wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
+        waveformScale = std::clamp (waveformScale + wheelScaleStep * d, minimumWaveformScale, maximumWaveformScale);
+        repaint();
+    }
+    return wholeNumber (waveformScale);
+}
+
+void ReplayWaveformComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (! featureControlsEnabled || ! isInsidePlotArea (event.getPosition()))
+    {
+        zoomWheelAccumulator = 0.0f;
+        return;
+    }
+
+    const float dx = wheel.deltaX;
+    const float dy = wheel.deltaY;
+    const bool vertical = std::abs (dy) > wheelEpsilon && std::abs (dy) >= verticalGestureRatio * std::abs (dx);
+
+    if (vertical)
+    {
+        const float d = wheel.isReversed ? -dy : dy;
+        if (event.mods.isCommandDown())
+        {
+            handleWheelZoom (event, d, wheel.isInertial);
+            return;
+        }
+
+        zoomWheelAccumulator = 0.0f;
+        if (! wheel.isInertial)
+        {
+            waveformScale = std::clamp (waveformScale + wheelScaleStep * d, minimumWaveformScale, maximumWaveformScale);
+            repaint();
+        }
+        return;
+    }
+
+    zoomWheelAccumulator = 0.0f;
+    if (zoomFactor >= panRequiresZoomOf && std::abs (dx) >= wheelEpsilon)
+    {
+        const double d = wheel.isReversed ? dx : -dx;
+        const auto delta = (int64_t) std::llround ((double) visibleFrames() * d * horizontalWheelPanShare);
+        panFrames = clampPan (panFrames + delta);
+        repaint();
+    }
+}
+
+void ReplayWaveformComponent::handleWheelZoom (const juce::MouseEvent& event, float d, bool inertial)
+{
+    if (inertial)
+    {
+        zoomWheelAccumulator = 0.0f;
+        return;
+    }
+
+    if ((zoomWheelAccumulator > 0.0f && d < 0.0f) || (zoomWheelAccumulator < 0.0f && d > 0.0f))
+        zoomWheelAccumulator = 0.0f;
+    zoomWheelAccumulator += d;
+
+    while (zoomWheelAccumulator >= zoomWheelStep)
+    {
+        zoomWheelAccumulator -= zoomWheelStep;
+        if (zoomFactor == maximumZoom)
+        {
+            zoomWheelAccumulator = 0.0f;
+            break;
+        }
+        setZoomFactorAt (zoomFactor == minimumZoom ? middleZoom : maximumZoom, event.x);
+    }
+
+    while (zoomWheelAccumulator <= -zoomWheelStep)
+    {
+        zoomWheelAccumulator += zoomWheelStep;
+        if (zoomFactor == minimumZoom)
+        {
+            zoomWheelAccumulator = 0.0f;
+            break;
+        }
+        setZoomFactorAt (zoomFactor == maximumZoom ? middleZoom : minimumZoom, event.x);
+    }
+}
+
+//==============================================================================
+void ReplayWaveformComponent::timerCallback()
+{
+    panFrames = effectivePanFrames();
+    engine.getWaveformPeaks (peaks, plotWidth(), currentWindowStart(), currentWindowEnd());
+    expireSelectionIfRolledOut();
+    repaint();
+}
+
+void ReplayWaveformComponent::expireSelectionIfRolledOut()
+{
+    if (! selection.active || selection.endFrame > oldestStoredFrame())
+        return;
+
+    selection.active = false;
+    invalidateNormalization();
+    snappedStartFrame.reset();
+    snappedEndFrame.reset();
+    notifySelectionChanged();
+}
+
+//==============================================================================
+void ReplayWaveformComponent::paint (juce::Graphics& g)
+{
+    if (renderer == nullptr)
+        return;
+
+    const auto state = buildRenderState();
+    renderer->paint (g, state);
+}
+
+ReplayWaveformRenderState ReplayWaveformComponent::buildRenderState() const
+{
+    ReplayWaveformRenderState state;
+    state.geometry = waveformGeometry();
+    state.peaks = &peaks;
+
+    const int left = state.geometry.plotLeft;
+    const int right = std::max (left, state.geometry.plotRight);
+    const int64_t windowStart = currentWindowStart();
+    const auto secondsFromWindowStart = [windowStart] (int64_t frame)
+    {
+        return (double) (frame - windowStart) / framesPerSecond;
+    };
+
+    state.hasSelection = hasSelection();
+    if (state.hasSelection)
+    {
+        state.selectionStartX = std::clamp (frameToX (selection.startFrame), left, right);
+        state.selectionEndX = std::clamp (frameToX (selection.endFrame), left, right);
+        state.selectionStartSeconds = secondsFromWindowStart (selection.startFrame);
+        state.selectionEndSeconds = secondsFromWindowStart (selection.endFrame);
+        state.selectionDurationSeconds = (double) (selection.endFrame - selection.startFrame) / framesPerSecond;
+    }
+
+    state.capturePaused = engine.isPaused();
+    state.audioReceived = engine.hasReceivedAudio();
+    state.captureFailed = engine.getState() == AudioCaptureEngine::State::Failed;
+    state.atLiveEdge = panFrames == 0;
+    state.visibleSeconds = (double) visibleFrames() / framesPerSecond;
+    state.panSeconds = (double) panFrames / framesPerSecond;
+    state.hoverX = hoverX;
+    if (hoverX >= left && hoverX <= state.geometry.plotRight)
+        state.hoverSeconds = secondsFromWindowStart (xToFrame (hoverX));
+
+    state.waveformScale = featureControlsEnabled ? waveformScale : 1.0f;
+    state.zoomFactor = zoomFactor;
+    state.snapEnabled = featureControlsEnabled && snapEnabled;
+
+    if (state.hasSelection && state.snapEnabled)
+    {
+        const auto isEdge = [this] (const std::optional<int64_t>& marker)
+        {
+            return marker.has_value() && (*marker == selection.startFrame || *marker == selection.endFrame);
+        };
+        state.selectionSnapped = isEdge (snappedStartFrame) || isEdge (snappedEndFrame);
+    }
+
+    state.selectionNormalized = state.hasSelection && normalizedSelection.has_value()
+                             && normalizedSelection->startFrame == selection.startFrame
+                             && normalizedSelection->endFrame == selection.endFrame;
+    state.normalizing = normalizing;
+    state.pressedControl = pressedControl;
+    return state;
+}
+
+void ReplayWaveformComponent::resized()
+{
+    peaks.clear();
+    updateMouseCursorForCurrentPointer();
+}
+
+//==============================================================================
+void ReplayWaveformComponent::updateMouseCursor (juce::Point<int> position)
+{
+    const auto geometry = waveformGeometry();
+    const bool arrow = geometry.restrictToPlotArea && ! isInsidePlotArea (position);
+    setMouseCursor (arrow ? juce::MouseCursor::NormalCursor : juce::MouseCursor::CrosshairCursor);
+}
+
+void ReplayWaveformComponent::updateMouseCursorForCurrentPointer()
+{
+    // Asking for the live pointer needs a window system; off screen there is no pointer.
+    if (isShowing())
+        updateMouseCursor (getMouseXYRelative());
+}
+
+void ReplayWaveformComponent::mouseEnter (const juce::MouseEvent& event)
+{
+    updateMouseCursor (event.getPosition());
+}
+
+void ReplayWaveformComponent::mouseMove (const juce::MouseEvent& event)
+{
+    updateMouseCursor (event.getPosition());
+    hoverX = event.x;
+    repaint();
+}
+
+void ReplayWaveformComponent::mouseExit (const juce::MouseEvent& event)
+{
+    updateMouseCursor (event.getPosition());
+    hoverX = -1;
+    zoomWheelAccumulator = 0.0f;
+    repaint();
+}
+
+void ReplayWaveformComponent::startPanDrag (int x)
+{
+    panDragging = true;
+    selecting = false;
+    panDragStartX = x;
+    panDragStartFrames = panFrames;
+}
+
+void ReplayWaveformComponent::panDragTo (int x)
+{
+    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    const int64_t moved = (int64_t) (x - panDragStartX) * visibleFrames() / plotWidth();
+    panFrames = clampPan (panDragStartFrames + moved);
+    repaint();
+}
+
+void ReplayWaveformComponent::mouseDown (const juce::MouseEvent& event)
+{
+    grabKeyboardFocus();
+    dragOutArmed = false;
+    externalDragStarted = false;
+
+    const auto& mods = event.mods;
+    const bool canPan = featureControlsEnabled && zoomFactor >= panRequiresZoomOf && isInsidePlotArea (event.getPosition());
+
+    if (mods.isMiddleButtonDown())
+    {
+        if (canPan)
+        {
+            startPanDrag (event.x);
+            setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        }
+        return;
+    }
+
+    if (mods.isShiftDown() && ! mods.isCommandDown() && canPan)
+    {
+        startPanDrag (event.x);
+        return;
+    }
+
+    if (mods.isCommandDown())
+    {
+        if (mods.isShiftDown())
+            zoomAt (event.x);
+        else
+            togglePause();
+        return;
+    }
+
+    if (mods.isAltDown() && hasSelection())
+    {
+        if (onPreviewRequested)
+            onPreviewRequested();
+        return;
+    }
+
+    if (waveformGeometry().restrictToPlotArea && ! isInsidePlotArea (event.getPosition()))
+        return;
+
+    anchorFrame = xToFrame (event.x);
+
+    if (hasSelection() && frameToX (selection.startFrame) <= event.x && event.x <= frameToX (selection.endFrame))
+    {
+        dragOutArmed = true;
+        selecting = false;
+        sendStatus ("DRAG OUT TO CREATE WAV");
+        return;
+    }
+
+    startNewSelection (event.x);
+}
+
+void ReplayWaveformComponent::startNewSelection (int x)
+{
+    snappedStartFrame.reset();
+    snappedEndFrame.reset();
+
+    if (featureControlsEnabled && snapEnabled)
+        if (const auto boundary = findNearbyBoundaryFrame (x))
+        {
+            anchorFrame = *boundary;
+            snappedStartFrame = boundary;
+        }
+
+    selecting = true;
+    selection.setRange (anchorFrame, anchorFrame + 1);
+    invalidateNormalization();
+    repaint();
+}
+
+void ReplayWaveformComponent::extendSelectionTo (int x)
+{
+    int64_t frame = xToFrame (x);
+    snappedEndFrame.reset();
+
+    if (featureControlsEnabled && snapEnabled)
+        if (const auto boundary = findNearbyBoundaryFrame (x))
+        {
+            snappedEndFrame = boundary;
+            frame = *boundary;
+        }
+
+    const auto oldStart = selection.startFrame;
+    const auto oldEnd = selection.endFrame;
+    selection.setRange (anchorFrame, frame);
+    if (selection.startFrame != oldStart || selection.endFrame != oldEnd)
+        invalidateNormalization();
+}
+
+void ReplayWaveformComponent::mouseDrag (const juce::MouseEvent& event)
+{
+    updateMouseCursor (event.getPosition());
+
+    if (panDragging)
+    {
+        panDragTo (event.x);
+        return;
+    }
+
+    if (externalDragStarted)
+        return;
+
+    if (dragOutArmed && hasSelection())
+    {
+        startExternalFileDrag();
+        return;
+    }
+
+    if (selecting)
+        extendSelectionTo (event.x);
+
+    notifySelectionChanged();
+    repaint();
+}
+
+void ReplayWaveformComponent::mouseUp (const juce::MouseEvent& event)
+{
+    panDragging = false;
+    dragOutArmed = false;
+    selecting = false;
+    updateMouseCursor (event.getPosition());
+    notifySelectionChanged();
+}
+
+bool ReplayWaveformComponent::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const int code = key.getKeyCode();
+
+    if (code == juce::KeyPress::escapeKey)
+    {
+        if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+            return false;
+        clearSelection();
+        return true;
+    }
+
+    if (code == juce::KeyPress::spaceKey)
+    {
+        if (mods.isShiftDown())
+        {
+            if (onPreviewRequested)
+                onPreviewRequested();
+        }
+        else
+        {
+            togglePause();
+        }
+        return true;
+    }
+
+    if ((code == 'E' || code == 'e') && mods.isCommandDown())
+    {
+        exportSelection();
+        return true;
+    }
+
+    return false;
+}
+
+void ReplayWaveformComponent::togglePause()
+{
+    const bool nowPaused = ! engine.isPaused();
+    engine.setPaused (nowPaused);
+    sendStatus (nowPaused ? "SAMPLER PAUSED" : "ALWAYS LISTENING");
+    repaint();
+}
+
+void ReplayWaveformComponent::sendStatus (const juce::String& text)
+{
+    if (onStatusMessage)
+        onStatusMessage (text);
+}
+
+//==============================================================================
+bool ReplayWaveformComponent::hasSelection() const noexcept
+{
+    return selection.active && selection.endFrame > selection.startFrame;
+}
+
+void ReplayWaveformComponent::clearSelection()
+{
+    selection.active = false;
+    invalidateNormalization();
+    snappedStartFrame.reset();
+    snappedEndFrame.reset();
+    notifySelectionChanged();
+    repaint();
+}
+
+bool ReplayWaveformComponent::toggleOnsetSnap()
+{
+    if (featureControlsEnabled)
+    {
+        snapEnabled = ! snapEnabled;
+        if (! snapEnabled)
+        {
+            snappedStartFrame.reset();
+            snappedEndFrame.reset();
+        }
+        repaint();
+    }
+    return snapEnabled;
+}
+
+juce::AudioBuffer<float> ReplayWaveformComponent::getSelectionAudio() const
+{
+    if (! hasSelection())
+        return {};
+
+    if (normalizedSelection.has_value() && normalizedSelection->audio != nullptr
+        && normalizedSelection->startFrame == selection.startFrame
+        && normalizedSelection->endFrame == selection.endFrame)
+        return *normalizedSelection->audio;
+
+    return engine.getAudioRange (selection.startFrame, selection.endFrame);
+}
+
+juce::String ReplayWaveformComponent::getSelectionDescription() const
+{
+    if (! hasSelection())
+        return "ALWAYS LISTENING";
+
+    const int64_t windowStart = currentWindowStart();
+    const auto seconds = [] (int64_t frames)
+    {
+        return juce::String (std::max (0.0, (double) frames / framesPerSecond), 2) + "s";
+    };
+
+    return seconds (selection.startFrame - windowStart) + " - " + seconds (selection.endFrame - windowStart)
+         + "   " + seconds (selection.endFrame - selection.startFrame);
+}
+
+void ReplayWaveformComponent::invalidateNormalization()
+{
+    ++normalizationGeneration;
+    normalizedSelection.reset();
+    normalizing = false;
+}
+
+void ReplayWaveformComponent::notifySelectionChanged()
+{
+    if (onSelectionChanged)
+        onSelectionChanged();
+}
+
+std::optional<int64_t> ReplayWaveformComponent::findNearbyBoundaryFrame (int x) const
+{
+    const int64_t total = totalFrames();
+    const int64_t target = xToFrame (x);
+    const int64_t radius = std::min<int64_t> ((int64_t) visibleFrames() * snapRadiusColumns / plotWidth(),
+                                              snapMaximumRadius);
+
+    int64_t lo = std::max<int64_t> (total - engine.getCapacityFrames(), target - radius - snapContextFrames);
+    if (lo <= 0)
+        lo = 0;
+    lo = (lo + snapBlockSize - 1) / snapBlockSize * snapBlockSize;
+
+    int64_t hi = std::min (target + radius + snapContextFrames, total);
+    hi = hi / snapBlockSize * snapBlockSize;
+
+    if (hi <= lo)
+        return std::nullopt;
+
+    std::vector<RollingAudioBuffer::WaveformPeak> blocks;
+    engine.getWaveformPeaks (blocks, (int) ((hi - lo) / snapBlockSize), lo, hi);
+
+    std::vector<float> envelope;
+    envelope.reserve (blocks.size());
+    for (const auto& block : blocks)
+        envelope.push_back (block.hasData ? std::max (std::abs (block.minimum), std::abs (block.maximum))
+                                          : noDataEnvelope);
+
+    return AudioBoundarySnap::nearest (envelope, lo, snapBlockSize, target, radius);
+}
+
+//==============================================================================
+void ReplayWaveformComponent::normalizeSelectionToTruePeak()
+{
+    if (! hasSelection())
+    {
+        sendStatus ("SELECT AUDIO FIRST");
+        return;
+    }
+
+    const int64_t start = selection.startFrame;
+    const int64_t end = selection.endFrame;
+    auto audio = engine.getAudioRange (start, end);
+    if ((int64_t) audio.getNumSamples() != end - start)
+    {
+        sendStatus ("SELECTED AUDIO EXPIRED");
+        return;
+    }
+
+    normalizedSelection.reset();
+    normalizing = true;
+    const uint64_t generation = ++normalizationGeneration;
+    sendStatus ("ANALYZING TRUE PEAK");
+    repaint();
+
+    juce::Component::SafePointer<ReplayWaveformComponent> view (this);
+    auto work = [view, generation, start, end, audio = std::move (audio)]() mutable
+    {
+        std::shared_ptr<juce::AudioBuffer<float>> result;
+        if (const auto gain = TruePeakNormalizer::gainForTarget (audio, normalizationTargetDecibels))
+        {
+            audio.applyGain (*gain);
+            result = std::make_shared<juce::AudioBuffer<float>> (std::move (audio));
+        }
+
+        juce::MessageManager::callAsync ([view, generation, start, end, result]
+        {
+            if (auto* target = view.getComponent())
+                target->finishNormalization (generation, start, end, result);
+        });
+    };
+
+    try
+    {
+        std::thread (std::move (work)).detach();
+    }
+    catch (const std::system_error&)
+    {
+        normalizing = false;
+        sendStatus ("COULD NOT START NORMALIZATION");
+        repaint();
+    }
+}
+
+void ReplayWaveformComponent::finishNormalization (uint64_t generation, int64_t startFrame, int64_t endFrame,
+                                                   std::shared_ptr<juce::AudioBuffer<float>> audio)
+{
+    if (generation != normalizationGeneration || ! hasSelection()
+        || selection.startFrame != startFrame || selection.endFrame != endFrame)
+        return;
+
+    normalizing = false;
+    if (audio != nullptr)
+    {
+        normalizedSelection = NormalizedSelection { startFrame, endFrame, std::move (audio) };
+        sendStatus ("NORMALIZED TO -1 dBTP");
+    }
+    else
+    {
+        sendStatus ("NO VALID AUDIO TO NORMALIZE");
+    }
+    repaint();
+}
+
+//==============================================================================
+void ReplayWaveformComponent::exportSelection()
+{
+    if (! hasSelection() || ! makeExportFileChooser)
+        return;
+
+    const auto proposed = exportFolder().getChildFile (AudioFileExporter::makeTimestampedWavFileName());
+
+    fileChooser.reset();
+    fileChooser = makeExportFileChooser();
+    if (fileChooser == nullptr)
+        return;
+
+    auto audio = std::make_shared<juce::AudioBuffer<float>> (getSelectionAudio());
+    juce::Component::SafePointer<ReplayWaveformComponent> view (this);
+
+    fileChooser->launch (exportDialogTitle, proposed, exportFilePattern, [view, audio] (std::optional<juce::File> chosen)
+    {
+        if (auto* target = view.getComponent())
+            target->finishExportChoice (std::move (chosen), std::move (*audio));
+    });
+}
+
+void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio)
+{
+    fileChooser.reset();
+    if (! chosen.has_value())
+        return;
+
+    auto file = *chosen;
+    if (! file.getFileExtension().equalsIgnoreCase (juce::String (".") + wavExtension))
+        file = file.withFileExtension (wavExtension);
+
+    juce::Component::SafePointer<ReplayWaveformComponent> view (this);
+    AudioFileExporter::exportWavAsync (std::move (audio), file, [view] (juce::Result result, juce::File written)
+    {
+        if (auto* target = view.getComponent())
+            target->sendStatus (result.wasOk() ? "EXPORTED " + written.getFileName() : result.getErrorMessage());
+    });
+}
+
+void ReplayWaveformComponent::startExternalFileDrag()
+{
+    externalDragStarted = true;
+
+    const auto file = AudioFileExporter::makeTemporaryFile();
+    const auto audio = getSelectionAudio();
+    const auto result = AudioFileExporter::exportWav (audio, file);
+    if (result.failed())
+    {
+        if (file != juce::File())
+            file.deleteFile();
+        sendStatus (result.getErrorMessage());
+        return;
+    }
+
+    juce::Component::SafePointer<ReplayWaveformComponent> view (this);
+    const bool started = fileDragSource != nullptr && fileDragSource->startDrag (file, *this, [view]
+    {
+        if (auto* target = view.getComponent())
+            target->sendStatus ("WAV READY");
+    });
+
+    if (! started)
+    {
+        file.deleteFile();
+        sendStatus ("COULD NOT START FILE DRAG");
+        return;
+    }
+
+    AudioFileExporter::retainLatestDragSource (file);
+}

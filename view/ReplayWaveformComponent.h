@@ -1,0 +1,210 @@
+#pragma once
+
+#include "capture/AudioCaptureEngine.h"
+#include "skins/WaveformSkinRenderer.h"
+#include "tools/SelectionManager.h"
+#include "view/ExportFileChooser.h"
+#include "view/ExternalFileDragSource.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/**
+    The live waveform of the rolling minute: maps plot columns to absolute frames (with
+    horizontal zoom and panning through history), refreshes its peaks fifteen times a
+    second, hands every paint to the skin's renderer, and turns pointer and key input
+    into a selection and the actions on it (preview request, normalisation, export by
+    dialog, drag-out as a file).
+
+    Everything here runs on the message thread, including all callbacks. The engine is
+    read, never owned.
+*/
+class ReplayWaveformComponent : public juce::Component,
+                                private juce::Timer
+{
+public:
+    /** A normalised copy of exactly one selection range; the audio is never modified
+        after it is stored. */
+    struct NormalizedSelection
+    {
+        int64_t startFrame = 0;
+        int64_t endFrame = 0;
+        std::shared_ptr<juce::AudioBuffer<float>> audio;
+    };
+
+    using ExportFileChooserFactory = std::function<std::unique_ptr<ExportFileChooser>()>;
+
+    explicit ReplayWaveformComponent (AudioCaptureEngine& engine);
+    ~ReplayWaveformComponent() override;
+
+    /** Called when the selection changes or is cleared. */
+    std::function<void()> onSelectionChanged;
+    /** Called when the user asks to hear the selection. */
+    std::function<void()> onPreviewRequested;
+    /** Receives every status text of the view. */
+    std::function<void (const juce::String&)> onStatusMessage;
+
+    //==============================================================================
+    // Skin
+
+    /** Replaces (and destroys) the renderer; selection, zoom, pan and settings stay. */
+    void setSkinRenderer (std::unique_ptr<WaveformSkinRenderer> newRenderer);
+    /** The skin control held down, for its pressed look. */
+    void setPressedSkinControl (std::optional<SkinControlAction> control);
+
+    //==============================================================================
+    // Geometry (const, no allocation)
+
+    WaveformGeometry waveformGeometry() const;
+    int plotLeft() const;
+    int plotRight() const;
+    int plotWidth() const;
+    int visibleFrames() const;
+    int64_t maximumPanFrames() const;
+    int64_t currentWindowStart() const;
+    int64_t currentWindowEnd() const;
+    int64_t xToFrame (int x) const;
+    int frameToX (int64_t frame) const;
+
+    //==============================================================================
+    // Zoom, pan and display scale
+
+    /** Steps the zoom 1 -> 3 -> 6 -> 1 about the centre column; returns the new factor
+        (unchanged without feature controls). */
+    int cycleHorizontalZoom();
+    /** Steps the zoom keeping the frame under x in place. */
+    void zoomAt (int x);
+    /** Sets the zoom (clamped to 1..6) keeping the frame under x in place where the pan
+        range allows. */
+    void setZoomFactorAt (int factor, int x);
+
+    /** Steps the vertical gain 1 -> 2 -> 4 -> 8 -> 16 -> 1; returns it as a whole number. */
+    int cycleWaveformDisplayScale();
+    /** Changes the vertical gain by three per wheel unit; returns it as a whole number. */
+    int adjustWaveformDisplayScaleFromWheel (const juce::MouseWheelDetails& wheel);
+
+    int getZoomFactor() const noexcept { return zoomFactor; }
+    int64_t getPanFrames() const noexcept { return panFrames; }
+    float getWaveformScale() const noexcept { return waveformScale; }
+    bool isSnapEnabled() const noexcept { return snapEnabled; }
+    bool isNormalizing() const noexcept { return normalizing; }
+    const std::optional<NormalizedSelection>& getNormalizedSelection() const noexcept { return normalizedSelection; }
+    std::optional<int64_t> getSnappedStartFrame() const noexcept { return snappedStartFrame; }
+    std::optional<int64_t> getSnappedEndFrame() const noexcept { return snappedEndFrame; }
+
+    //==============================================================================
+    // Selection
+
+    /** True when the selection is active and not empty. */
+    bool hasSelection() const noexcept;
+    void clearSelection();
+    /** Flips onset snap (feature controls only); returns whether it is on. */
+    bool toggleOnsetSnap();
+    /** The normalised copy when it matches the selection, else the stored audio of the
+        range (shorter once its beginning has expired); empty without a selection.
+        Allocates. */
+    juce::AudioBuffer<float> getSelectionAudio() const;
+    /** "ALWAYS LISTENING", or "a s - b s   d s" in seconds from the window's left edge. */
+    juce::String getSelectionDescription() const;
+    void invalidateNormalization();
+    void notifySelectionChanged();
+    /** A sound boundary within ten columns of x, if snap finds one. Reads peaks. */
+    std::optional<int64_t> findNearbyBoundaryFrame (int x) const;
+
+    //==============================================================================
+    // Selection actions
+
+    /** Starts the true-peak analysis on a worker thread; returns at once. */
+    void normalizeSelectionToTruePeak();
+    /** Opens the save dialog; the file holds the selection as it was now. */
+    void exportSelection();
+    /** Writes a temporary WAV (on this thread) and starts the system file drag. */
+    void startExternalFileDrag();
+
+    /** Replaces how save dialogs are made (tests answer without a dialog). */
+    void setExportFileChooserFactory (ExportFileChooserFactory factory);
+    /** Replaces how the system file drag is started. */
+    void setExternalFileDragSource (std::unique_ptr<ExternalFileDragSource> source);
+
+    //==============================================================================
+    /** Public: zoom, pan, wave scale and snap work only while it is true. */
+    bool featureControlsEnabled = false;
+    /** Public: the selected range; the host reads it directly. */
+    SelectionManager selection;
+
+    //==============================================================================
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** The 15 Hz tick: refreshes peaks, expires the selection, repaints. Public so tests
+        can step it. */
+    void timerCallback() override;
+
+    /** The render state the next paint would hand to the renderer. */
+    ReplayWaveformRenderState buildRenderState() const;
+
+    static constexpr int framesPerSecond = RollingAudioBuffer::sampleRate;
+    static constexpr int timerHz = 15;
+
+private:
+    int64_t totalFrames() const;
+    int64_t oldestStoredFrame() const;
+    int64_t effectivePanFrames() const;
+    int64_t clampPan (int64_t pan) const;
+    bool isInsidePlotArea (juce::Point<int> point) const;
+    void updateMouseCursor (juce::Point<int> position);
+    void updateMouseCursorForCurrentPointer();
+    void togglePause();
+    void sendStatus (const juce::String& text);
+    void startPanDrag (int x);
+    void panDragTo (int x);
+    void startNewSelection (int x);
+    void extendSelectionTo (int x);
+    void handleWheelZoom (const juce::MouseEvent& event, float delta, bool inertial);
+    void expireSelectionIfRolledOut();
+    void finishNormalization (uint64_t generation, int64_t startFrame, int64_t endFrame,
+                              std::shared_ptr<juce::AudioBuffer<float>> audio);
+    void finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio);
+
+    AudioCaptureEngine& engine;
+    std::unique_ptr<WaveformSkinRenderer> renderer;
+    std::optional<SkinControlAction> pressedControl;
+    std::vector<RollingAudioBuffer::WaveformPeak> peaks;
+    bool selecting = false;
+    int64_t anchorFrame = 0;
+    int zoomFactor = 1;
+    float zoomWheelAccumulator = 0.0f;
+    int64_t panFrames = 0;
+    int64_t panDragStartFrames = 0;
+    int panDragStartX = 0;
+    int hoverX = -1;
+    bool panDragging = false;
+    bool dragOutArmed = false;
+    bool externalDragStarted = false;
+    bool snapEnabled = false;
+    float waveformScale = 1.0f;
+    std::optional<int64_t> snappedStartFrame;
+    std::optional<int64_t> snappedEndFrame;
+    std::unique_ptr<ExportFileChooser> fileChooser;
+    std::optional<NormalizedSelection> normalizedSelection;
+    bool normalizing = false;
+    uint64_t normalizationGeneration = 0;
+
+    ExportFileChooserFactory makeExportFileChooser;
+    std::unique_ptr<ExternalFileDragSource> fileDragSource;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReplayWaveformComponent)
+};
