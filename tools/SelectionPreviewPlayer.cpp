@@ -52,7 +52,7 @@ void SelectionPreviewPlayer::setDeviceSampleRate (double newDeviceRate)
     // Keep the place in the sound, now counted at the new rate.
     const auto newLength = getPlaybackAudio().getNumSamples();
     if (oldLength > 0)
-        position = (int) ((int64_t) position * newLength / oldLength);
+        position = (int) ((int64_t) position.load() * newLength / oldLength);
 }
 
 void SelectionPreviewPlayer::preparePlayback()
@@ -86,11 +86,12 @@ void SelectionPreviewPlayer::audioDeviceIOCallbackWithContext (const float* cons
         if (auto* output = outputChannelData[channel])
             juce::FloatVectorOperations::clear (output, numSamples);
 
-    if (! playing)
+    if (! playing.load (std::memory_order_relaxed))
         return;
 
     const auto& source = getPlaybackAudio();
-    const int remaining = source.getNumSamples() - position;
+    const int start = position.load (std::memory_order_relaxed);
+    const int remaining = source.getNumSamples() - start;
     if (remaining <= 0)
         return;
 
@@ -101,12 +102,12 @@ void SelectionPreviewPlayer::audioDeviceIOCallbackWithContext (const float* cons
             if (auto* output = outputChannelData[channel])
                 juce::FloatVectorOperations::copy (output,
                                                    source.getReadPointer (std::min (channel, source.getNumChannels() - 1),
-                                                                          position),
+                                                                          start),
                                                    count);
 
-    position += count;
-    if (position >= source.getNumSamples())
-        playing = false;
+    position.store (start + count, std::memory_order_relaxed);
+    if (start + count >= source.getNumSamples())
+        playing.store (false, std::memory_order_relaxed);
 }
 
 void SelectionPreviewPlayer::audioDeviceAboutToStart (juce::AudioIODevice* device)
