@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,9 +23,11 @@ constexpr float decibelFloor = -100.0f;
 
 // A segment's oversampler starts this many real input samples before the segment, so
 // that when the segment begins every filter holds only real samples and produces the
-// same values as one pass over the whole channel. Each half-band stage remembers about
-// half its length in its own samples; the four stages together remember well under
-// 200 input samples, so a whole block is a wide margin.
+// same values, bit for bit, as one pass over the whole channel (each stage's state is
+// just its last inputs; its arithmetic per sample does not depend on block sizes).
+// Each half-band stage remembers about half its length in its own samples: 119, 51, 47
+// and 39 taps give about 60 + 13 + 6 + 3 = 82 input samples, so a whole block is a
+// wide margin.
 constexpr int warmUpLength = blockSize;
 
 // Shorter segments would spend too much of their time warming up.
@@ -165,23 +169,33 @@ std::optional<float> TruePeakNormalizer::gainForTarget (const juce::AudioBuffer<
         return std::nullopt;
 
     const auto segments = makeSegments (audio.getNumChannels(), audio.getNumSamples(), std::max (1, maxThreads));
-    const int threadCount = std::max (1, std::min (maxThreads, (int) segments.size()));
+    const bool worthThreads = audio.getNumSamples() >= minimumSegmentLength;
+    const int threadCount = worthThreads ? std::max (1, std::min (maxThreads, (int) segments.size())) : 1;
     const std::vector<float> silence ((size_t) flushLength, 0.0f);
 
     std::atomic<size_t> nextSegment { 0 };
-    std::atomic<bool> sawNonFinite { false };
+    std::atomic<bool> stop { false };
     std::vector<PeakFold> folds ((size_t) threadCount);
+    std::vector<std::exception_ptr> failures ((size_t) threadCount);
 
     const auto work = [&] (int worker)
     {
-        auto oversampler = makeOversampler (1);
-        auto& fold = folds[(size_t) worker];
-
-        for (size_t index = nextSegment++; index < segments.size() && ! sawNonFinite.load(); index = nextSegment++)
+        try
         {
-            fold.merge (measureSegment (*oversampler, audio, segments[index], silence.data()));
-            if (! fold.finite)
-                sawNonFinite = true;
+            auto oversampler = makeOversampler (1);
+            auto& fold = folds[(size_t) worker];
+
+            for (size_t index = nextSegment++; index < segments.size() && ! stop.load(); index = nextSegment++)
+            {
+                fold.merge (measureSegment (*oversampler, audio, segments[index], silence.data()));
+                if (! fold.finite)
+                    stop = true;
+            }
+        }
+        catch (...) // std::bad_alloc: handed to the caller as from a single pass
+        {
+            failures[(size_t) worker] = std::current_exception();
+            stop = true;
         }
     };
 
@@ -204,6 +218,10 @@ std::optional<float> TruePeakNormalizer::gainForTarget (const juce::AudioBuffer<
 
     for (auto& helper : helpers)
         helper.join();
+
+    for (const auto& failure : failures)
+        if (failure)
+            std::rethrow_exception (failure);
 
     PeakFold total;
     for (const auto& fold : folds)
