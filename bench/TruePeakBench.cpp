@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -98,7 +99,8 @@ void gainForTargetSinglePass (benchmark::State& state)
         benchmark::DoNotOptimize (TruePeakNormalizer::gainForTargetSinglePass (audio, target));
 }
 
-/** Prints as usual and keeps each run's real time for the ratios. */
+/** Prints as usual and keeps each benchmark's real time (the median when repeated)
+    for the ratios. */
 class RatioReporter final : public benchmark::ConsoleReporter
 {
 public:
@@ -106,30 +108,44 @@ public:
     {
         ConsoleReporter::ReportRuns (runs);
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        {
+            const auto name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration)
+                samples[name].push_back (run.GetAdjustedRealTime());
+        }
     }
 
-    void printRatios() const
+    void printRatios()
     {
-        const auto baseline = times.find (std::string (baselineName) + "/real_time");
-        if (baseline == times.end())
+        for (auto& [name, times] : samples)
+            if (medians.count (name) == 0 && ! times.empty())
+            {
+                std::sort (times.begin(), times.end());
+                medians[name] = times[times.size() / 2];
+            }
+
+        const auto baseline = medians.find (std::string (baselineName) + "/real_time");
+        if (baseline == medians.end())
             return;
 
-        std::printf ("\nRatio to libebur128's true-peak scan of the same 60 s of stereo (%u hardware threads):\n",
+        std::printf ("\nTime as a ratio to libebur128's true-peak scan of the same 60 s of stereo"
+                     " (%u hardware threads):\n",
                      std::thread::hardware_concurrency());
-        for (const auto& [name, time] : times)
+        for (const auto& [name, time] : medians)
             std::printf ("  %-45s %6.2f\n", name.c_str(), time / baseline->second);
     }
 
 private:
-    std::map<std::string, double> times;
+    std::map<std::string, std::vector<double>> samples;
+    std::map<std::string, double> medians;
 };
 } // namespace
 
 BENCHMARK (libebur128TruePeak)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (gainForTarget)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (gainForTargetWithThreads)->Arg (2)->Arg (4)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (gainForTargetWithThreads)->Arg (1)->Arg (2)->Arg (4)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (gainForTargetSinglePass)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)

@@ -1,4 +1,5 @@
 #include "tools/TruePeakNormalizer.h"
+#include "tools/HalfBandCascade.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -16,6 +17,8 @@ namespace
 using Oversampler = juce::dsp::Oversampling<float>;
 
 constexpr size_t oversamplingFactorExponent = 4; // 2^4 = 16 times, four half-band stages
+constexpr int oversamplingFactor = 1 << oversamplingFactorExponent;
+static_assert (oversamplingFactor == HalfBandCascade::factor);
 constexpr int blockSize = 4096;
 constexpr int flushLength = 256;
 constexpr float silenceThreshold = 1.0e-8f;
@@ -104,25 +107,57 @@ struct Segment
     int end = 0;
 };
 
-/** Measures one segment with a one-channel oversampler (reset first). The oversampled
-    values of the warm-up samples are dropped; the last segment of a channel is
-    followed by the flush of silence. */
-PeakFold measureSegment (Oversampler& oversampler, const juce::AudioBuffer<float>& audio,
+/** One channel's 16-times upsampler: the fast cascade, or JUCE's oversampler if the
+    cascade cannot reproduce it. */
+class ChannelUpsampler
+{
+public:
+    ChannelUpsampler() : cascade (HalfBandCascade::create())
+    {
+        if (cascade == nullptr)
+            oversampler = makeOversampler (1);
+    }
+
+    void reset() noexcept
+    {
+        if (cascade != nullptr)
+            cascade->reset();
+        else
+            oversampler->reset();
+    }
+
+    /** `count` (at most blockSize) samples in, 16 * count values out. */
+    const float* process (const float* input, int count) noexcept
+    {
+        if (cascade != nullptr)
+            return cascade->process (input, count);
+
+        const float* channels[] = { input };
+        return oversampler->processSamplesUp (juce::dsp::AudioBlock<const float> (channels, 1, (size_t) count))
+            .getChannelPointer (0);
+    }
+
+private:
+    std::unique_ptr<HalfBandCascade> cascade;
+    std::unique_ptr<Oversampler> oversampler;
+};
+
+/** Measures one segment (the upsampler is reset first). The oversampled values of the
+    warm-up samples are dropped; the last segment of a channel is followed by the
+    flush of silence. */
+PeakFold measureSegment (ChannelUpsampler& upsampler, const juce::AudioBuffer<float>& audio,
                          const Segment& segment, const float* silence)
 {
-    oversampler.reset();
+    upsampler.reset();
 
-    const int channelLength = audio.getNumSamples();
     const float* samples = audio.getReadPointer (segment.channel);
-    const int factor = (int) oversampler.getOversamplingFactor();
     PeakFold fold;
 
     const auto process = [&] (const float* input, int count, int firstKept) -> bool
     {
-        const float* channels[] = { input };
-        const juce::dsp::AudioBlock<const float> block (channels, 1, (size_t) count);
-        const auto output = oversampler.processSamplesUp (block);
-        return fold.add (output, (size_t) std::max (0, firstKept) * (size_t) factor);
+        const float* output = upsampler.process (input, count);
+        const int skipped = std::clamp (firstKept, 0, count) * oversamplingFactor;
+        return fold.add (output + skipped, (size_t) (count * oversamplingFactor - skipped));
     };
 
     for (int position = std::max (0, segment.start - warmUpLength); position < segment.end; position += blockSize)
@@ -132,7 +167,7 @@ PeakFold measureSegment (Oversampler& oversampler, const juce::AudioBuffer<float
             return fold;
     }
 
-    if (segment.end == channelLength)
+    if (segment.end == audio.getNumSamples())
         if (! process (silence, flushLength, 0))
             return fold;
 
@@ -182,12 +217,12 @@ std::optional<float> TruePeakNormalizer::gainForTarget (const juce::AudioBuffer<
     {
         try
         {
-            auto oversampler = makeOversampler (1);
+            ChannelUpsampler upsampler;
             auto& fold = folds[(size_t) worker];
 
             for (size_t index = nextSegment++; index < segments.size() && ! stop.load(); index = nextSegment++)
             {
-                fold.merge (measureSegment (*oversampler, audio, segments[index], silence.data()));
+                fold.merge (measureSegment (upsampler, audio, segments[index], silence.data()));
                 if (! fold.finite)
                     stop = true;
             }
