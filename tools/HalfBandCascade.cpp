@@ -8,7 +8,7 @@
 namespace
 {
 constexpr int numStages = 4;
-constexpr int tile = 16; // outputs computed side by side
+constexpr int tile = 32; // outputs computed side by side (enough independent sums to keep the adder busy)
 
 // The design parameters juce::dsp::Oversampling uses for its up-sampling stages at
 // maximum quality, in the same float arithmetic.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -57,27 +58,42 @@ struct PeakFold
     float peak = 0.0f;
     bool finite = true;
 
-    /** Returns false once a non-finite value has been met. */
+    /** Returns false once a non-finite value has been met. Keeps several running
+        maxima side by side (the largest value does not depend on the order). */
     bool add (const float* samples, size_t count) noexcept
     {
-        for (size_t i = 0; i < count; ++i)
+        constexpr size_t lanes = 8;
+        float maxima[lanes];
+        int notFinite[lanes] = {};
+        std::fill (std::begin (maxima), std::end (maxima), peak);
+
+        const auto fold = [&] (size_t lane, float sample)
         {
-            const float magnitude = std::abs (samples[i]);
-            if (! std::isfinite (magnitude))
-            {
-                finite = false;
-                return false;
-            }
-            peak = std::max (peak, magnitude);
+            const float magnitude = std::abs (sample);
+            notFinite[lane] |= ! (magnitude <= std::numeric_limits<float>::max()); // NaN or infinity
+            maxima[lane] = maxima[lane] < magnitude ? magnitude : maxima[lane];
+        };
+
+        const size_t whole = count / lanes;
+        for (size_t group = 0; group < whole; ++group)
+            for (size_t lane = 0; lane < lanes; ++lane)
+                fold (lane, samples[group * lanes + lane]);
+
+        for (size_t lane = 0; lane < count % lanes; ++lane)
+            fold (lane, samples[whole * lanes + lane]);
+
+        for (size_t lane = 0; lane < lanes; ++lane)
+        {
+            peak = std::max (peak, maxima[lane]);
+            finite = finite && notFinite[lane] == 0;
         }
-        return true;
+        return finite;
     }
 
-    bool add (const juce::dsp::AudioBlock<float>& block, size_t firstSample = 0) noexcept
+    bool add (const juce::dsp::AudioBlock<float>& block) noexcept
     {
-        const auto count = block.getNumSamples() - std::min (firstSample, block.getNumSamples());
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-            if (! add (block.getChannelPointer (channel) + firstSample, count))
+            if (! add (block.getChannelPointer (channel), block.getNumSamples()))
                 return false;
         return true;
     }
