@@ -21,6 +21,7 @@ constexpr size_t oversamplingFactorExponent = 4; // 2^4 = 16 times, four half-ba
 constexpr int oversamplingFactor = 1 << oversamplingFactorExponent;
 static_assert (oversamplingFactor == HalfBandCascade::factor);
 constexpr int blockSize = 4096;
+static_assert (blockSize <= HalfBandCascade::maxInputBlock);
 constexpr int flushLength = 256;
 constexpr float silenceThreshold = 1.0e-8f;
 constexpr float decibelFloor = -100.0f;
