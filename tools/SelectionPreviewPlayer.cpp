@@ -5,7 +5,10 @@
 
 namespace
 {
-using Resampler = juce::WindowedSincInterpolator;
+// Four-point Lagrange: about 0.1 s for 60 s of stereo, so a long selection does not
+// hold up the message thread for long (JUCE's windowed sinc takes about 18 s), at a
+// quality that suits a preview.
+using Resampler = juce::LagrangeInterpolator;
 
 /** The buffer resampled from sourceRate to targetRate, same length in seconds, the
     interpolator's delay removed. Allocates. */

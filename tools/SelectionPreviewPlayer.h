@@ -27,7 +27,8 @@ public:
 
     /** Message thread, while detached. Takes the buffer (the previous one is
         released), restarts from its first sample; plays when it is not empty.
-        Allocates when the device rate is not 48000 Hz. */
+        When the device rate is not 48000 Hz, allocates and resamples (about 0.1 s for
+        60 s of stereo). */
     void setAudio (juce::AudioBuffer<float>&& newAudio);
 
     /** Message thread, while detached. Tells the player the device's rate (normally
@@ -43,7 +44,9 @@ public:
                                            const juce::AudioIODeviceCallbackContext& context) override;
 
     /** Called while the device is not running the callback (message thread): learns
-        the device rate. Position and playing are kept. */
+        the device rate and prepares the playback copy for it (allocates). Playing is
+        kept; so is the place in the sound (the position is rescaled if the rate
+        changed). */
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
 
     /** Ends playback; a later restart does not resume it. */
