@@ -93,7 +93,8 @@ juce::File AudioFileExporter::makeTemporaryFile()
 
 juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file)
 {
-    if (audio.getNumSamples() == 0)
+    // A buffer without channels holds no audio either (and the writer cannot write it).
+    if (audio.getNumSamples() == 0 || audio.getNumChannels() == 0)
         return juce::Result::fail (noAudioMessage);
 
     if (file == juce::File())

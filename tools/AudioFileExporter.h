@@ -46,11 +46,11 @@ public:
     static juce::File makeTemporaryFile();
 
     /** Writes the whole buffer to the file, replacing any previous contents. Fails with
-        noAudioMessage for an empty buffer (no file is created), createFileMessage when
-        the file cannot be opened, createWriterMessage, or writeFileMessage when any
-        write fails, including the last buffered one when the file is closed (a full
-        disk). A failed export leaves whatever was written. Synchronous, on the calling
-        thread; allocates and does file I/O. */
+        noAudioMessage for a buffer without samples or channels (no file is created),
+        createFileMessage when the file cannot be opened, createWriterMessage, or
+        writeFileMessage when any write fails, including the last buffered one when the
+        file is closed (a full disk). A failed export leaves whatever was written.
+        Synchronous, on the calling thread; allocates and does file I/O. */
     static juce::Result exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file);
 
     /** Writes on a new detached thread and then calls `callback` (when not empty) on

@@ -152,13 +152,17 @@ TEST_F (ExporterFixture, OverwritingALongerFileLeavesOnlyTheNewWav)
     expectWavHolds (file, shorter);
 }
 
-TEST_F (ExporterFixture, ZeroLengthAudioFailsAndCreatesNoFile)
+TEST_F (ExporterFixture, EmptyAudioFailsAndCreatesNoFile)
 {
     const auto file = scratch.child ("empty.wav");
-    const auto result = AudioFileExporter::exportWav (juce::AudioBuffer<float> (2, 0), file);
 
-    EXPECT_EQ (result.getErrorMessage(), "The selected audio is no longer available in the rolling buffer.");
-    EXPECT_FALSE (file.exists());
+    for (const auto& [channels, frames] : { std::pair { 2, 0 }, std::pair { 0, 100 } })
+    {
+        SCOPED_TRACE (juce::String (channels) + " channels, " + juce::String (frames) + " frames");
+        const auto result = AudioFileExporter::exportWav (juce::AudioBuffer<float> (channels, frames), file);
+        EXPECT_EQ (result.getErrorMessage(), "The selected audio is no longer available in the rolling buffer.");
+        EXPECT_FALSE (file.exists());
+    }
 }
 
 TEST_F (ExporterFixture, PathsThatCannotBeOpenedFailWithTheCreateText)
