@@ -57,7 +57,7 @@ struct Output
     }
 };
 
-/** Frequency from upward zero crossings, and the length, of the part of `samples`
+/** Frequency from upward zero crossings, and the length, of the stretch of `samples`
     louder than `threshold`. */
 struct ToneMeasurement
 {
