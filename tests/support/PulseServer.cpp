@@ -17,9 +17,11 @@ PulseServer::PulseServer() : PulseServer (Options {}) {}
 
 PulseServer::PulseServer (Options o) : options (std::move (o))
 {
-    runtimeFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getNonexistentChildFile ("orvelle-pulse", "", false);
-    runtimeFolder.createDirectory();
+    // mkdtemp, so test processes running side by side never share a socket.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("orvelle-pulse-XXXXXX").getFullPathName().toStdString();
+    if (mkdtemp (pattern.data()) != nullptr)
+        runtimeFolder = juce::File (pattern);
 
     if (const char* existing = std::getenv ("PULSE_SERVER"))
     {
@@ -70,7 +72,7 @@ bool PulseServer::start()
         setenv ("PULSE_STATE_PATH", home.toRawUTF8(), 1);
         const auto sinkArg = ("--load=" + sink).toStdString();
         const auto protocolArg = ("--load=" + protocol).toStdString();
-        execlp ("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+        execlp ("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
                 "--disallow-exit=no", "--log-target=stderr", "--log-level=error",
                 sinkArg.c_str(), protocolArg.c_str(), (char*) nullptr);
         _exit (127);

@@ -5,6 +5,7 @@
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 #include <sndfile.h>
 
 #include <csignal>
