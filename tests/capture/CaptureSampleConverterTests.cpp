@@ -131,6 +131,55 @@ TEST (CaptureSampleConverter, TwentyFiveHundredFramesGiveChunksOf1024_1024_452In
     }
 }
 
+TEST (CaptureSampleConverter, ChunkConversionMatchesSampleBySampleConversionForEveryLayout)
+{
+    struct Layout
+    {
+        int bits, bytesPerSample;
+        bool isFloat, bigEndian, alignedHigh;
+    };
+    const Layout layouts[] = { { 16, 2, false, false, false }, { 16, 2, false, true, false },
+                               { 24, 3, false, false, false }, { 24, 3, false, true, false },
+                               { 24, 4, false, false, false }, { 24, 4, false, true, false },
+                               { 24, 4, false, false, true },  { 24, 4, false, true, true },
+                               { 32, 4, false, false, false }, { 32, 4, false, true, false },
+                               { 32, 4, true, false, false },  { 32, 4, true, true, false } };
+    constexpr int frames = 300;
+    constexpr float gain = 2.0f;
+    juce::Random random (12345);
+
+    for (const auto& layout : layouts)
+        for (int channels = 1; channels <= 3; ++channels)
+        {
+            const auto format = interleaved (layout.bits, layout.bytesPerSample, channels, layout.isFloat,
+                                             layout.bigEndian, layout.alignedHigh);
+            std::vector<uint8_t> bytes ((size_t) (frames * format.bytesPerFrame));
+            for (auto& b : bytes)
+                b = (uint8_t) random.nextInt (256);
+
+            // Keep float samples finite so they compare by value.
+            if (layout.isFloat)
+                for (size_t i = 0; i < bytes.size(); i += 4)
+                    bytes[i + (layout.bigEndian ? 0 : 3)] &= 0x3f;
+
+            const auto buffers = oneBuffer (bytes);
+            Delivered delivered;
+            CaptureSampleConverter::convertInChunks (format, buffers, frames, gain, delivered);
+            ASSERT_EQ (delivered.left.size(), (size_t) frames);
+
+            for (int f = 0; f < frames; ++f)
+            {
+                const auto message = ::testing::Message() << layout.bits << " bits in " << layout.bytesPerSample
+                                                          << " bytes, " << channels << " channels, frame " << f;
+                EXPECT_EQ (delivered.left[(size_t) f],
+                           CaptureSampleConverter::convertSample (format, buffers, frames, 0, f) * gain) << message;
+                EXPECT_EQ (delivered.right[(size_t) f],
+                           CaptureSampleConverter::convertSample (format, buffers, frames, channels > 1 ? 1 : 0, f) * gain)
+                    << message;
+            }
+        }
+}
+
 TEST (CaptureSampleConverter, MonoFillsBothChannelsAndGainScalesEverySample)
 {
     const std::vector<uint8_t> bytes { 0x00, 0x20, 0x00, 0xe0, 0x00, 0x10 }; // 0.25, -0.25, 0.125

@@ -138,6 +138,22 @@ TEST (PulseCaptureFailure, NoServerFailsWithTheConnectionTextAndTheEngineStaysUs
     EXPECT_EQ (capture.engine.getState(), State::Stopped);
 }
 
+TEST (PulseCaptureRecovery, ServerThatStartsLaterIsPickedUpWithoutARestart)
+{
+    PulseServer server;
+    server.stop();
+
+    RecordingCaptureEngine capture;
+    capture.engine.startCapture();
+    ASSERT_TRUE (capture.waitForReport (State::Failed, generousWaitMs));
+    EXPECT_EQ (capture.lastText(), PulseAudioSystemCapture::describeError ("PulseAudioConnect", PA_ERR_CONNECTIONREFUSED));
+
+    ASSERT_TRUE (server.start());
+    ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
+    EXPECT_EQ (capture.statesSince (0),
+               (std::vector<State> { State::Starting, State::Failed, State::Starting, State::Running }));
+}
+
 TEST (PulseCaptureRecovery, ServerStoppedGivesFailedAndCaptureReturnsWhenItIsBack)
 {
     PulseServer server;
