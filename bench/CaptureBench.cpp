@@ -347,6 +347,11 @@ void CaptureThreadCpuBesideParec (benchmark::State& state)
         std::this_thread::sleep_for (warmUp);
 
         const auto captureThread = findCaptureThread();
+        if (! captureThread.exists())
+        {
+            state.SkipWithError ("capture thread not found");
+            return;
+        }
         const auto oursBefore = cpuNanoseconds (captureThread);
         const auto parecBefore = processCpuNanoseconds (parec.getPid());
         const auto framesBefore = engine.getTotalFramesWritten();
