@@ -448,6 +448,7 @@ void PulseAudioSystemCapture::streamStateChanged()
         const auto layout = describeSampleFormat (*sampleFormat);
         streamFormat = layout.value_or (CaptureSampleConverter::Format {});
         bytesPerFrame = pa_frame_size (sampleFormat);
+        formatReported = false;
 
         if (reportedState != State::Running)
             report (State::Running, AudioCaptureEngine::textFor (State::Running));
@@ -474,7 +475,7 @@ void PulseAudioSystemCapture::readFragments (pa_stream* source) noexcept
     const void* data = nullptr;
     size_t numBytes = 0;
 
-    while (pa_stream_readable_size (source) > 0)
+    for (;;)
     {
         if (pa_stream_peek (source, &data, &numBytes) < 0 || numBytes == 0)
             return;
@@ -491,7 +492,12 @@ void PulseAudioSystemCapture::readFragments (pa_stream* source) noexcept
 
             if (CaptureSampleConverter::canConvert (streamFormat, buffers))
             {
-                reportCaptureFormat (streamFormat.sampleRate, streamFormat.bitsPerChannel, streamFormat.isFloat);
+                // A stream keeps its format, so once per stream is enough.
+                if (! formatReported)
+                {
+                    reportCaptureFormat (streamFormat.sampleRate, streamFormat.bitsPerChannel, streamFormat.isFloat);
+                    formatReported = true;
+                }
 
                 CaptureSampleConverter::convertInChunks (streamFormat, buffers, frames, getCaptureGain(),
                                                          [this] (const float* const* channels, int numChannels, int n)

@@ -106,6 +106,7 @@ private:
     juce::String streamFailureText;
     CaptureSampleConverter::Format streamFormat;
     size_t bytesPerFrame = 0;
+    bool formatReported = false;
     AudioCaptureEngine::State reportedState = AudioCaptureEngine::State::Stopped;
 
     JUCE_DECLARE_NON_COPYABLE (PulseAudioSystemCapture)
