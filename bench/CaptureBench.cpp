@@ -95,12 +95,12 @@ public:
         while (pa_context_get_state (context) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD (pa_context_get_state (context)))
             pa_threaded_mainloop_wait (loop);
 
-        const pa_sample_spec spec { PA_SAMPLE_FLOAT32LE, sampleRate, channels };
-        stream = pa_stream_new (context, "Benchmark bursts", &spec, nullptr);
+        const pa_sample_spec sampleFormat { PA_SAMPLE_FLOAT32LE, sampleRate, channels };
+        stream = pa_stream_new (context, "Benchmark bursts", &sampleFormat, nullptr);
         pa_stream_set_write_callback (stream, onWrite, this);
         pa_buffer_attr attributes;
         attributes.maxlength = attributes.prebuf = attributes.minreq = attributes.fragsize = (uint32_t) -1;
-        attributes.tlength = (uint32_t) pa_usec_to_bytes ((pa_usec_t) playbackLatencyMs * 1000, &spec);
+        attributes.tlength = (uint32_t) pa_usec_to_bytes ((pa_usec_t) playbackLatencyMs * 1000, &sampleFormat);
         const auto flags = (pa_stream_flags_t) (PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
                                                 | PA_STREAM_AUTO_TIMING_UPDATE);
         pa_stream_connect_playback (stream, sinkName.toRawUTF8(), &attributes, flags, nullptr, nullptr);
@@ -347,6 +347,11 @@ void CaptureThreadCpuBesideParec (benchmark::State& state)
         std::this_thread::sleep_for (warmUp);
 
         const auto captureThread = findCaptureThread();
+        if (! captureThread.exists())
+        {
+            state.SkipWithError ("capture thread not found");
+            return;
+        }
         const auto oursBefore = cpuNanoseconds (captureThread);
         const auto parecBefore = processCpuNanoseconds (parec.getPid());
         const auto framesBefore = engine.getTotalFramesWritten();

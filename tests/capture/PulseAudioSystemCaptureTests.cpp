@@ -19,11 +19,11 @@ constexpr double frequencyTolerance = 0.01;
 constexpr int settleAfterPlaybackMs = 400;
 constexpr int generousWaitMs = 10000;
 
-const std::vector<ToneBurstSpec> lowThenHigh { { 1000.0, 0.5f, 0.5 }, { 2000.0, 0.25f, 0.5 } };
+const std::vector<ToneBurst> lowThenHigh { { 1000.0, 0.5f, 0.5 }, { 2000.0, 0.25f, 0.5 } };
 
 /** Plays the bursts into `sink` with pacat and returns what the engine stored meanwhile. */
 std::vector<MeasuredBurst> playAndCapture (RecordingCaptureEngine& capture, const PulseServer& server,
-                                           const juce::String& sink, const std::vector<ToneBurstSpec>& bursts)
+                                           const juce::String& sink, const std::vector<ToneBurst>& bursts)
 {
     const juce::TemporaryFile raw (".raw");
     EXPECT_TRUE (ToneAnalysis::writeRawBursts (raw.getFile(), bursts, 0.25));
@@ -136,6 +136,22 @@ TEST (PulseCaptureFailure, NoServerFailsWithTheConnectionTextAndTheEngineStaysUs
     capture.engine.stopCapture();
     EXPECT_TRUE (capture.waitForReport (State::Stopped));
     EXPECT_EQ (capture.engine.getState(), State::Stopped);
+}
+
+TEST (PulseCaptureRecovery, ServerThatStartsLaterIsPickedUpWithoutARestart)
+{
+    PulseServer server;
+    server.stop();
+
+    RecordingCaptureEngine capture;
+    capture.engine.startCapture();
+    ASSERT_TRUE (capture.waitForReport (State::Failed, generousWaitMs));
+    EXPECT_EQ (capture.lastText(), PulseAudioSystemCapture::describeError ("PulseAudioConnect", PA_ERR_CONNECTIONREFUSED));
+
+    ASSERT_TRUE (server.start());
+    ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
+    EXPECT_EQ (capture.statesSince (0),
+               (std::vector<State> { State::Starting, State::Failed, State::Starting, State::Running }));
 }
 
 TEST (PulseCaptureRecovery, ServerStoppedGivesFailedAndCaptureReturnsWhenItIsBack)

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -65,6 +66,8 @@ bool PulseServer::start()
     pid = fork();
     if (pid == 0)
     {
+        // Goes with the test program even when that one is killed or aborts.
+        prctl (PR_SET_PDEATHSIG, SIGTERM);
         setenv ("HOME", home.toRawUTF8(), 1);
         setenv ("XDG_RUNTIME_DIR", home.toRawUTF8(), 1);
         setenv ("XDG_CONFIG_HOME", home.toRawUTF8(), 1);
