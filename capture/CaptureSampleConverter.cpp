@@ -103,3 +103,76 @@ float CaptureSampleConverter::convertSample (const Format& format, const Buffers
 
     return (float) ((double) s / (double) signBit);
 }
+
+void CaptureSampleConverter::convertFrames (const Format& format, const Buffers& buffers, int numFrames, int firstFrame,
+                                            int count, float gain, float* left, float* right) noexcept
+{
+    const int channels = std::max (1, format.channels);
+    const int rightChannel = channels > 1 ? 1 : 0;
+    const int bits = format.bitsPerChannel;
+
+    if (! format.isInterleaved || buffers.data[0] == nullptr)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            left[k] = convertSample (format, buffers, numFrames, 0, firstFrame + k) * gain;
+            right[k] = convertSample (format, buffers, numFrames, rightChannel, firstFrame + k) * gain;
+        }
+        return;
+    }
+
+    const int bytesPerFrame = std::max (1, format.bytesPerFrame);
+    const int containerBytes = bytesPerFrame / channels;
+    const int bytesPerSample = std::max (1, containerBytes);
+    const uint8_t* frame = buffers.data[0] + (size_t) firstFrame * (size_t) bytesPerFrame;
+    const size_t rightOffset = (size_t) rightChannel * (size_t) bytesPerSample;
+
+    if (bits == floatBits && format.isFloat)
+    {
+        for (int k = 0; k < count; ++k, frame += bytesPerFrame)
+        {
+            uint32_t words[2];
+            std::memcpy (&words[0], frame, sizeof (uint32_t));
+            std::memcpy (&words[1], frame + rightOffset, sizeof (uint32_t));
+
+            if (format.isBigEndian)
+            {
+                words[0] = byteSwapped (words[0]);
+                words[1] = byteSwapped (words[1]);
+            }
+
+            float values[2];
+            std::memcpy (values, words, sizeof (values));
+            left[k] = values[0] * gain;
+            right[k] = values[1] * gain;
+        }
+        return;
+    }
+
+    if (containerBytes > largestIntegerContainerBytes || bits < smallestIntegerBits || bits > largestIntegerBits)
+    {
+        std::fill (left, left + count, 0.0f);
+        std::fill (right, right + count, 0.0f);
+        return;
+    }
+
+    // Scaling by a power of two is exact, so this equals the double-precision division.
+    const int assembled = std::min (std::max (containerBytes, 1), largestIntegerContainerBytes);
+    const int containerBits = bytesPerSample * bitsPerByte;
+    const int shift = format.isAlignedHigh && containerBits > bits ? containerBits - bits : 0;
+    const uint64_t signBit = uint64_t { 1 } << (bits - 1);
+    const uint64_t mask = (uint64_t { 1 } << bits) - 1;
+    const float scale = 1.0f / (float) signBit;
+
+    const auto toFloat = [&] (const uint8_t* address) noexcept
+    {
+        const uint64_t v = ((uint64_t) assembleBytes (address, assembled, format.isBigEndian) >> shift) & mask;
+        return (float) ((int64_t) (v ^ signBit) - (int64_t) signBit) * scale;
+    };
+
+    for (int k = 0; k < count; ++k, frame += bytesPerFrame)
+    {
+        left[k] = toFloat (frame) * gain;
+        right[k] = toFloat (frame + rightOffset) * gain;
+    }
+}

@@ -49,6 +49,12 @@ public:
     static float convertSample (const Format& format, const Buffers& buffers, int numFrames,
                                 int channel, int frame) noexcept;
 
+    /** Frames [firstFrame, firstFrame + count) of channel 0 and of channel 1 (channel 0 when
+        mono), times gain, into left and right. Gives exactly what convertSample gives, with
+        the layout worked out once instead of per sample. */
+    static void convertFrames (const Format& format, const Buffers& buffers, int numFrames, int firstFrame, int count,
+                               float gain, float* left, float* right) noexcept;
+
     /**
         Converts numFrames frames, multiplies every sample by gain and calls
         deliver (const float* const* channels, int numChannels, int numFrames) once per
@@ -66,19 +72,13 @@ public:
         float left[maxChunkFrames];
         float right[maxChunkFrames];
         const float* const channels[] = { left, right };
-        const int rightSource = format.channels > 1 ? 1 : 0;
         int chunks = 0;
 
         for (int start = 0; start < numFrames; start += maxChunkFrames)
         {
             const int n = std::min (maxChunkFrames, numFrames - start);
 
-            for (int k = 0; k < n; ++k)
-            {
-                left[k] = convertSample (format, buffers, numFrames, 0, start + k) * gain;
-                right[k] = convertSample (format, buffers, numFrames, rightSource, start + k) * gain;
-            }
-
+            convertFrames (format, buffers, numFrames, start, n, gain, left, right);
             deliver (channels, 2, n);
             ++chunks;
         }

@@ -1,6 +1,7 @@
 #include "capture/PulseAudioSystemCapture.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -48,22 +49,22 @@ pa_proplist* makeRecordStreamProperties()
 }
 
 /** The format we ask the server for: the sink's own when we can convert it, else float. */
-pa_sample_spec recordSpecFor (const pa_sample_spec& sinkSpec)
+pa_sample_spec recordFormatFor (const pa_sample_spec& sinkFormat)
 {
-    pa_sample_spec spec {};
-    spec.format = PA_SAMPLE_FLOAT32NE;
-    spec.rate = (uint32_t) PulseAudioSystemCapture::captureSampleRate;
-    spec.channels = (uint8_t) PulseAudioSystemCapture::captureChannels;
+    pa_sample_spec sampleFormat {};
+    sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+    sampleFormat.rate = (uint32_t) PulseAudioSystemCapture::captureSampleRate;
+    sampleFormat.channels = (uint8_t) PulseAudioSystemCapture::captureChannels;
 
-    if (const auto layout = PulseAudioSystemCapture::describeSampleSpec (sinkSpec))
+    if (const auto layout = PulseAudioSystemCapture::describeSampleFormat (sinkFormat))
     {
         CaptureSampleConverter::Buffers oneBuffer;
         oneBuffer.count = 1;
         if (CaptureSampleConverter::canConvert (*layout, oneBuffer))
-            spec.format = sinkSpec.format;
+            sampleFormat.format = sinkFormat.format;
     }
 
-    return spec;
+    return sampleFormat;
 }
 } // namespace
 
@@ -75,24 +76,24 @@ PulseAudioSystemCapture::~PulseAudioSystemCapture()
 }
 
 //==============================================================================
-std::optional<CaptureSampleConverter::Format> PulseAudioSystemCapture::describeSampleSpec (const pa_sample_spec& spec)
+std::optional<CaptureSampleConverter::Format> PulseAudioSystemCapture::describeSampleFormat (const pa_sample_spec& sampleFormat)
 {
     CaptureSampleConverter::Format f;
-    f.sampleRate = (double) spec.rate;
-    f.channels = spec.channels;
+    f.sampleRate = (double) sampleFormat.rate;
+    f.channels = sampleFormat.channels;
     f.isInterleaved = true;
 
-    const auto container = [&f, &spec] (int bits, int bytes, bool isFloat, bool bigEndian, bool alignedHigh)
+    const auto container = [&f, &sampleFormat] (int bits, int bytes, bool isFloat, bool bigEndian, bool alignedHigh)
     {
         f.bitsPerChannel = bits;
         f.isFloat = isFloat;
         f.isBigEndian = bigEndian;
         f.isAlignedHigh = alignedHigh;
-        f.bytesPerFrame = bytes * spec.channels;
+        f.bytesPerFrame = bytes * sampleFormat.channels;
         return f;
     };
 
-    switch (spec.format)
+    switch (sampleFormat.format)
     {
         case PA_SAMPLE_U8:        return container (8, 1, false, false, false);
         case PA_SAMPLE_S16LE:     return container (16, 2, false, false, false);
@@ -229,6 +230,7 @@ void PulseAudioSystemCapture::dropContext()
     context = nullptr;
     contextWasReady = false;
     serverInfoPending = false;
+    streamFailureText.clear();
 }
 
 void PulseAudioSystemCapture::contextStateChanged()
@@ -285,6 +287,7 @@ void PulseAudioSystemCapture::requestDefaultSink()
 void PulseAudioSystemCapture::serverInfoArrived (const pa_server_info* info)
 {
     serverInfoPending = false;
+    const auto streamFailure = std::exchange (streamFailureText, {});
 
     if (! feedingEngine)
         return;
@@ -302,6 +305,12 @@ void PulseAudioSystemCapture::serverInfoArrived (const pa_server_info* info)
     {
         fail (describeMissingDevice (serverInfoOperation));
         scheduleRecovery();
+        return;
+    }
+
+    if (streamFailure.isNotEmpty() && defaultSink == failedSink)
+    {
+        fail (streamFailure);
         return;
     }
 
@@ -374,12 +383,12 @@ void PulseAudioSystemCapture::openStream (const pa_sink_info& sink)
     if (reportedState == State::Failed)
         report (State::Starting, AudioCaptureEngine::textFor (State::Starting));
 
-    const auto spec = recordSpecFor (sink.sample_spec);
+    const auto sampleFormat = recordFormatFor (sink.sample_spec);
     pa_channel_map map;
     pa_channel_map_init_stereo (&map);
 
     auto* props = makeRecordStreamProperties();
-    stream = pa_stream_new_with_proplist (context, recordStreamName, &spec, &map, props);
+    stream = pa_stream_new_with_proplist (context, recordStreamName, &sampleFormat, &map, props);
     pa_proplist_free (props);
 
     if (stream == nullptr)
@@ -398,7 +407,7 @@ void PulseAudioSystemCapture::openStream (const pa_sink_info& sink)
     attributes.tlength = (uint32_t) -1;
     attributes.prebuf = (uint32_t) -1;
     attributes.minreq = (uint32_t) -1;
-    attributes.fragsize = (uint32_t) pa_usec_to_bytes (fragmentMilliseconds * microsecondsPerMillisecond, &spec);
+    attributes.fragsize = (uint32_t) pa_usec_to_bytes (fragmentMilliseconds * microsecondsPerMillisecond, &sampleFormat);
 
     // Never let the server move us to another source (a microphone, say) when this
     // sink goes away: we follow the default sink ourselves.
@@ -435,10 +444,11 @@ void PulseAudioSystemCapture::streamStateChanged()
 
     if (s == PA_STREAM_READY)
     {
-        const auto* spec = pa_stream_get_sample_spec (stream);
-        const auto layout = describeSampleSpec (*spec);
+        const auto* sampleFormat = pa_stream_get_sample_spec (stream);
+        const auto layout = describeSampleFormat (*sampleFormat);
         streamFormat = layout.value_or (CaptureSampleConverter::Format {});
-        bytesPerFrame = pa_frame_size (spec);
+        bytesPerFrame = pa_frame_size (sampleFormat);
+        formatReported = false;
 
         if (reportedState != State::Running)
             report (State::Running, AudioCaptureEngine::textFor (State::Running));
@@ -449,9 +459,13 @@ void PulseAudioSystemCapture::streamStateChanged()
         if (context == nullptr || pa_context_get_state (context) != PA_CONTEXT_READY)
             return;
 
-        fail (describeError (recordStreamOperation, pa_context_errno (context)));
+        // A device that went away takes its monitor with it; when the server has
+        // moved on to another default sink, that is a switch rather than a failure.
+        streamFailureText = describeError (recordStreamOperation, pa_context_errno (context));
+        failedSink = monitoredSink;
         pa_stream_set_state_callback (stream, nullptr, nullptr);
         pa_stream_set_read_callback (stream, nullptr, nullptr);
+        requestDefaultSink();
         scheduleRecovery();
     }
 }
@@ -461,7 +475,7 @@ void PulseAudioSystemCapture::readFragments (pa_stream* source) noexcept
     const void* data = nullptr;
     size_t numBytes = 0;
 
-    while (pa_stream_readable_size (source) > 0)
+    for (;;)
     {
         if (pa_stream_peek (source, &data, &numBytes) < 0 || numBytes == 0)
             return;
@@ -478,7 +492,12 @@ void PulseAudioSystemCapture::readFragments (pa_stream* source) noexcept
 
             if (CaptureSampleConverter::canConvert (streamFormat, buffers))
             {
-                reportCaptureFormat (streamFormat.sampleRate, streamFormat.bitsPerChannel, streamFormat.isFloat);
+                // A stream keeps its format, so once per stream is enough.
+                if (! formatReported)
+                {
+                    reportCaptureFormat (streamFormat.sampleRate, streamFormat.bitsPerChannel, streamFormat.isFloat);
+                    formatReported = true;
+                }
 
                 CaptureSampleConverter::convertInChunks (streamFormat, buffers, frames, getCaptureGain(),
                                                          [this] (const float* const* channels, int numChannels, int n)

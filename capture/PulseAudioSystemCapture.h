@@ -51,7 +51,7 @@ public:
 
     /** Any thread. The layout of samples in this PulseAudio format; none for formats that are
         not linear PCM (a-law, µ-law, invalid). */
-    static std::optional<CaptureSampleConverter::Format> describeSampleSpec (const pa_sample_spec& spec);
+    static std::optional<CaptureSampleConverter::Format> describeSampleFormat (const pa_sample_spec& sampleFormat);
 
     /** Any thread. "<operation> failed [PulseAudio <code>]: <text>", or
         "<operation> failed without an error code." when code is 0. Allocates. */
@@ -102,8 +102,11 @@ private:
     bool serverInfoPending = false;
     bool deviceLogPending = false;
     std::string monitoredSink;
+    std::string failedSink;
+    juce::String streamFailureText;
     CaptureSampleConverter::Format streamFormat;
     size_t bytesPerFrame = 0;
+    bool formatReported = false;
     AudioCaptureEngine::State reportedState = AudioCaptureEngine::State::Stopped;
 
     JUCE_DECLARE_NON_COPYABLE (PulseAudioSystemCapture)

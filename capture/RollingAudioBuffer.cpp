@@ -1,6 +1,7 @@
 #include "capture/RollingAudioBuffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -54,33 +55,149 @@ inline void foldExtremes (Extremes& e, const float* data, int count) noexcept
     }
 }
 
-inline void storeRun (std::atomic<float>* destination, const float* source, int count) noexcept
+// Sample cells hold two consecutive frames of one channel each (even frame in the low
+// half), so writes and reads move 64 bits per relaxed atomic access.
+using Cell = RollingAudioBuffer::SampleCell;
+static_assert (std::atomic<Cell>::is_always_lock_free, "sample cells must be lock-free");
+
+inline Cell pack (const float* pair) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        destination[i].store (source[i], std::memory_order_relaxed);
+    Cell cell;
+    std::memcpy (&cell, pair, sizeof (cell));
+    return cell;
 }
 
-inline void loadRun (float* destination, const std::atomic<float>* source, int count) noexcept
+inline Cell withHalf (Cell cell, int half, float value) noexcept
 {
-    for (int i = 0; i < count; ++i)
-        destination[i] = source[i].load (std::memory_order_relaxed);
+    float pair[2];
+    std::memcpy (pair, &cell, sizeof (pair));
+    pair[half] = value;
+    return pack (pair);
 }
 
-void lowerTo (std::atomic<float>& cell, float value) noexcept
+/** Producer: stores `count` samples at ring index `index` of one channel's cells. The
+    producer is the only writer, so a half cell is completed by load-modify-store. */
+inline void storeRun (std::atomic<Cell>* cells, int index, const float* source, int count) noexcept
 {
-    auto current = cell.load (std::memory_order_relaxed);
-    while (current > value && ! cell.compare_exchange_weak (current, value, std::memory_order_relaxed))
+    if (count <= 0)
+        return;
+
+    if ((index & 1) != 0)
     {
+        auto& cell = cells[index / 2];
+        cell.store (withHalf (cell.load (std::memory_order_relaxed), 1, *source), std::memory_order_relaxed);
+        ++index, ++source, --count;
+    }
+
+    std::atomic<Cell>* destination = cells + index / 2;
+    const int pairs = count / 2;
+    for (int i = 0; i < pairs; ++i)
+        destination[i].store (pack (source + 2 * i), std::memory_order_relaxed);
+
+    if ((count & 1) != 0)
+    {
+        auto& cell = destination[pairs];
+        cell.store (withHalf (cell.load (std::memory_order_relaxed), 0, source[count - 1]), std::memory_order_relaxed);
     }
 }
 
-void raiseTo (std::atomic<float>& cell, float value) noexcept
+/** Reader: loads `count` samples from ring index `index` of one channel's cells. */
+inline void loadRun (float* destination, const std::atomic<Cell>* cells, int index, int count) noexcept
 {
-    auto current = cell.load (std::memory_order_relaxed);
-    while (current < value && ! cell.compare_exchange_weak (current, value, std::memory_order_relaxed))
+    if (count <= 0)
+        return;
+
+    if ((index & 1) != 0)
     {
+        const Cell cell = cells[index / 2].load (std::memory_order_relaxed);
+        float pair[2];
+        std::memcpy (pair, &cell, sizeof (pair));
+        *destination++ = pair[1];
+        ++index, --count;
+    }
+
+    const std::atomic<Cell>* source = cells + index / 2;
+    const int pairs = count / 2;
+    for (int i = 0; i < pairs; ++i)
+    {
+        const Cell cell = source[i].load (std::memory_order_relaxed);
+        std::memcpy (destination + 2 * i, &cell, sizeof (cell));
+    }
+
+    if ((count & 1) != 0)
+    {
+        const Cell cell = source[pairs].load (std::memory_order_relaxed);
+        float pair[2];
+        std::memcpy (pair, &cell, sizeof (pair));
+        destination[count - 1] = pair[0];
     }
 }
+
+/** A block's extremes as one 64-bit cell: the minimum in the low half and the negated
+    maximum in the high half, so one load gives a consistent pair and one packed
+    minimum folds both into a column. */
+inline RollingAudioBuffer::SampleCell packExtremes (float minimum, float maximum) noexcept
+{
+    const float pair[2] = { minimum, -maximum };
+    return pack (pair);
+}
+
+inline void unpackExtremes (RollingAudioBuffer::SampleCell cell, float& minimum, float& maximum) noexcept
+{
+    float pair[2];
+    std::memcpy (pair, &cell, sizeof (pair));
+    minimum = pair[0];
+    maximum = -pair[1];
+}
+
+/** Producer: lowers the stored minimum and raises the stored maximum where the run demands. */
+void widenExtremes (std::atomic<RollingAudioBuffer::SampleCell>& cell, float minimum, float maximum) noexcept
+{
+    auto current = cell.load (std::memory_order_relaxed);
+    for (;;)
+    {
+        float storedMinimum, storedMaximum;
+        unpackExtremes (current, storedMinimum, storedMaximum);
+        if (storedMinimum <= minimum && storedMaximum >= maximum)
+            return;
+
+        const auto widened = packExtremes (std::min (storedMinimum, minimum), std::max (storedMaximum, maximum));
+        if (cell.compare_exchange_weak (current, widened, std::memory_order_relaxed))
+            return;
+    }
+}
+/** Folds packed block extremes into one column: lane 0 holds the minimum, lane 1 the
+    negated maximum, so one packed minimum per block does both. */
+class ColumnAccumulator
+{
+public:
+#if defined(__SSE2__)
+    void fold (RollingAudioBuffer::SampleCell cell) noexcept
+    {
+        folded = _mm_min_ps (folded, _mm_castsi128_ps (_mm_cvtsi64_si128 ((long long) cell)));
+    }
+
+    float minimum() const noexcept { return _mm_cvtss_f32 (folded); }
+    float maximum() const noexcept { return -_mm_cvtss_f32 (_mm_shuffle_ps (folded, folded, _MM_SHUFFLE (1, 1, 1, 1))); }
+
+private:
+    __m128 folded = _mm_setr_ps (1.0f, 1.0f, 0.0f, 0.0f);
+#else
+    void fold (RollingAudioBuffer::SampleCell cell) noexcept
+    {
+        float low, high;
+        unpackExtremes (cell, low, high);
+        lowest = std::min (lowest, low);
+        highest = std::max (highest, high);
+    }
+
+    float minimum() const noexcept { return lowest; }
+    float maximum() const noexcept { return highest; }
+
+private:
+    float lowest = 1.0f, highest = -1.0f;
+#endif
+};
 } // namespace
 
 RollingAudioBuffer::RollingAudioBuffer (int durationSeconds)
@@ -97,26 +214,25 @@ void RollingAudioBuffer::setDurationSeconds (int seconds)
     const int newCapacity = duration * sampleRate;
     const int newBlockCount = newCapacity / framesPerPeakBlock + (newCapacity % framesPerPeakBlock != 0 ? 1 : 0);
 
-    auto newSamples = std::make_unique<std::atomic<float>[]> ((size_t) newCapacity * 2);
-    auto newMinimum = std::make_unique<std::atomic<float>[]> ((size_t) newBlockCount);
-    auto newMaximum = std::make_unique<std::atomic<float>[]> ((size_t) newBlockCount);
+    const size_t cellsPerChannel = ((size_t) newCapacity + 1) / 2;
+    auto newSamples = std::make_unique<std::atomic<SampleCell>[]> (cellsPerChannel * 2);
+    auto newExtremes = std::make_unique<std::atomic<SampleCell>[]> ((size_t) newBlockCount);
     auto newIndex = std::make_unique<std::atomic<int64_t>[]> ((size_t) newBlockCount);
 
-    for (size_t i = 0; i < (size_t) newCapacity * 2; ++i)
-        newSamples[i].store (0.0f, std::memory_order_relaxed);
+    for (size_t i = 0; i < cellsPerChannel * 2; ++i)
+        newSamples[i].store (0, std::memory_order_relaxed);
 
     for (int i = 0; i < newBlockCount; ++i)
     {
-        newMinimum[(size_t) i].store (0.0f, std::memory_order_relaxed);
-        newMaximum[(size_t) i].store (0.0f, std::memory_order_relaxed);
+        newExtremes[(size_t) i].store (packExtremes (0.0f, 0.0f), std::memory_order_relaxed);
         newIndex[(size_t) i].store (-1, std::memory_order_relaxed);
     }
 
     samples = std::move (newSamples);
-    blockMinimum = std::move (newMinimum);
-    blockMaximum = std::move (newMaximum);
+    blockExtremes = std::move (newExtremes);
     blockIndex = std::move (newIndex);
     capacityFrames = newCapacity;
+    cellsPerChannelCount = cellsPerChannel;
     blockCount = newBlockCount;
     writePosition = 0;
     totalFramesWritten.store (0, std::memory_order_release);
@@ -140,8 +256,8 @@ void RollingAudioBuffer::write (const float* const* channels, int numChannels, i
     while (done < numFrames)
     {
         const int run = std::min (capacityFrames - position, numFrames - done);
-        storeRun (samples.get() + position, left + done, run);
-        storeRun (samples.get() + capacityFrames + position, right + done, run);
+        storeRun (samples.get(), position, left + done, run);
+        storeRun (samples.get() + cellsPerChannelCount, position, right + done, run);
         position = (position + run) % capacityFrames;
         done += run;
     }
@@ -172,15 +288,12 @@ void RollingAudioBuffer::updatePeakBlocks (const float* const* channels, int num
 
         if (blockIndex[slot].load (std::memory_order_relaxed) == block)
         {
-            lowerTo (blockMinimum[slot], extremes.minimum);
-            raiseTo (blockMaximum[slot], extremes.maximum);
+            widenExtremes (blockExtremes[slot], extremes.minimum, extremes.maximum);
         }
         else
         {
             blockIndex[slot].store (-1, std::memory_order_relaxed);
-            std::atomic_thread_fence (std::memory_order_release);
-            blockMinimum[slot].store (extremes.minimum, std::memory_order_relaxed);
-            blockMaximum[slot].store (extremes.maximum, std::memory_order_relaxed);
+            blockExtremes[slot].store (packExtremes (extremes.minimum, extremes.maximum), std::memory_order_relaxed);
             blockIndex[slot].store (block, std::memory_order_release);
         }
 
@@ -205,10 +318,10 @@ juce::AudioBuffer<float> RollingAudioBuffer::copyAbsoluteRange (int64_t startFra
 
     for (int channel = 0; channel < 2; ++channel)
     {
-        const std::atomic<float>* ring = samples.get() + (size_t) channel * (size_t) capacityFrames;
+        const std::atomic<SampleCell>* ring = samples.get() + (size_t) channel * cellsPerChannelCount;
         float* destination = result.getWritePointer (channel);
-        loadRun (destination, ring + index, firstRun);
-        loadRun (destination + firstRun, ring, secondRun);
+        loadRun (destination, ring, index, firstRun);
+        loadRun (destination + firstRun, ring, 0, secondRun);
     }
 
     return result;
@@ -218,46 +331,73 @@ void RollingAudioBuffer::getWaveformPeaks (std::vector<WaveformPeak>& out, int n
                                            int64_t startFrame, int64_t endFrame) const
 {
     const int columns = std::max (1, numColumns);
-    out.assign ((size_t) columns, WaveformPeak { 0.0f, 0.0f, false });
+    out.resize ((size_t) columns);
 
     const int64_t total = totalFramesWritten.load (std::memory_order_acquire);
     const int64_t oldest = total - capacityFrames;
     const int64_t span = std::max (endFrame, startFrame + 1) - startFrame;
 
+    // Column k covers [startFrame + k * span / columns, startFrame + (k + 1) * span / columns).
+    // The boundaries advance by a whole step plus a carried remainder, and slots follow
+    // blocks incrementally, so the loop needs no division per column.
+    const int64_t step = span / columns;
+    const int64_t stepRemainder = span % columns;
+    int64_t boundary = startFrame;
+    int64_t boundaryRemainder = 0;
+
+    // Locals, so the acquire loads below don't make the array pointers be re-read.
+    const std::atomic<int64_t>* const indices = blockIndex.get();
+    const std::atomic<SampleCell>* const extremes = blockExtremes.get();
+    const int64_t slots = blockCount;
+    int64_t trackedBlock = 0;
+    int64_t trackedSlot = 0;
+
     for (int k = 0; k < columns; ++k)
     {
-        int64_t from = startFrame + ((int64_t) k * span) / columns;
-        int64_t to = startFrame + ((int64_t) (k + 1) * span) / columns;
-        from = std::max<int64_t> (std::max (from, oldest), 0);
-        to = std::min (to, total);
-
-        WaveformPeak column;
-
-        if (from < to)
+        int64_t from = boundary;
+        boundary += step;
+        boundaryRemainder += stepRemainder;
+        if (boundaryRemainder >= columns)
         {
-            const int64_t lastBlock = (to - 1) / framesPerPeakBlock;
-            int64_t block = from / framesPerPeakBlock;
-            auto slot = (size_t) (block % blockCount);
-
-            for (; block <= lastBlock; ++block, slot = slot + 1 == (size_t) blockCount ? 0 : slot + 1)
-            {
-                if (blockIndex[slot].load (std::memory_order_acquire) != block)
-                    continue;
-
-                const float low = blockMinimum[slot].load (std::memory_order_relaxed);
-                const float high = blockMaximum[slot].load (std::memory_order_relaxed);
-
-                // The producer may have taken the slot over while we read it.
-                std::atomic_thread_fence (std::memory_order_acquire);
-                if (blockIndex[slot].load (std::memory_order_relaxed) != block)
-                    continue;
-
-                column.minimum = std::min (column.minimum, low);
-                column.maximum = std::max (column.maximum, high);
-                column.hasData = true;
-            }
+            boundaryRemainder -= columns;
+            ++boundary;
         }
 
-        out[(size_t) k] = column;
+        from = std::max<int64_t> (std::max (from, oldest), 0);
+        const int64_t to = std::min (boundary, total);
+
+        if (from >= to)
+        {
+            out[(size_t) k] = WaveformPeak {};
+            continue;
+        }
+
+        // Both are non-negative here, so the divisions are plain shifts.
+        const auto firstBlock = (int64_t) ((uint64_t) from / framesPerPeakBlock);
+        const auto lastBlock = (int64_t) ((uint64_t) (to - 1) / framesPerPeakBlock);
+
+        // Neighbouring columns share a block or follow on; anything else divides.
+        const int64_t distance = firstBlock - trackedBlock;
+        int64_t slot = (distance > -slots && distance < slots) ? trackedSlot + distance : firstBlock % slots;
+        slot += slot >= slots ? -slots : (slot < 0 ? slots : 0);
+
+        // Only slots that still hold the block asked for count.
+        ColumnAccumulator column;
+        bool any = false;
+
+        for (int64_t block = firstBlock; block <= lastBlock; ++block)
+        {
+            if (indices[slot].load (std::memory_order_acquire) == block)
+            {
+                column.fold (extremes[slot].load (std::memory_order_relaxed));
+                any = true;
+            }
+            slot = slot + 1 == slots ? 0 : slot + 1;
+        }
+
+        trackedBlock = lastBlock + 1;
+        trackedSlot = slot;
+
+        out[(size_t) k] = WaveformPeak { column.minimum(), column.maximum(), any };
     }
 }

@@ -12,8 +12,8 @@
     frame numbers, with a min/max summary for every 256 frames.
 
     One producer thread calls write(); any number of readers may call the const
-    functions at the same time. Neither side takes a lock. Sample cells and block
-    summaries are relaxed atomics, so concurrent reads are well-defined; the producer
+    functions at the same time. Neither side takes a lock. Sample cells (64-bit, two
+    consecutive frames of one channel each) and block summaries are relaxed atomics, so concurrent reads are well-defined; the producer
     publishes new frames with a release add on totalFramesWritten, and readers never
     look past the total they read. A reader copying frames at the oldest edge while the
     producer overwrites them may receive the newer audio for those frames.
@@ -24,6 +24,8 @@ public:
     static constexpr int sampleRate = 48000;
     static constexpr int framesPerPeakBlock = 256;
     static constexpr int defaultDurationSeconds = 60;
+
+    using SampleCell = uint64_t;
 
     /** One waveform column; an empty column is {1.0, -1.0, false}. */
     struct WaveformPeak
@@ -58,11 +60,12 @@ public:
 private:
     void updatePeakBlocks (const float* const* channels, int numChannels, int64_t firstFrame, int numFrames) noexcept;
 
-    std::unique_ptr<std::atomic<float>[]> samples;
-    std::unique_ptr<std::atomic<float>[]> blockMinimum;
-    std::unique_ptr<std::atomic<float>[]> blockMaximum;
+    std::unique_ptr<std::atomic<SampleCell>[]> samples;
+    // Each block's minimum and maximum travel together in one cell (see the source).
+    std::unique_ptr<std::atomic<SampleCell>[]> blockExtremes;
     std::unique_ptr<std::atomic<int64_t>[]> blockIndex;
     int capacityFrames = 1;
+    size_t cellsPerChannelCount = 1;
     int blockCount = 1;
     int writePosition = 0;
     std::atomic<int64_t> totalFramesWritten { 0 };

@@ -93,7 +93,8 @@ juce::File AudioFileExporter::makeTemporaryFile()
 
 juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file)
 {
-    if (audio.getNumSamples() == 0)
+    // A buffer without channels holds no audio either (and the writer cannot write it).
+    if (audio.getNumSamples() == 0 || audio.getNumChannels() == 0)
         return juce::Result::fail (noAudioMessage);
 
     if (file == juce::File())
@@ -102,7 +103,10 @@ juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio
     // The stream opens an existing file at its end: start from the beginning and drop
     // the old contents, so the file holds only the new WAV data.
     auto stream = file.createOutputStream (streamBufferSize);
-    if (stream == nullptr || ! stream->setPosition (0) || stream->truncate().failed())
+    if (stream == nullptr)
+        return juce::Result::fail (createFileMessage);
+
+    if (stream->getPosition() > 0 && (! stream->setPosition (0) || stream->truncate().failed()))
         return juce::Result::fail (createFileMessage);
 
     auto* fileStream = stream.get();

@@ -45,14 +45,19 @@ public:
         createFileMessage. Message thread in this program; any thread is safe. */
     static juce::File makeTemporaryFile();
 
-    /** Writes the whole buffer to the file, replacing any previous contents.
+    /** Writes the whole buffer to the file, replacing any previous contents. Fails with
+        noAudioMessage for a buffer without samples or channels (no file is created),
+        createFileMessage when the file cannot be opened, createWriterMessage, or
+        writeFileMessage when any write fails, including the last buffered one when the
+        file is closed (a full disk). A failed export leaves whatever was written.
         Synchronous, on the calling thread; allocates and does file I/O. */
     static juce::Result exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file);
 
     /** Writes on a new detached thread and then calls `callback` (when not empty) on
         the message thread with the result and the file, after the file is closed. If
         the thread cannot be started the callback still comes, on the message thread,
-        with a failed result. Returns at once. */
+        with a failed result (startThreadMessage). Returns at once. Any thread; the
+        worker allocates and does file I/O. */
     static void exportWavAsync (juce::AudioBuffer<float> audio, juce::File file, ExportCallback callback);
 
     /** Remembers `file` as the latest drag-out file and deletes the previous one when
@@ -63,7 +68,8 @@ public:
         holds, without following links. Takes the drag-file mutex. */
     static void cleanupTemporaryFiles();
 
-    /** The file last passed to retainLatestDragSource (empty after clean-up). */
+    /** The file last passed to retainLatestDragSource (empty after clean-up). Takes the
+        drag-file mutex. */
     static juce::File getLatestDragSource();
 
     AudioFileExporter() = delete;

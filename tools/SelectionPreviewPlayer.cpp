@@ -5,7 +5,10 @@
 
 namespace
 {
-using Resampler = juce::WindowedSincInterpolator;
+// Four-point Lagrange: about 0.1 s for 60 s of stereo, so a long selection does not
+// hold up the message thread for long (JUCE's windowed sinc takes about 18 s), at a
+// quality that suits a preview.
+using Resampler = juce::LagrangeInterpolator;
 
 /** The buffer resampled from sourceRate to targetRate, same length in seconds, the
     interpolator's delay removed. Allocates. */
@@ -52,7 +55,7 @@ void SelectionPreviewPlayer::setDeviceSampleRate (double newDeviceRate)
     // Keep the place in the sound, now counted at the new rate.
     const auto newLength = getPlaybackAudio().getNumSamples();
     if (oldLength > 0)
-        position = (int) ((int64_t) position * newLength / oldLength);
+        position = (int) ((int64_t) position.load() * newLength / oldLength);
 }
 
 void SelectionPreviewPlayer::preparePlayback()
@@ -86,11 +89,12 @@ void SelectionPreviewPlayer::audioDeviceIOCallbackWithContext (const float* cons
         if (auto* output = outputChannelData[channel])
             juce::FloatVectorOperations::clear (output, numSamples);
 
-    if (! playing)
+    if (! playing.load (std::memory_order_relaxed))
         return;
 
     const auto& source = getPlaybackAudio();
-    const int remaining = source.getNumSamples() - position;
+    const int start = position.load (std::memory_order_relaxed);
+    const int remaining = source.getNumSamples() - start;
     if (remaining <= 0)
         return;
 
@@ -101,12 +105,12 @@ void SelectionPreviewPlayer::audioDeviceIOCallbackWithContext (const float* cons
             if (auto* output = outputChannelData[channel])
                 juce::FloatVectorOperations::copy (output,
                                                    source.getReadPointer (std::min (channel, source.getNumChannels() - 1),
-                                                                          position),
+                                                                          start),
                                                    count);
 
-    position += count;
-    if (position >= source.getNumSamples())
-        playing = false;
+    position.store (start + count, std::memory_order_relaxed);
+    if (start + count >= source.getNumSamples())
+        playing.store (false, std::memory_order_relaxed);
 }
 
 void SelectionPreviewPlayer::audioDeviceAboutToStart (juce::AudioIODevice* device)

@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <atomic>
+
 /**
     Plays a copy of the selected audio (48000 frames per second) once through an
     audio device. No stop, pause or seek: playback runs to the end of the buffer, and
@@ -25,7 +27,8 @@ public:
 
     /** Message thread, while detached. Takes the buffer (the previous one is
         released), restarts from its first sample; plays when it is not empty.
-        Allocates when the device rate is not 48000 Hz. */
+        When the device rate is not 48000 Hz, allocates and resamples (about 0.1 s for
+        60 s of stereo). */
     void setAudio (juce::AudioBuffer<float>&& newAudio);
 
     /** Message thread, while detached. Tells the player the device's rate (normally
@@ -41,14 +44,17 @@ public:
                                            const juce::AudioIODeviceCallbackContext& context) override;
 
     /** Called while the device is not running the callback (message thread): learns
-        the device rate. Position and playing are kept. */
+        the device rate and prepares the playback copy for it (allocates). Playing is
+        kept; so is the place in the sound (the position is rescaled if the rate
+        changed). */
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
 
     /** Ends playback; a later restart does not resume it. */
     void audioDeviceStopped() override;
 
-    bool isPlaying() const noexcept { return playing; }
-    int getPosition() const noexcept { return position; }
+    /** Any thread. */
+    bool isPlaying() const noexcept { return playing.load (std::memory_order_relaxed); }
+    int getPosition() const noexcept { return position.load (std::memory_order_relaxed); }
     double getDeviceSampleRate() const noexcept { return deviceRate; }
 
     /** The audio as it is played (resampled to the device rate when needed). */
@@ -61,8 +67,10 @@ private:
     juce::AudioBuffer<float> resampled;
     double deviceRate = sourceSampleRate;
     double resampledRate = sourceSampleRate;
-    int position = 0;
-    bool playing = false;
+    // Atomic only so that the accessors above may be read while the device runs; the
+    // buffers are handed over by the owner's detach and re-attach.
+    std::atomic<int> position { 0 };
+    std::atomic<bool> playing { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SelectionPreviewPlayer)
 };

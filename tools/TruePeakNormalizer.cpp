@@ -1,11 +1,15 @@
 #include "tools/TruePeakNormalizer.h"
+#include "tools/HalfBandCascade.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
+#include <limits>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -14,16 +18,21 @@ namespace
 using Oversampler = juce::dsp::Oversampling<float>;
 
 constexpr size_t oversamplingFactorExponent = 4; // 2^4 = 16 times, four half-band stages
+constexpr int oversamplingFactor = 1 << oversamplingFactorExponent;
+static_assert (oversamplingFactor == HalfBandCascade::factor);
 constexpr int blockSize = 4096;
+static_assert (blockSize <= HalfBandCascade::maxInputBlock);
 constexpr int flushLength = 256;
 constexpr float silenceThreshold = 1.0e-8f;
 constexpr float decibelFloor = -100.0f;
 
 // A segment's oversampler starts this many real input samples before the segment, so
 // that when the segment begins every filter holds only real samples and produces the
-// same values as one pass over the whole channel. Each half-band stage remembers about
-// half its length in its own samples; the four stages together remember well under
-// 200 input samples, so a whole block is a wide margin.
+// same values, bit for bit, as one pass over the whole channel (each stage's state is
+// just its last inputs; its arithmetic per sample does not depend on block sizes).
+// Each half-band stage remembers about half its length in its own samples: 119, 51, 47
+// and 39 taps give about 60 + 13 + 6 + 3 = 82 input samples, so a whole block is a
+// wide margin.
 constexpr int warmUpLength = blockSize;
 
 // Shorter segments would spend too much of their time warming up.
@@ -50,27 +59,42 @@ struct PeakFold
     float peak = 0.0f;
     bool finite = true;
 
-    /** Returns false once a non-finite value has been met. */
+    /** Returns false once a non-finite value has been met. Keeps several running
+        maxima side by side (the largest value does not depend on the order). */
     bool add (const float* samples, size_t count) noexcept
     {
-        for (size_t i = 0; i < count; ++i)
+        constexpr size_t lanes = 8;
+        float maxima[lanes];
+        int notFinite[lanes] = {};
+        std::fill (std::begin (maxima), std::end (maxima), peak);
+
+        const auto fold = [&] (size_t lane, float sample)
         {
-            const float magnitude = std::abs (samples[i]);
-            if (! std::isfinite (magnitude))
-            {
-                finite = false;
-                return false;
-            }
-            peak = std::max (peak, magnitude);
+            const float magnitude = std::abs (sample);
+            notFinite[lane] |= ! (magnitude <= std::numeric_limits<float>::max()); // NaN or infinity
+            maxima[lane] = maxima[lane] < magnitude ? magnitude : maxima[lane];
+        };
+
+        const size_t whole = count / lanes;
+        for (size_t group = 0; group < whole; ++group)
+            for (size_t lane = 0; lane < lanes; ++lane)
+                fold (lane, samples[group * lanes + lane]);
+
+        for (size_t lane = 0; lane < count % lanes; ++lane)
+            fold (lane, samples[whole * lanes + lane]);
+
+        for (size_t lane = 0; lane < lanes; ++lane)
+        {
+            peak = std::max (peak, maxima[lane]);
+            finite = finite && notFinite[lane] == 0;
         }
-        return true;
+        return finite;
     }
 
-    bool add (const juce::dsp::AudioBlock<float>& block, size_t firstSample = 0) noexcept
+    bool add (const juce::dsp::AudioBlock<float>& block) noexcept
     {
-        const auto count = block.getNumSamples() - std::min (firstSample, block.getNumSamples());
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-            if (! add (block.getChannelPointer (channel) + firstSample, count))
+            if (! add (block.getChannelPointer (channel), block.getNumSamples()))
                 return false;
         return true;
     }
@@ -100,25 +124,57 @@ struct Segment
     int end = 0;
 };
 
-/** Measures one segment with a one-channel oversampler (reset first). The oversampled
-    values of the warm-up samples are dropped; the last segment of a channel is
-    followed by the flush of silence. */
-PeakFold measureSegment (Oversampler& oversampler, const juce::AudioBuffer<float>& audio,
+/** One channel's 16-times upsampler: the fast cascade, or JUCE's oversampler if the
+    cascade cannot reproduce it. */
+class ChannelUpsampler
+{
+public:
+    ChannelUpsampler() : cascade (HalfBandCascade::create())
+    {
+        if (cascade == nullptr)
+            oversampler = makeOversampler (1);
+    }
+
+    void reset() noexcept
+    {
+        if (cascade != nullptr)
+            cascade->reset();
+        else
+            oversampler->reset();
+    }
+
+    /** `count` (at most blockSize) samples in, 16 * count values out. */
+    const float* process (const float* input, int count) noexcept
+    {
+        if (cascade != nullptr)
+            return cascade->process (input, count);
+
+        const float* channels[] = { input };
+        return oversampler->processSamplesUp (juce::dsp::AudioBlock<const float> (channels, 1, (size_t) count))
+            .getChannelPointer (0);
+    }
+
+private:
+    std::unique_ptr<HalfBandCascade> cascade;
+    std::unique_ptr<Oversampler> oversampler;
+};
+
+/** Measures one segment (the upsampler is reset first). The oversampled values of the
+    warm-up samples are dropped; the last segment of a channel is followed by the
+    flush of silence. */
+PeakFold measureSegment (ChannelUpsampler& upsampler, const juce::AudioBuffer<float>& audio,
                          const Segment& segment, const float* silence)
 {
-    oversampler.reset();
+    upsampler.reset();
 
-    const int channelLength = audio.getNumSamples();
     const float* samples = audio.getReadPointer (segment.channel);
-    const int factor = (int) oversampler.getOversamplingFactor();
     PeakFold fold;
 
     const auto process = [&] (const float* input, int count, int firstKept) -> bool
     {
-        const float* channels[] = { input };
-        const juce::dsp::AudioBlock<const float> block (channels, 1, (size_t) count);
-        const auto output = oversampler.processSamplesUp (block);
-        return fold.add (output, (size_t) std::max (0, firstKept) * (size_t) factor);
+        const float* output = upsampler.process (input, count);
+        const int skipped = std::clamp (firstKept, 0, count) * oversamplingFactor;
+        return fold.add (output + skipped, (size_t) (count * oversamplingFactor - skipped));
     };
 
     for (int position = std::max (0, segment.start - warmUpLength); position < segment.end; position += blockSize)
@@ -128,7 +184,7 @@ PeakFold measureSegment (Oversampler& oversampler, const juce::AudioBuffer<float
             return fold;
     }
 
-    if (segment.end == channelLength)
+    if (segment.end == audio.getNumSamples())
         if (! process (silence, flushLength, 0))
             return fold;
 
@@ -165,23 +221,33 @@ std::optional<float> TruePeakNormalizer::gainForTarget (const juce::AudioBuffer<
         return std::nullopt;
 
     const auto segments = makeSegments (audio.getNumChannels(), audio.getNumSamples(), std::max (1, maxThreads));
-    const int threadCount = std::max (1, std::min (maxThreads, (int) segments.size()));
+    const bool worthThreads = audio.getNumSamples() >= minimumSegmentLength;
+    const int threadCount = worthThreads ? std::max (1, std::min (maxThreads, (int) segments.size())) : 1;
     const std::vector<float> silence ((size_t) flushLength, 0.0f);
 
     std::atomic<size_t> nextSegment { 0 };
-    std::atomic<bool> sawNonFinite { false };
+    std::atomic<bool> stop { false };
     std::vector<PeakFold> folds ((size_t) threadCount);
+    std::vector<std::exception_ptr> failures ((size_t) threadCount);
 
     const auto work = [&] (int worker)
     {
-        auto oversampler = makeOversampler (1);
-        auto& fold = folds[(size_t) worker];
-
-        for (size_t index = nextSegment++; index < segments.size() && ! sawNonFinite.load(); index = nextSegment++)
+        try
         {
-            fold.merge (measureSegment (*oversampler, audio, segments[index], silence.data()));
-            if (! fold.finite)
-                sawNonFinite = true;
+            ChannelUpsampler upsampler;
+            auto& fold = folds[(size_t) worker];
+
+            for (size_t index = nextSegment++; index < segments.size() && ! stop.load(); index = nextSegment++)
+            {
+                fold.merge (measureSegment (upsampler, audio, segments[index], silence.data()));
+                if (! fold.finite)
+                    stop = true;
+            }
+        }
+        catch (...) // std::bad_alloc: handed to the caller as from a single pass
+        {
+            failures[(size_t) worker] = std::current_exception();
+            stop = true;
         }
     };
 
@@ -204,6 +270,10 @@ std::optional<float> TruePeakNormalizer::gainForTarget (const juce::AudioBuffer<
 
     for (auto& helper : helpers)
         helper.join();
+
+    for (const auto& failure : failures)
+        if (failure)
+            std::rethrow_exception (failure);
 
     PeakFold total;
     for (const auto& fold : folds)

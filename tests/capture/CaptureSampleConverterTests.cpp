@@ -131,6 +131,55 @@ TEST (CaptureSampleConverter, TwentyFiveHundredFramesGiveChunksOf1024_1024_452In
     }
 }
 
+TEST (CaptureSampleConverter, ChunkConversionMatchesSampleBySampleConversionForEveryLayout)
+{
+    struct Layout
+    {
+        int bits, bytesPerSample;
+        bool isFloat, bigEndian, alignedHigh;
+    };
+    const Layout layouts[] = { { 16, 2, false, false, false }, { 16, 2, false, true, false },
+                               { 24, 3, false, false, false }, { 24, 3, false, true, false },
+                               { 24, 4, false, false, false }, { 24, 4, false, true, false },
+                               { 24, 4, false, false, true },  { 24, 4, false, true, true },
+                               { 32, 4, false, false, false }, { 32, 4, false, true, false },
+                               { 32, 4, true, false, false },  { 32, 4, true, true, false } };
+    constexpr int frames = 300;
+    constexpr float gain = 2.0f;
+    juce::Random random (12345);
+
+    for (const auto& layout : layouts)
+        for (int channels = 1; channels <= 3; ++channels)
+        {
+            const auto format = interleaved (layout.bits, layout.bytesPerSample, channels, layout.isFloat,
+                                             layout.bigEndian, layout.alignedHigh);
+            std::vector<uint8_t> bytes ((size_t) (frames * format.bytesPerFrame));
+            for (auto& b : bytes)
+                b = (uint8_t) random.nextInt (256);
+
+            // Keep float samples finite so they compare by value.
+            if (layout.isFloat)
+                for (size_t i = 0; i < bytes.size(); i += 4)
+                    bytes[i + (layout.bigEndian ? 0 : 3)] &= 0x3f;
+
+            const auto buffers = oneBuffer (bytes);
+            Delivered delivered;
+            CaptureSampleConverter::convertInChunks (format, buffers, frames, gain, delivered);
+            ASSERT_EQ (delivered.left.size(), (size_t) frames);
+
+            for (int f = 0; f < frames; ++f)
+            {
+                const auto message = ::testing::Message() << layout.bits << " bits in " << layout.bytesPerSample
+                                                          << " bytes, " << channels << " channels, frame " << f;
+                EXPECT_EQ (delivered.left[(size_t) f],
+                           CaptureSampleConverter::convertSample (format, buffers, frames, 0, f) * gain) << message;
+                EXPECT_EQ (delivered.right[(size_t) f],
+                           CaptureSampleConverter::convertSample (format, buffers, frames, channels > 1 ? 1 : 0, f) * gain)
+                    << message;
+            }
+        }
+}
+
 TEST (CaptureSampleConverter, MonoFillsBothChannelsAndGainScalesEverySample)
 {
     const std::vector<uint8_t> bytes { 0x00, 0x20, 0x00, 0xe0, 0x00, 0x10 }; // 0.25, -0.25, 0.125
@@ -176,7 +225,7 @@ TEST (CaptureSampleConverter, EightBitAndSixtyFourBitFloatAreSkipped)
 }
 
 //==============================================================================
-struct SpecCase
+struct FormatCase
 {
     pa_sample_format_t format;
     int bits;
@@ -185,9 +234,9 @@ struct SpecCase
     int bytesPerSample;
 };
 
-TEST (PulseAudioSampleSpec, DescribesEveryLinearFormatForTheConverter)
+TEST (PulseAudioSampleFormat, DescribesEveryLinearFormatForTheConverter)
 {
-    const SpecCase cases[] = {
+    const FormatCase cases[] = {
         { PA_SAMPLE_S16LE, 16, false, false, 2 },     { PA_SAMPLE_S16BE, 16, false, true, 2 },
         { PA_SAMPLE_S24LE, 24, false, false, 3 },     { PA_SAMPLE_S24BE, 24, false, true, 3 },
         { PA_SAMPLE_S24_32LE, 24, false, false, 4 },  { PA_SAMPLE_S24_32BE, 24, false, true, 4 },
@@ -198,8 +247,8 @@ TEST (PulseAudioSampleSpec, DescribesEveryLinearFormatForTheConverter)
 
     for (const auto& c : cases)
     {
-        const pa_sample_spec spec { c.format, 48000, 2 };
-        const auto format = PulseAudioSystemCapture::describeSampleSpec (spec);
+        const pa_sample_spec sampleFormat { c.format, 48000, 2 };
+        const auto format = PulseAudioSystemCapture::describeSampleFormat (sampleFormat);
         ASSERT_TRUE (format.has_value()) << pa_sample_format_to_string (c.format);
         EXPECT_EQ (format->bitsPerChannel, c.bits) << pa_sample_format_to_string (c.format);
         EXPECT_EQ (format->isFloat, c.isFloat) << pa_sample_format_to_string (c.format);
@@ -208,19 +257,19 @@ TEST (PulseAudioSampleSpec, DescribesEveryLinearFormatForTheConverter)
         EXPECT_TRUE (format->isInterleaved);
         EXPECT_EQ (format->channels, 2);
         EXPECT_EQ (format->bytesPerFrame, 2 * c.bytesPerSample) << pa_sample_format_to_string (c.format);
-        EXPECT_EQ ((size_t) format->bytesPerFrame, pa_frame_size (&spec)) << pa_sample_format_to_string (c.format);
+        EXPECT_EQ ((size_t) format->bytesPerFrame, pa_frame_size (&sampleFormat)) << pa_sample_format_to_string (c.format);
         EXPECT_DOUBLE_EQ (format->sampleRate, 48000.0);
     }
 
-    EXPECT_FALSE (PulseAudioSystemCapture::describeSampleSpec ({ PA_SAMPLE_ALAW, 48000, 2 }).has_value());
-    EXPECT_FALSE (PulseAudioSystemCapture::describeSampleSpec ({ PA_SAMPLE_ULAW, 48000, 2 }).has_value());
+    EXPECT_FALSE (PulseAudioSystemCapture::describeSampleFormat ({ PA_SAMPLE_ALAW, 48000, 2 }).has_value());
+    EXPECT_FALSE (PulseAudioSystemCapture::describeSampleFormat ({ PA_SAMPLE_ULAW, 48000, 2 }).has_value());
 }
 
-TEST (PulseAudioSampleSpec, S24In32LittleEndianFromTheServerConvertsLikeItsSamples)
+TEST (PulseAudioSampleFormat, S24In32LittleEndianFromTheServerConvertsLikeItsSamples)
 {
     // 0x00200000 in the low 24 bits is a quarter of full scale; the top byte is padding.
     const std::vector<uint8_t> bytes { 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0xe0, 0x00 };
-    const auto format = PulseAudioSystemCapture::describeSampleSpec ({ PA_SAMPLE_S24_32LE, 48000, 2 });
+    const auto format = PulseAudioSystemCapture::describeSampleFormat ({ PA_SAMPLE_S24_32LE, 48000, 2 });
     ASSERT_TRUE (format.has_value());
 
     Delivered delivered;

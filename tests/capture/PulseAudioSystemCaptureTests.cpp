@@ -19,11 +19,11 @@ constexpr double frequencyTolerance = 0.01;
 constexpr int settleAfterPlaybackMs = 400;
 constexpr int generousWaitMs = 10000;
 
-const std::vector<ToneBurstSpec> lowThenHigh { { 1000.0, 0.5f, 0.5 }, { 2000.0, 0.25f, 0.5 } };
+const std::vector<ToneBurst> lowThenHigh { { 1000.0, 0.5f, 0.5 }, { 2000.0, 0.25f, 0.5 } };
 
 /** Plays the bursts into `sink` with pacat and returns what the engine stored meanwhile. */
 std::vector<MeasuredBurst> playAndCapture (RecordingCaptureEngine& capture, const PulseServer& server,
-                                           const juce::String& sink, const std::vector<ToneBurstSpec>& bursts)
+                                           const juce::String& sink, const std::vector<ToneBurst>& bursts)
 {
     const juce::TemporaryFile raw (".raw");
     EXPECT_TRUE (ToneAnalysis::writeRawBursts (raw.getFile(), bursts, 0.25));
@@ -138,6 +138,22 @@ TEST (PulseCaptureFailure, NoServerFailsWithTheConnectionTextAndTheEngineStaysUs
     EXPECT_EQ (capture.engine.getState(), State::Stopped);
 }
 
+TEST (PulseCaptureRecovery, ServerThatStartsLaterIsPickedUpWithoutARestart)
+{
+    PulseServer server;
+    server.stop();
+
+    RecordingCaptureEngine capture;
+    capture.engine.startCapture();
+    ASSERT_TRUE (capture.waitForReport (State::Failed, generousWaitMs));
+    EXPECT_EQ (capture.lastText(), PulseAudioSystemCapture::describeError ("PulseAudioConnect", PA_ERR_CONNECTIONREFUSED));
+
+    ASSERT_TRUE (server.start());
+    ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
+    EXPECT_EQ (capture.statesSince (0),
+               (std::vector<State> { State::Starting, State::Failed, State::Starting, State::Running }));
+}
+
 TEST (PulseCaptureRecovery, ServerStoppedGivesFailedAndCaptureReturnsWhenItIsBack)
 {
     PulseServer server;
@@ -173,6 +189,7 @@ TEST (PulseCaptureRecovery, FollowsTheDefaultSinkToASecondNullSink)
 
     juce::String output;
     ASSERT_EQ (server.run ("pactl load-module module-null-sink sink_name=second_sink", &output), 0) << output;
+    const auto secondSinkModule = output.trim();
     ASSERT_EQ (server.run ("pactl set-default-sink second_sink", &output), 0) << output;
 
     // Switching takes a moment; keep playing until the new sink is heard (or give up).
@@ -189,6 +206,41 @@ TEST (PulseCaptureRecovery, FollowsTheDefaultSinkToASecondNullSink)
 
     // The first sink is no longer what we hear.
     EXPECT_TRUE (playAndCapture (capture, server, server.getSinkName(), lowThenHigh).empty());
+
+    // The second device goes away (headphones unplugged): back to the first sink, with
+    // no failure on show meanwhile.
+    const auto reportsBefore = capture.reports->size();
+    ASSERT_EQ (server.run ("pactl unload-module " + secondSinkModule, &output), 0) << output;
+    pumpMessagesUntil ([&]
+                       {
+                           found = playAndCapture (capture, server, server.getSinkName(), lowThenHigh);
+                           return found.size() == lowThenHigh.size();
+                       },
+                       generousWaitMs);
+    expectLowThenHigh (found);
+    EXPECT_TRUE (capture.statesSince (reportsBefore).empty());
+    EXPECT_EQ (capture.engine.getState(), State::Running);
+}
+
+TEST (PulseCaptureRecovery, LosingTheOnlyOutputDeviceGivesFailedUntilOneIsBack)
+{
+    PulseServer server;
+    ASSERT_TRUE (server.isRunning());
+
+    RecordingCaptureEngine capture;
+    capture.engine.startCapture();
+    ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
+
+    juce::String output;
+    ASSERT_EQ (server.run ("pactl unload-module module-null-sink", &output), 0) << output;
+    ASSERT_TRUE (capture.waitForReport (State::Failed, generousWaitMs));
+    EXPECT_EQ (capture.lastText(), "PulseAudioServerInfo returned no output device.");
+    const auto failedAt = capture.reports->size() - 1;
+
+    ASSERT_EQ (server.run ("pactl load-module module-null-sink sink_name=" + server.getSinkName(), &output), 0) << output;
+    ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
+    EXPECT_EQ (capture.statesSince (failedAt), (std::vector<State> { State::Failed, State::Starting, State::Running }));
+    expectLowThenHigh (playAndCapture (capture, server, server.getSinkName(), lowThenHigh));
 }
 
 //==============================================================================

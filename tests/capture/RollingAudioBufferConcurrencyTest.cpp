@@ -19,9 +19,10 @@ inline float rampValue (int64_t frame) noexcept { return (float) (frame % (1 << 
 /** Checks that a copy of [start, end) is a contiguous piece of the ramp. The copy
     does not say where it begins (frames may roll out while it runs), so the first
     sample names the piece: its value is either its own frame or, where the producer
-    overwrote the oldest frames during the copy, the frame one ring length later, and
-    only one of the two fits inside the requested range. Every other sample of both
-    channels must then be its own frame or that newer one. */
+    overwrote the oldest frames during the copy, a frame whole ring lengths later (a
+    reader descheduled mid-copy may be lapped more than once), and only one of these
+    fits inside the requested range. Every other sample of both channels must then be
+    its own frame or one of those newer ones. */
 ::testing::AssertionResult isContiguousRamp (const juce::AudioBuffer<float>& copy, int64_t start, int64_t end,
                                              int capacity)
 {
@@ -31,7 +32,9 @@ inline float rampValue (int64_t frame) noexcept { return (float) (frame % (1 << 
 
     const auto firstValue = (int64_t) copy.getSample (0, 0);
     auto fits = [&] (int64_t first) { return first >= start && first + count <= end; };
-    const int64_t firstFrame = fits (firstValue) ? firstValue : firstValue - capacity;
+    int64_t firstFrame = firstValue;
+    while (! fits (firstFrame) && firstFrame - capacity >= start)
+        firstFrame -= capacity;
     if (! fits (firstFrame))
         return ::testing::AssertionFailure() << "copy of " << start << ".." << end << " (" << count
                                              << " frames) begins with " << firstValue;
@@ -45,7 +48,8 @@ inline float rampValue (int64_t frame) noexcept { return (float) (frame % (1 << 
             const int64_t frame = firstFrame + i;
             const float value = copy.getSample (channel, i);
 
-            if (value != sign * rampValue (frame) && value != sign * rampValue (frame + capacity))
+            const auto stored = (int64_t) (sign * value);
+            if (stored < frame || (stored - frame) % capacity != 0 || value != sign * rampValue (stored))
                 return ::testing::AssertionFailure() << "channel " << channel << " frame " << frame << " holds "
                                                      << value << ", expected " << sign * rampValue (frame);
         }

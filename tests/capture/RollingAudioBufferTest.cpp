@@ -251,3 +251,30 @@ TEST (RollingAudioBuffer, OverwrittenBlocksNoLongerDescribeOldAudio)
     ASSERT_TRUE (peaks[0].hasData);
     EXPECT_FLOAT_EQ (peaks[0].maximum, 0.1f);
 }
+
+TEST (RollingAudioBuffer, OddLengthsAndOffsetsRoundTrip)
+{
+    // Writes of odd lengths land at odd ring positions; reads start anywhere.
+    RollingAudioBuffer buffer (30);
+    const int capacity = buffer.getCapacityFrames();
+    int64_t written = 0;
+    for (int length : { 1, 3, 2, 1023, 7, 1, capacity - 5, 11, 4 })
+    {
+        writeRamp (buffer, written, length);
+        written += length;
+    }
+
+    const int64_t oldest = written - capacity;
+    for (int64_t start : { oldest, oldest + 1, oldest + 2, written - 9, written - 1 })
+        for (int length : { 1, 2, 5, 8 })
+        {
+            const auto copy = buffer.copyAbsoluteRange (start, start + length);
+            const int expected = (int) std::min<int64_t> (length, written - start);
+            ASSERT_EQ (copy.getNumSamples(), expected) << start << "+" << length;
+            for (int i = 0; i < expected; ++i)
+            {
+                EXPECT_EQ (copy.getSample (0, i), (float) (start + i));
+                EXPECT_EQ (copy.getSample (1, i), -(float) (start + i));
+            }
+        }
+}

@@ -1,8 +1,8 @@
 #include "support/PulseServer.h"
 
 #include <csignal>
-#include <sys/prctl.h>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -18,9 +18,11 @@ PulseServer::PulseServer() : PulseServer (Options {}) {}
 
 PulseServer::PulseServer (Options o) : options (std::move (o))
 {
-    runtimeFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getNonexistentChildFile ("orvelle-pulse", "", false);
-    runtimeFolder.createDirectory();
+    // mkdtemp, so test processes running side by side never share a socket.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("orvelle-pulse-XXXXXX").getFullPathName().toStdString();
+    if (mkdtemp (pattern.data()) != nullptr)
+        runtimeFolder = juce::File (pattern);
 
     if (const char* existing = std::getenv ("PULSE_SERVER"))
     {
@@ -64,7 +66,8 @@ bool PulseServer::start()
     pid = fork();
     if (pid == 0)
     {
-        prctl (PR_SET_PDEATHSIG, SIGTERM);   // never outlive a test that crashed
+        // Goes with the test program even when that one is killed or aborts.
+        prctl (PR_SET_PDEATHSIG, SIGTERM);
         setenv ("HOME", home.toRawUTF8(), 1);
         setenv ("XDG_RUNTIME_DIR", home.toRawUTF8(), 1);
         setenv ("XDG_CONFIG_HOME", home.toRawUTF8(), 1);
@@ -72,7 +75,7 @@ bool PulseServer::start()
         setenv ("PULSE_STATE_PATH", home.toRawUTF8(), 1);
         const auto sinkArg = ("--load=" + sink).toStdString();
         const auto protocolArg = ("--load=" + protocol).toStdString();
-        execlp ("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+        execlp ("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
                 "--disallow-exit=no", "--log-target=stderr", "--log-level=error",
                 sinkArg.c_str(), protocolArg.c_str(), (char*) nullptr);
         _exit (127);

@@ -45,7 +45,7 @@ uint32_t wordOf (float value)
 }
 } // namespace
 
-std::vector<float> ToneAnalysis::makeInterleavedBursts (const std::vector<ToneBurstSpec>& bursts, double gapSeconds)
+std::vector<float> ToneAnalysis::makeInterleavedBursts (const std::vector<ToneBurst>& bursts, double gapSeconds)
 {
     const auto gapFrames = (size_t) (gapSeconds * sampleRate);
     std::vector<float> samples (gapFrames * 2, 0.0f);
@@ -67,7 +67,7 @@ std::vector<float> ToneAnalysis::makeInterleavedBursts (const std::vector<ToneBu
     return samples;
 }
 
-bool ToneAnalysis::writeRawBursts (const juce::File& file, const std::vector<ToneBurstSpec>& bursts, double gapSeconds)
+bool ToneAnalysis::writeRawBursts (const juce::File& file, const std::vector<ToneBurst>& bursts, double gapSeconds)
 {
     const auto samples = makeInterleavedBursts (bursts, gapSeconds);
     juce::MemoryBlock bytes (samples.size() * sizeof (float));

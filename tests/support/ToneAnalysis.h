@@ -6,7 +6,7 @@
 #include <vector>
 
 /** One sine burst to play: frequency in Hz, peak amplitude, length in seconds. */
-struct ToneBurstSpec
+struct ToneBurst
 {
     double frequency = 1000.0;
     float amplitude = 0.5f;
@@ -28,10 +28,10 @@ constexpr int sampleRate = 48000;
 
 /** Two-channel float samples (interleaved) of the bursts, each after gapSeconds of silence,
     with gapSeconds of silence at the end. */
-std::vector<float> makeInterleavedBursts (const std::vector<ToneBurstSpec>& bursts, double gapSeconds);
+std::vector<float> makeInterleavedBursts (const std::vector<ToneBurst>& bursts, double gapSeconds);
 
 /** Writes makeInterleavedBursts as raw little-endian float32, ready for `pacat --raw`. */
-bool writeRawBursts (const juce::File& file, const std::vector<ToneBurstSpec>& bursts, double gapSeconds);
+bool writeRawBursts (const juce::File& file, const std::vector<ToneBurst>& bursts, double gapSeconds);
 
 /** The pacat command line that plays such a raw file into the given sink. */
 juce::String pacatCommand (const juce::File& file, const juce::String& sinkName);

@@ -1,0 +1,448 @@
+// System audio capture against `parec`, the sound server's own recorder, in the same run
+// and on the same private server:
+//   CaptureThreadCpuBesideParec  CPU time of our capture thread while 60 s of audio play,
+//                                beside parec recording the same monitor to /dev/null;
+//                                ratio = ours / parec (target: at most 1.0).
+//   BurstLatencyBesideParec      time from the moment a burst is played to its first frame
+//                                in the engine's buffer (and in parec's output), median of
+//                                20 bursts; target: ours at most 50 ms.
+// Both recorders ask for the same fragment size and the sink's own sample format, so the
+// server does the same work for each. ORVELLE_BENCH_CPU_SECONDS shortens the CPU run.
+
+#include "capture/AudioCaptureEngine.h"
+#include "capture/PulseAudioSystemCapture.h"
+#include "support/PulseServer.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr int sampleRate = 48000;
+constexpr int channels = 2;
+constexpr int defaultCpuSeconds = 60;
+constexpr int burstCount = 20;
+constexpr float burstAmplitude = 0.5f;
+constexpr double burstFrequency = 1000.0;
+constexpr int burstFrames = sampleRate / 10;
+constexpr auto silenceAfterBurst = std::chrono::milliseconds (400);
+constexpr auto detectionTimeout = std::chrono::seconds (3);
+constexpr auto warmUp = std::chrono::milliseconds (2500);
+constexpr auto pollInterval = std::chrono::microseconds (200);
+constexpr float detectionThreshold = 0.1f;
+constexpr float toneAmplitude = 0.3f;
+constexpr double toneFrequency = 440.0;
+constexpr int playbackLatencyMs = 20;
+constexpr double nanosecondsPerMillisecond = 1.0e6;
+
+int64_t nowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now().time_since_epoch()).count();
+}
+
+/** CPU nanoseconds of every thread of a process, or of one thread (from /proc/.../schedstat). */
+int64_t cpuNanoseconds (const juce::File& taskFolder)
+{
+    return taskFolder.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getLargeIntValue();
+}
+
+int64_t processCpuNanoseconds (pid_t pid)
+{
+    int64_t total = 0;
+    for (const auto& task : juce::File ("/proc/" + juce::String (pid) + "/task").findChildFiles (juce::File::findDirectories, false))
+        total += cpuNanoseconds (task);
+    return total;
+}
+
+/** Our capture thread, found by the name the capture gives its main loop thread. */
+juce::File findCaptureThread()
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == PulseAudioSystemCapture::captureThreadName)
+            return task;
+    return {};
+}
+
+//==============================================================================
+/** A low-latency playback client: a continuous tone, or silence with bursts on request. */
+class Player
+{
+public:
+    Player (const juce::String& sinkName, bool continuousTone) : tone (continuousTone)
+    {
+        loop = pa_threaded_mainloop_new();
+        pa_threaded_mainloop_start (loop);
+        pa_threaded_mainloop_lock (loop);
+        context = pa_context_new (pa_threaded_mainloop_get_api (loop), "Orvelle capture benchmark player");
+        pa_context_set_state_callback (context, [] (pa_context*, void* l) { pa_threaded_mainloop_signal ((pa_threaded_mainloop*) l, 0); }, loop);
+        pa_context_connect (context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+        while (pa_context_get_state (context) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD (pa_context_get_state (context)))
+            pa_threaded_mainloop_wait (loop);
+
+        const pa_sample_spec sampleFormat { PA_SAMPLE_FLOAT32LE, sampleRate, channels };
+        stream = pa_stream_new (context, "Benchmark bursts", &sampleFormat, nullptr);
+        pa_stream_set_write_callback (stream, onWrite, this);
+        pa_buffer_attr attributes;
+        attributes.maxlength = attributes.prebuf = attributes.minreq = attributes.fragsize = (uint32_t) -1;
+        attributes.tlength = (uint32_t) pa_usec_to_bytes ((pa_usec_t) playbackLatencyMs * 1000, &sampleFormat);
+        const auto flags = (pa_stream_flags_t) (PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
+                                                | PA_STREAM_AUTO_TIMING_UPDATE);
+        pa_stream_connect_playback (stream, sinkName.toRawUTF8(), &attributes, flags, nullptr, nullptr);
+        pa_threaded_mainloop_unlock (loop);
+    }
+
+    ~Player()
+    {
+        pa_threaded_mainloop_lock (loop);
+        pa_stream_disconnect (stream);
+        pa_stream_unref (stream);
+        pa_context_disconnect (context);
+        pa_context_unref (context);
+        pa_threaded_mainloop_unlock (loop);
+        pa_threaded_mainloop_stop (loop);
+        pa_threaded_mainloop_free (loop);
+    }
+
+    void requestBurst()
+    {
+        burstPlayedAt.store (0);
+        burstWrittenAt.store (0);
+        burstRequested.store (true);
+    }
+
+    /** When the burst's first sample is heard (steady clock), once it has been written; else 0. */
+    int64_t getBurstPlayedAt() const { return burstPlayedAt.load(); }
+
+    /** When the burst was handed to the server (steady clock); else 0. */
+    int64_t getBurstWrittenAt() const { return burstWrittenAt.load(); }
+
+private:
+    static void onWrite (pa_stream* s, size_t numBytes, void* self)
+    {
+        static_cast<Player*> (self)->write (s, numBytes);
+    }
+
+    void write (pa_stream* s, size_t numBytes)
+    {
+        void* data = nullptr;
+        if (pa_stream_begin_write (s, &data, &numBytes) < 0 || data == nullptr)
+            return;
+
+        auto* out = static_cast<float*> (data);
+        const auto frames = numBytes / (sizeof (float) * channels);
+
+        if (! tone && burstRequested.exchange (false))
+        {
+            // A sample written now is heard after the stream's current latency.
+            pa_usec_t latency = 0;
+            int negative = 0;
+            if (pa_stream_get_latency (s, &latency, &negative) != 0 || negative)
+                latency = 0;
+            const auto now = nowNanoseconds();
+            burstWrittenAt.store (now);
+            burstPlayedAt.store (now + (int64_t) latency * 1000);
+            burstRemaining = burstFrames;
+            phase = 0;
+        }
+
+        for (size_t i = 0; i < frames; ++i)
+        {
+            float value = 0.0f;
+            if (tone)
+                value = toneAmplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * toneFrequency * (double) phase++ / sampleRate);
+            else if (burstRemaining > 0)
+            {
+                value = burstAmplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * burstFrequency * (double) phase++ / sampleRate);
+                --burstRemaining;
+            }
+            out[2 * i] = out[2 * i + 1] = value;
+        }
+
+        pa_stream_write (s, data, frames * sizeof (float) * channels, nullptr, 0, PA_SEEK_RELATIVE);
+    }
+
+    const bool tone;
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* context = nullptr;
+    pa_stream* stream = nullptr;
+    std::atomic<bool> burstRequested { false };
+    std::atomic<int64_t> burstPlayedAt { 0 };
+    std::atomic<int64_t> burstWrittenAt { 0 };
+    int burstRemaining = 0;
+    int64_t phase = 0;
+};
+
+//==============================================================================
+/** parec on the monitor, writing raw float to a pipe that a thread watches for bursts
+    (or straight to /dev/null). */
+class ParecRecorder
+{
+public:
+    /** PULSE_SERVER of this process (set by PulseServer) tells parec where to record. */
+    ParecRecorder (const juce::String& monitor, bool watchOutput)
+    {
+        int fds[2] = { -1, -1 };
+        if (watchOutput && pipe (fds) != 0)
+            return;
+
+        const auto device = ("--device=" + monitor).toStdString();
+        const auto latency = ("--latency-msec=" + juce::String (PulseAudioSystemCapture::fragmentMilliseconds)).toStdString();
+
+        pid = fork();
+        if (pid == 0)
+        {
+            const int out = watchOutput ? fds[1] : open ("/dev/null", O_WRONLY);
+            dup2 (out, STDOUT_FILENO);
+            if (watchOutput)
+                close (fds[0]);
+            execlp ("parec", "parec", "--raw", "--format=float32le", "--rate=48000", "--channels=2",
+                    latency.c_str(), device.c_str(), (char*) nullptr);
+            _exit (127);
+        }
+
+        if (watchOutput)
+        {
+            close (fds[1]);
+            readEnd = fds[0];
+            reader = std::thread ([this] { watch(); });
+        }
+    }
+
+    ~ParecRecorder()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+        }
+        if (reader.joinable())
+            reader.join();
+        if (readEnd >= 0)
+            close (readEnd);
+    }
+
+    pid_t getPid() const { return pid; }
+    bool hasOutput() const { return framesRead.load() > 0; }
+
+    void arm()
+    {
+        detectedAt.store (0);
+        armed.store (true);
+    }
+
+    int64_t getDetectedAt() const { return detectedAt.load(); }
+
+private:
+    void watch()
+    {
+        float samples[4096];
+        size_t filled = 0;
+
+        for (;;)
+        {
+            const auto n = read (readEnd, reinterpret_cast<char*> (samples) + filled, sizeof (samples) - filled);
+            if (n <= 0)
+                return;
+
+            filled += (size_t) n;
+            const auto whole = filled / sizeof (float);
+            framesRead.fetch_add ((int64_t) whole / channels);
+
+            if (armed.load())
+                for (size_t i = 0; i < whole; ++i)
+                    if (std::abs (samples[i]) > detectionThreshold)
+                    {
+                        detectedAt.store (nowNanoseconds());
+                        armed.store (false);
+                        break;
+                    }
+
+            const auto rest = filled - whole * sizeof (float);
+            std::memmove (samples, reinterpret_cast<char*> (samples) + whole * sizeof (float), rest);
+            filled = rest;
+        }
+    }
+
+    pid_t pid = -1;
+    int readEnd = -1;
+    std::thread reader;
+    std::atomic<bool> armed { false };
+    std::atomic<int64_t> detectedAt { 0 };
+    std::atomic<int64_t> framesRead { 0 };
+};
+
+/** The first frame after `fromFrame` that rises above the threshold, as seen by polling. */
+int64_t waitForBurstInEngine (const AudioCaptureEngine& engine, int64_t fromFrame, Clock::time_point deadline)
+{
+    int64_t scanned = fromFrame;
+    while (Clock::now() < deadline)
+    {
+        const auto total = engine.getTotalFramesWritten();
+        if (total > scanned)
+        {
+            const auto audio = engine.getAudioRange (scanned, total);
+            const float* left = audio.getReadPointer (0);
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                if (std::abs (left[i]) > detectionThreshold)
+                    return nowNanoseconds();
+            scanned = total;
+        }
+        std::this_thread::sleep_for (pollInterval);
+    }
+    return 0;
+}
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return std::nan ("");
+    std::sort (values.begin(), values.end());
+    const auto middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+bool waitFor (const std::function<bool()>& condition, Clock::duration timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (! condition() && Clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    return condition();
+}
+
+//==============================================================================
+void CaptureThreadCpuBesideParec (benchmark::State& state)
+{
+    const char* override = std::getenv ("ORVELLE_BENCH_CPU_SECONDS");
+    const int seconds = override != nullptr ? std::max (1, std::atoi (override)) : defaultCpuSeconds;
+
+    for (auto _ : state)
+    {
+        PulseServer server;
+        Player player (server.getSinkName(), true);
+        AudioCaptureEngine engine;
+        engine.startCapture();
+        ParecRecorder parec (server.getSinkName() + ".monitor", false);
+
+        if (! waitFor ([&] { return engine.getTotalFramesWritten() > 0; }, warmUp * 4))
+        {
+            state.SkipWithError ("capture delivered no audio");
+            return;
+        }
+        std::this_thread::sleep_for (warmUp);
+
+        const auto captureThread = findCaptureThread();
+        if (! captureThread.exists())
+        {
+            state.SkipWithError ("capture thread not found");
+            return;
+        }
+        const auto oursBefore = cpuNanoseconds (captureThread);
+        const auto parecBefore = processCpuNanoseconds (parec.getPid());
+        const auto framesBefore = engine.getTotalFramesWritten();
+
+        std::this_thread::sleep_for (std::chrono::seconds (seconds));
+
+        const double ours = (double) (cpuNanoseconds (captureThread) - oursBefore) / nanosecondsPerMillisecond;
+        const double theirs = (double) (processCpuNanoseconds (parec.getPid()) - parecBefore) / nanosecondsPerMillisecond;
+        const double capturedSeconds = (double) (engine.getTotalFramesWritten() - framesBefore) / sampleRate;
+
+        state.counters["played_s"] = seconds;
+        state.counters["captured_s"] = capturedSeconds;
+        state.counters["capture_cpu_ms"] = ours;
+        state.counters["parec_cpu_ms"] = theirs;
+        state.counters["ratio"] = theirs > 0.0 ? ours / theirs : std::nan ("");
+        engine.stopCapture();
+    }
+}
+
+void BurstLatencyBesideParec (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        PulseServer server;
+        Player player (server.getSinkName(), false);
+        AudioCaptureEngine engine;
+        engine.startCapture();
+        ParecRecorder parec (server.getSinkName() + ".monitor", true);
+
+        if (! waitFor ([&] { return engine.getTotalFramesWritten() > 0 && parec.hasOutput(); }, warmUp * 4))
+        {
+            state.SkipWithError ("a recorder delivered no audio");
+            return;
+        }
+        std::this_thread::sleep_for (warmUp);
+
+        std::vector<double> ours, theirs, oursFromWrite, theirsFromWrite;
+        for (int burst = 0; burst < burstCount; ++burst)
+        {
+            const auto fromFrame = engine.getTotalFramesWritten();
+            parec.arm();
+            player.requestBurst();
+
+            const auto deadline = Clock::now() + detectionTimeout;
+            const auto seenByUs = waitForBurstInEngine (engine, fromFrame, deadline);
+            waitFor ([&] { return parec.getDetectedAt() != 0; }, detectionTimeout);
+            const auto playedAt = player.getBurstPlayedAt();
+            const auto writtenAt = player.getBurstWrittenAt();
+            const auto seenByParec = parec.getDetectedAt();
+            const auto milliseconds = [] (int64_t from, int64_t to) { return (double) (to - from) / nanosecondsPerMillisecond; };
+
+            if (playedAt != 0 && seenByUs != 0)
+            {
+                ours.push_back (milliseconds (playedAt, seenByUs));
+                oursFromWrite.push_back (milliseconds (writtenAt, seenByUs));
+            }
+            if (playedAt != 0 && seenByParec != 0)
+            {
+                theirs.push_back (milliseconds (playedAt, seenByParec));
+                theirsFromWrite.push_back (milliseconds (writtenAt, seenByParec));
+            }
+
+            std::this_thread::sleep_for (silenceAfterBurst);
+        }
+
+        const double oursMedian = median (ours);
+        const double theirsMedian = median (theirs);
+        state.counters["bursts_seen"] = (double) ours.size();
+        state.counters["capture_median_ms"] = oursMedian;
+        state.counters["parec_median_ms"] = theirsMedian;
+        state.counters["capture_max_ms"] = ours.empty() ? std::nan ("") : *std::max_element (ours.begin(), ours.end());
+        state.counters["ratio"] = oursMedian / theirsMedian;
+        // The same, counted from the moment the burst was handed to the server (this
+        // includes the player's own 20 ms playback buffer).
+        state.counters["capture_from_write_ms"] = median (oursFromWrite);
+        state.counters["parec_from_write_ms"] = median (theirsFromWrite);
+        engine.stopCapture();
+    }
+}
+
+BENCHMARK (CaptureThreadCpuBesideParec)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (BurstLatencyBesideParec)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
