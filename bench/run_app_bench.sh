@@ -7,6 +7,10 @@
 # Each figure is printed with its ratio to the target.
 #
 #   bash bench/run_app_bench.sh <path-to-Orvelle> <build-dir> [seconds]
+#   bash bench/run_app_bench.sh <build-dir>                      (as scripts/bench runs it)
+if [ -d "${1:-}" ]; then
+  set -- "$1/Orvelle" "$1" "${2:-30}"
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/lib.sh"
 
 MEASURED_SECONDS="${3:-30}"
