@@ -5,6 +5,7 @@
 
 namespace
 {
+constexpr int maximumWindowSide = 32768;
 const char* const defaultSkinKey = "defaultSkin";
 const char* const skinOption = "--skin=";
 
@@ -75,6 +76,9 @@ SondrelApplication::MainWindow::MainWindow (const juce::String& name, SkinId sta
     setUsingNativeTitleBar (false);
     setTitleBarHeight (0);
     setResizable (false, false);
+    // The content sets the size (down to a third of the design size); the window's own
+    // 128-pixel minimum would distort the skin's aspect ratio.
+    setResizeLimits (1, 1, maximumWindowSide, maximumWindowSide);
     setDropShadowEnabled (true);
     setAlwaysOnTop (true);
     // setBackgroundColour would force the colour opaque on this platform.
@@ -82,11 +86,9 @@ SondrelApplication::MainWindow::MainWindow (const juce::String& name, SkinId sta
     setOpaque (false);
 
     auto* content = new MainComponent (startSkin);
-    // Taking the content lays it out to the window's current (minimum) size; keep the skin's.
-    const auto contentWidth = content->getWidth();
-    const auto contentHeight = content->getHeight();
+    const auto contentSize = content->getBounds().getBottomRight();   // taking the content resizes it to the window
     setContentOwned (content, false);
-    setContentComponentSize (contentWidth, contentHeight);
+    setContentComponentSize (contentSize.x, contentSize.y);
     centreWithSize (getWidth(), getHeight());
 
     addToDesktop();

@@ -22,7 +22,10 @@ public:
     void TearDown() override
     {
         soundServer.reset();
-        xServer.reset();
+        // JUCE closes its display connection after the tests, when it shuts down; the X
+        // server must outlive that.
+        static std::unique_ptr<XvfbServer> keptUntilExit;
+        keptUntilExit = std::move (xServer);
     }
 
 private:

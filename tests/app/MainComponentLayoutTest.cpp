@@ -130,8 +130,13 @@ TEST (MainComponentLayout, ControlsNeedingASelectionShowOnlyWhileOneExists)
     {
         std::vector<SkinControlAction> shown;
         for (const auto& control : host->getControls())
-            if (control.component->isVisible() && control.component->getInterceptsMouseClicks() )
+        {
+            bool clicks = false, childClicks = false;
+            control.component->getInterceptsMouseClicks (clicks, childClicks);
+            EXPECT_EQ (clicks, control.component->isVisible());
+            if (control.component->isVisible())
                 shown.push_back (control.action);
+        }
         return shown;
     };
 

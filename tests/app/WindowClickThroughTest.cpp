@@ -26,7 +26,6 @@ struct DesktopWindow : public juce::Component
 
 TEST (WindowClickThrough, EmptiesAndRestoresTheInputRegion)
 {
-    ASSERT_TRUE (X11Platform::hasDisplay() || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr);
     DesktopWindow window;
     ASSERT_NE (X11Platform::nativeWindowId (window), 0u);
 

@@ -1,5 +1,7 @@
 #include "support/XvfbServer.h"
 
+#include <X11/Xlib.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -21,6 +23,22 @@ juce::File socketFor (int number)
 juce::File lockFor (int number)
 {
     return juce::File ("/tmp/.X" + juce::String (number) + "-lock");
+}
+
+// A window manager would have created these. JUCE only looks them up, and a bare server
+// that has never seen them makes JUCE send requests with atom 0 for plain windows.
+void createWindowManagerAtoms (const juce::String& display)
+{
+    if (auto* connection = XOpenDisplay (display.toRawUTF8()))
+    {
+        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                                  "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_MOVERESIZE",
+                                  "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN",
+                                  "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL" })
+            XInternAtom (connection, name, False);
+
+        XCloseDisplay (connection);
+    }
 }
 } // namespace
 
@@ -61,6 +79,7 @@ XvfbServer::XvfbServer (const juce::String& screenGeometry)
                 displayNumber = number;
                 running = true;
                 setenv ("DISPLAY", display.toRawUTF8(), 1);
+                createWindowManagerAtoms (display);
                 break;
             }
             std::this_thread::sleep_for (readinessPause);

@@ -1,0 +1,201 @@
+# Shared by the end-to-end scripts (sourced, not run): a private X server, window manager
+# and sound server per script, the program under test with its own HOME, and helpers to
+# read its status texts, windows and pixels. Everything started here is stopped by its
+# process id when the script exits.
+#
+#   bash test_x.sh <path-to-Orvelle> <build-dir>
+
+set -euo pipefail
+
+APP="${1:?usage: test script <Orvelle binary> <build dir>}"
+BUILD="${2:?usage: test script <Orvelle binary> <build dir>}"
+DROP_TARGET="$BUILD/tests/orvelle_drop_target"
+WORK="$(mktemp -d /tmp/orvelle-e2e.XXXXXX)"
+STATUS_LOG="$WORK/status.log"
+SINK=orvelle_e2e
+PIDS=()
+APP_PID=""
+WIN=""
+
+log() { echo "[$(date +%H:%M:%S)] $*"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cleanup() {
+  local status=$?
+  local i
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+    kill "${PIDS[$i]}" 2>/dev/null || true
+  done
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+    # A process that ignores SIGTERM for five seconds is killed.
+    for _ in $(seq 50); do kill -0 "${PIDS[$i]}" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "${PIDS[$i]}" 2>/dev/null || true
+    wait "${PIDS[$i]}" 2>/dev/null || true
+  done
+  if [ "$status" -ne 0 ]; then
+    echo "--- status log"; cat "$STATUS_LOG" 2>/dev/null || true
+    echo "--- program output"; grep -v '^ALSA lib' "$WORK/app.log" 2>/dev/null | tail -20 || true
+    echo "(work folder kept: $WORK)"
+  elif [ -n "${ORVELLE_E2E_KEEP:-}" ]; then
+    echo "(work folder kept: $WORK)"
+  else
+    rm -rf "$WORK"
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+
+# Polls a command until it succeeds; fails the test after the timeout (seconds).
+wait_until() {
+  local timeout="$1" what="$2"; shift 2
+  local deadline=$((SECONDS + timeout))
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && fail "timed out waiting for $what"
+    sleep 0.1
+  done
+}
+
+start_x() {
+  local n pid started=""
+  for n in $(seq 300 399); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+    pid=$!
+    # Another process may have taken the number meanwhile: then this server exits.
+    if wait_until_quiet 5 test -e "/tmp/.X11-unix/X$n" && sleep 0.3 && kill -0 "$pid" 2>/dev/null &&
+       [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ]; then
+      PIDS+=("$pid")
+      export DISPLAY=":$n"
+      started=1
+      break
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  [ -n "$started" ] || fail "no X server could be started"
+  # A window manager creates these; JUCE only looks them up, and sends requests with atom 0
+  # for its plain windows on a bare server that has never seen them.
+  local atom
+  for atom in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW WM_STATE _NET_WM_STATE _NET_WM_STATE_HIDDEN \
+              _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_NORMAL _MOTIF_WM_HINTS _NET_FRAME_EXTENTS; do
+    xprop -root -remove "$atom" >/dev/null 2>&1 || true
+  done
+  log "X server on $DISPLAY"
+}
+
+# Like wait_until, but answers false instead of failing.
+wait_until_quiet() {
+  local timeout="$1"; shift
+  local deadline=$((SECONDS + timeout))
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+start_openbox() {
+  openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+  PIDS+=($!)
+  wait_until 10 "openbox" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"'
+  log "openbox running"
+}
+
+start_pulse() {
+  local runtime="$WORK/pulse"
+  mkdir -p "$runtime"
+  HOME="$runtime" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime" PULSE_RUNTIME_PATH="$runtime" \
+    PULSE_STATE_PATH="$runtime" \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=error \
+      --load="module-null-sink sink_name=$SINK channels=2 rate=48000" \
+      --load="module-native-protocol-unix auth-anonymous=1 socket=$runtime/native" \
+      >"$WORK/pulse.log" 2>&1 &
+  PIDS+=($!)
+  export PULSE_SERVER="unix:$runtime/native"
+  wait_until 10 "the sound server" sh -c 'pactl info >/dev/null 2>&1'
+  log "sound server at $PULSE_SERVER"
+}
+
+# start_app [program arguments...]: starts the program with a private HOME and waits for its window.
+start_app() {
+  mkdir -p "$WORK/home"
+  : >"$STATUS_LOG"
+  APP_START_NS=$(date +%s%N)
+  env -u XDG_CONFIG_HOME HOME="$WORK/home" ORVELLE_STATUS_LOG="$STATUS_LOG" "$APP" "$@" >>"$WORK/app.log" 2>&1 &
+  APP_PID=$!
+  PIDS+=("$APP_PID")
+  wait_until 15 "the Orvelle window" find_window
+  log "Orvelle window $WIN at $(window_geometry)"
+}
+
+find_window() {
+  WIN=$(xdotool search --onlyvisible --name '^Orvelle$' 2>/dev/null | head -1)
+  [ -n "$WIN" ]
+}
+
+# Quits through Ctrl+Q and waits for the process to end.
+quit_app() {
+  focus_app
+  xdotool key ctrl+q
+  wait_until 15 "Orvelle to quit" sh -c "! kill -0 $APP_PID 2>/dev/null"
+  wait "$APP_PID" 2>/dev/null || true
+  log "Orvelle quit"
+}
+
+# "X Y WIDTH HEIGHT" of the program's window.
+window_geometry() {
+  xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+read_geometry() { read -r WX WY WW WH < <(window_geometry); }
+
+# A point on the current skin's drag handle, at half size: KAL's grip, or Punk Dog's head.
+handle_point() {
+  read_geometry
+  if [ "$WH" -gt 200 ]; then HX=$((WX + 75)); HY=$((WY + 60)); else HX=$((WX + 25)); HY=$((WY + 50)); fi
+}
+
+# Clicks the drag handle (gives the window the keyboard) without moving the window.
+focus_app() {
+  handle_point
+  xdotool mousemove $HX $HY click 1
+  sleep 0.3
+}
+
+status_contains() { grep -qxF "$1" "$STATUS_LOG"; }
+last_status() { tail -n 1 "$STATUS_LOG"; }
+last_status_is() { [ "$(last_status)" = "$1" ]; }
+
+# mark_status, then an action, then wait_for_new_status TEXT: TEXT appeared after the mark.
+mark_status() { STATUS_MARK=$(wc -l <"$STATUS_LOG"); }
+status_since_mark() { tail -n +$((STATUS_MARK + 1)) "$STATUS_LOG" | grep -qxF "$1"; }
+wait_for_new_status() { wait_until "${2:-10}" "new status \"$1\"" status_since_mark "$1"; log "status: $1"; }
+
+wait_for_status() { wait_until "${2:-10}" "status \"$1\"" status_contains "$1"; log "status: $1"; }
+wait_for_last_status() { wait_until "${2:-10}" "last status \"$1\"" last_status_is "$1"; log "status now: $1"; }
+
+screenshot() { import -window root "$WORK/$1.png"; echo "$WORK/$1.png"; }
+
+# pixel <png> <x> <y> -> "R G B" (0..255)
+pixel() {
+  convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)] %[fx:int(255*p{'"$2"','"$3"'}.g)] %[fx:int(255*p{'"$2"','"$3"'}.b)]\n' info:
+}
+
+# Drags with the left button from (x1, y1) to (x2, y2) in small steps.
+drag() {
+  local x1=$1 y1=$2 x2=$3 y2=$4 steps=${5:-12} i
+  xdotool mousemove "$x1" "$y1" mousedown 1
+  sleep 0.2
+  for i in $(seq 1 "$steps"); do
+    xdotool mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
+    sleep 0.05
+  done
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.3
+}
+
+# Plays a tone burst into the null sink: play_burst <seconds> <amplitude>.
+play_burst() {
+  sox -n -r 48000 -c 2 -b 16 "$WORK/burst.wav" synth "$1" sine 1000 vol "$2"
+  paplay -d "$SINK" "$WORK/burst.wav"
+}

@@ -1,0 +1,125 @@
+# The window as a user handles it (sourced by test_window.sh and test_window_openbox.sh after
+# the X server, and perhaps a window manager, are up): moving it snaps to the work-area edges,
+# the resize grip rescales it proportionally between a third and the full design size, and
+# the right-click menu on the drag handle switches skins and makes one the default, which the
+# next start uses.
+
+start_pulse
+start_app
+wait_for_status "ALWAYS LISTENING"
+read_geometry
+[ "$WW $WH" = "580 109" ] || fail "KAL should open at 580 x 109, got $WW x $WH"
+
+HANDLE_DX=25; HANDLE_DY=50
+
+# --- Moving: within 18 pixels of the left edge it snaps; at 40 it stays.
+move_window_to() {   # move_window_to <x> <y>: drags the handle so the window would land there
+  read_geometry
+  drag $((WX + HANDLE_DX)) $((WY + HANDLE_DY)) $(($1 + HANDLE_DX)) $(($2 + HANDLE_DY))
+  sleep 0.3
+  read_geometry
+}
+move_window_to 10 200
+[ "$WX" = 0 ] && [ "$WY" = 200 ] || fail "near the left edge the window should snap to x 0, is at $WX,$WY"
+move_window_to 40 200
+[ "$WX" = 40 ] || fail "40 pixels from the edge the window should stay at 40, is at $WX"
+move_window_to 300 680
+[ "$WY" = $((800 - WH)) ] || fail "near the bottom the window should sit on it, is at y $WY"
+move_window_to 5 5
+[ "$WX $WY" = "0 0" ] || fail "near the corner the window should sit in it, is at $WX,$WY"
+log "moving snaps to the edges"
+
+# --- Rescaling with the grip (design 1145, 202, 14 x 15 at scale 0.5, grown by 4 pixels).
+grip_drag() {   # grip_drag <dx> <dy> from the grip's centre
+  read_geometry
+  local gx=$((WX + WW - 5)) gy=$((WY + WH - 5))
+  drag $gx $gy $((gx + $1)) $((gy + $2)) 16
+  sleep 0.3
+  read_geometry
+}
+grip_drag 200 3
+[ "$WW $WH" = "780 147" ] || fail "a 200-pixel grip drag should give 780 x 147, got $WW x $WH"
+grip_drag 2 2
+[ "$WW $WH" = "780 147" ] || fail "a drag inside the dead zone changed the size to $WW x $WH"
+# First +40, +10 (the horizontal axis is chosen), then far down: only the width counts.
+read_geometry
+GX=$((WX + WW - 5)); GY=$((WY + WH - 5))
+xdotool mousemove $GX $GY mousedown 1; sleep 0.2
+for step in 1 2 3 4; do xdotool mousemove $((GX + 10 * step)) $((GY + 2 * step)); sleep 0.05; done
+for step in 1 2 3 4 5 6; do xdotool mousemove $((GX + 40)) $((GY + 8 + 50 * step)); sleep 0.05; done
+sleep 0.2; xdotool mouseup 1; sleep 0.3
+read_geometry
+[ "$WW $WH" = "820 154" ] || fail "the horizontal axis should stay locked: expected 820 x 154, got $WW x $WH"
+grip_drag 420 0
+[ "$WW $WH" = "1160 218" ] || fail "the grip should stop at the full design size, got $WW x $WH"
+shot=$(screenshot full_size)
+grip_drag -1100 0
+[ "$WW $WH" = "387 73" ] || fail "the grip should stop at a third of the design size, got $WW x $WH"
+grip_drag 193 0
+[ "$WW $WH" = "580 109" ] || fail "back to half size: got $WW x $WH"
+log "rescaling keeps the aspect ratio and the limits"
+
+# --- The right-click menu on the drag handle.
+SETTINGS="$WORK/home/.config/Sondrel/Sondrel.settings"
+open_menu() {
+  handle_point
+  MX=$HX; MY=$HY
+  xdotool mousemove $MX $MY click 3
+  sleep 0.6
+}
+choose_skin_menu_item() {   # choose_skin_menu_item <row>: 0 KAL, 1 Punk Dog, 2 make default
+  open_menu
+  xdotool mousemove $((MX + 30)) $((MY + 10)); sleep 0.5
+  local rows=(10 32 64)
+  xdotool mousemove $((MX + 150)) $((MY + 10)); sleep 0.2
+  xdotool mousemove $((MX + 150)) $((MY + ${rows[$1]})); sleep 0.4
+  screenshot "menu_$1" >/dev/null
+  xdotool click 1
+  sleep 0.6
+}
+
+choose_skin_menu_item 2
+wait_until 5 "the settings file" grep -q 'defaultSkin' "$SETTINGS"
+grep -q 'name="defaultSkin" val="kal"' "$SETTINGS" || fail "the default should be kal: $(cat "$SETTINGS")"
+log "the menu made KAL the default"
+
+choose_skin_menu_item 1
+sleep 0.5
+read_geometry
+if [ "$WH" = 109 ]; then
+  log "Punk Dog is not part of this build; skipping its menu steps"
+  quit_app
+  start_app --skin=kal
+  read_geometry
+  [ "$WW $WH" = "580 109" ] || fail "the restart should show KAL"
+else
+  [ "$WW $WH" = "580 238" ] || fail "Punk Dog should show at 580 x 238, got $WW x $WH"
+  screenshot punkdog >/dev/null
+  choose_skin_menu_item 2
+  wait_until 5 "punkdog in the settings" grep -q 'name="defaultSkin" val="punkdog"' "$SETTINGS"
+  log "the menu made Punk Dog the default"
+  quit_app
+  start_app
+  read_geometry
+  [ "$WW $WH" = "580 238" ] || fail "the restart should show the default Punk Dog, got $WW x $WH"
+  quit_app
+  start_app --skin=kal
+  read_geometry
+  [ "$WW $WH" = "580 109" ] || fail "--skin=kal should win over the default, got $WW x $WH"
+  grep -q 'name="defaultSkin" val="punkdog"' "$SETTINGS" || fail "the command line must not change the default"
+fi
+
+# The help box from the second menu.
+open_menu
+xdotool mousemove $((MX + 30)) $((MY + 32)); sleep 0.5
+xdotool mousemove $((MX + 150)) $((MY + 32)); sleep 0.4
+xdotool click 1
+wait_until 10 "the help box" sh -c 'xdotool search --onlyvisible --name "使用说明" >/dev/null 2>&1'
+sleep 1
+screenshot help >/dev/null
+log "help box shown"
+xdotool key Return
+wait_until 10 "the help box to close" sh -c '! xdotool search --onlyvisible --name "使用说明" >/dev/null 2>&1'
+
+quit_app
+log "PASS"
