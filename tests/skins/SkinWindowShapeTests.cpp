@@ -113,6 +113,13 @@ TEST (SkinWindowShape, CutsTheWindowToThePaintedPixelsWithoutACompositor)
     EXPECT_TRUE (regionContains (region, { 300, 50 }));
     EXPECT_FALSE (regionContains (region, { 2, 2 }));
 
+    // A handle drawn with thin lines stays grabbable: its area is kept inside the shape.
+    shape.update (window, true, { 370, 80, 20, 20 });
+    region = boundingRectangles (window);
+    EXPECT_TRUE (regionContains (region, { 372, 82 }));
+    EXPECT_TRUE (regionContains (region, { 389, 99 }));
+    EXPECT_FALSE (regionContains (region, { 2, 2 }));
+
     // An opaque skin gets the whole rectangle back.
     shape.update (window, false);
     EXPECT_FALSE (shape.isShaped());
