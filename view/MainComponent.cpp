@@ -467,6 +467,16 @@ void MainComponent::timerCallback()
 
 void MainComponent::repaintStatusStrip()
 {
+    // The skin's status painting depends on the text and the selection flag only; an
+    // unchanged strip is not painted again (a repaint there re-renders the waveform view
+    // beneath it, a few per cent of a core at 30 Hz).
+    const bool selection = viewHasSelection();
+    if (statusStripPainted && statusText == paintedStatusText && selection == paintedSelectionFlag)
+        return;
+
+    statusStripPainted = true;
+    paintedStatusText = statusText;
+    paintedSelectionFlag = selection;
     repaint (0, juce::jmax (getHeight(), statusStripHeight) - statusStripHeight, getWidth(), statusStripHeight);
 }
 

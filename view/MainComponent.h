@@ -172,6 +172,9 @@ private:
     SkinFactory skinFactory;
     juce::MenuBarModel* popupMenuModel = nullptr;
     std::uint64_t lastNativeWindowId = 0;
+    bool statusStripPainted = false;
+    juce::String paintedStatusText;
+    bool paintedSelectionFlag = false;
     SkinWindowShape windowShape;
     StatusTextLog statusLog;
 

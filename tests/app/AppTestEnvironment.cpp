@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -15,6 +16,15 @@ class AppTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // The main component empties the drag-file folder when it starts; keep this
+        // program's folder apart from every other program of this user.
+        runtimeFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("orvelle-app-tests", "", false);
+        runtimeFolder.createDirectory();
+        runtimeFolder.setExecutePermission (true);
+        chmod (runtimeFolder.getFullPathName().toRawUTF8(), 0700);
+        setenv ("XDG_RUNTIME_DIR", runtimeFolder.getFullPathName().toRawUTF8(), 1);
+
         xServer = std::make_unique<XvfbServer>();
         soundServer = std::make_unique<PulseServer>();
     }
@@ -26,11 +36,13 @@ public:
         // server must outlive that.
         static std::unique_ptr<XvfbServer> keptUntilExit;
         keptUntilExit = std::move (xServer);
+        runtimeFolder.deleteRecursively();
     }
 
 private:
     std::unique_ptr<XvfbServer> xServer;
     std::unique_ptr<PulseServer> soundServer;
+    juce::File runtimeFolder;
 };
 
 [[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment (new AppTestEnvironment());

@@ -116,11 +116,14 @@ start_pulse() {
 }
 
 # start_app [program arguments...]: starts the program with a private HOME and waits for its window.
+# Its drag files go to a private runtime folder: every start empties the drag-file folder,
+# so programs started by other tests must not share it.
 start_app() {
-  mkdir -p "$WORK/home"
+  mkdir -p "$WORK/home" "$WORK/runtime"
+  chmod 700 "$WORK/runtime"
   : >"$STATUS_LOG"
-  APP_START_NS=$(date +%s%N)
-  env -u XDG_CONFIG_HOME HOME="$WORK/home" ORVELLE_STATUS_LOG="$STATUS_LOG" "$APP" "$@" >>"$WORK/app.log" 2>&1 &
+  env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" ORVELLE_STATUS_LOG="$STATUS_LOG" \
+    "$APP" "$@" >>"$WORK/app.log" 2>&1 &
   APP_PID=$!
   PIDS+=("$APP_PID")
   wait_until 15 "the Orvelle window" find_window

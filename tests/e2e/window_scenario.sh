@@ -107,6 +107,13 @@ else
   read_geometry
   [ "$WW $WH" = "580 109" ] || fail "--skin=kal should win over the default, got $WW x $WH"
   grep -q 'name="defaultSkin" val="punkdog"' "$SETTINGS" || fail "the command line must not change the default"
+  quit_app
+  start_app --SKIN=PunkDog
+  read_geometry
+  [ "$WW $WH" = "580 238" ] || fail "--SKIN=PunkDog should start Punk Dog, got $WW x $WH"
+  choose_skin_menu_item 0
+  read_geometry
+  [ "$WW $WH" = "580 109" ] || fail "the menu should switch back to KAL, got $WW x $WH"
 fi
 
 # The help box from the second menu.
