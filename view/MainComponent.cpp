@@ -447,7 +447,7 @@ void MainComponent::timerCallback()
 {
     watchNativeWindow();
     updateWindowClickThrough();
-    windowShape.update (*this, skin != nullptr && skin->usesPerPixelWindowHitTest());
+    windowShape.update (*this, skin != nullptr && skin->usesPerPixelWindowHitTest(), resizeHandle.getBounds());
 
     const auto activity = viewHasSelection() ? SkinActivityState::selecting
                         : captureEngine.getState() == AudioCaptureEngine::State::Running ? SkinActivityState::listening

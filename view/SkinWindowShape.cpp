@@ -2,7 +2,8 @@
 
 #include "view/X11Platform.h"
 
-void SkinWindowShape::update (juce::Component& content, bool skinHasTransparentBackground)
+void SkinWindowShape::update (juce::Component& content, bool skinHasTransparentBackground,
+                              juce::Rectangle<int> keepInside)
 {
     auto* window = content.getTopLevelComponent();
     const auto windowId = window != nullptr ? X11Platform::nativeWindowId (*window) : 0;
@@ -31,9 +32,11 @@ void SkinWindowShape::update (juce::Component& content, bool skinHasTransparentB
 
     const bool wantShape = skinHasTransparentBackground && ! compositorRunning;
     const auto size = window->getLocalBounds();
-    if (size != lastSize)
+    const auto kept = keepInside.isEmpty() ? juce::Rectangle<int>() : window->getLocalArea (&content, keepInside);
+    if (size != lastSize || kept != keptArea)
         shapeIsCurrent = false;
     lastSize = size;
+    keptArea = kept;
 
     if (wantShape)
     {
@@ -52,7 +55,13 @@ void SkinWindowShape::applyShape (juce::Component& window)
 {
     auto* peer = window.getPeer();
     const auto physicalScale = peer != nullptr ? (float) peer->getPlatformScaleFactor() : 1.0f;
-    const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, physicalScale);
+    auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, physicalScale);
+    if (! keptArea.isEmpty())
+    {
+        juce::Graphics g (picture);
+        g.setColour (juce::Colours::black);
+        g.fillRect ((keptArea.toFloat() * physicalScale).getSmallestIntegerContainer());
+    }
     shaped = X11Platform::setBoundingShapeFromAlpha (window, picture);
     shapeIsCurrent = shaped;
 }

@@ -23,8 +23,10 @@ public:
     /** Calls between compositor checks (at the host's 30 Hz, about a second). */
     static constexpr int compositorPollInterval = 30;
 
-    /** Brings the shape of the window holding `content` up to date. */
-    void update (juce::Component& content, bool skinHasTransparentBackground);
+    /** Brings the shape of the window holding `content` up to date. `keepInside` (in
+        content coordinates) stays inside the shape even where nothing is painted, so a
+        thinly drawn handle there can still be grabbed. */
+    void update (juce::Component& content, bool skinHasTransparentBackground, juce::Rectangle<int> keepInside = {});
 
     /** The skin changed: rebuild on the next update even at the same size. */
     void invalidate() noexcept { shapeIsCurrent = false; }
@@ -37,6 +39,7 @@ private:
 
     std::uint64_t lastWindowId = 0;
     juce::Rectangle<int> lastSize;
+    juce::Rectangle<int> keptArea;     // in window coordinates
     bool compositorRunning = false;
     int callsUntilCompositorCheck = 0;
     bool shaped = false;

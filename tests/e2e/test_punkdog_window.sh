@@ -17,10 +17,12 @@ if [ "${1:-}" != "--inside" ]; then
   for tool in xvfb-run xdotool xwininfo xcompmgr xev import convert pulseaudio pactl paplay sox; do
     command -v "$tool" >/dev/null || { echo "$tool is needed"; exit 1; }
   done
-  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" --inside "$APP"
+  # Display numbers from 400 up: apart from the other suites' private servers.
+  exec xvfb-run -a -n $(( 400 + RANDOM % 400 )) -s "-screen 0 1280x800x24 -nolisten tcp" bash "$0" --inside "$APP"
 fi
 
 APP="$2"
+trap 'echo "FAIL: unexpected error at line $LINENO: $BASH_COMMAND"' ERR
 WORK=$(mktemp -d)
 PIDS=()
 cleanup() {
