@@ -231,6 +231,10 @@ void KalRenderer::paint (juce::Graphics& g, const ReplayWaveformRenderState& sta
     if (s <= 0.0f)
         return;
 
+    const auto word = statusWordFor (state);
+    const bool wordVisible = statusWordVisible (word, state.capturePaused);
+    paintCachedPanel (g, state, s, word, wordVisible);
+
     juce::Graphics::ScopedSaveState saved (g);
     g.addTransform (juce::AffineTransform::scale (s));
 
@@ -239,9 +243,6 @@ void KalRenderer::paint (juce::Graphics& g, const ReplayWaveformRenderState& sta
     const float sx = (float) state.selectionStartX / s;
     const float ex = (float) state.selectionEndX / s;
 
-    paintBackground (g);
-    paintStatusWord (g, state);
-    paintGripAndRules (g);
     if (selectionShown)
         paintSelectionBand (g, sx, ex, selectionColour);
     g.setColour (palette::ink);
@@ -249,8 +250,54 @@ void KalRenderer::paint (juce::Graphics& g, const ReplayWaveformRenderState& sta
     paintWaveform (g, state, s, selectionShown, selectionColour);
     if (selectionShown)
         paintSelectionEdges (g, sx, ex, selectionColour, state.selectionSnapped);
-    paintRuler (g, state);
-    paintKeys (g, state);
+}
+
+juce::String KalRenderer::panelKeyFor (const ReplayWaveformRenderState& state, float s, const juce::String& word,
+                                       bool wordVisible)
+{
+    // Everything the panel layers show; the plot's own layers are drawn on every paint.
+    juce::String key;
+    key << s << '|' << word << (wordVisible ? "+" : "-") << '|' << leftRulerLabel (state);
+    for (int k = majorTickEvery; k <= rulerTickCount; k += majorTickEvery)
+        key << '|' << majorTickLabel (state, k);
+    key << '|' << (int) state.snapEnabled << wholeScale (state.waveformScale) << state.zoomFactor
+        << '|' << juce::String (state.selectionDurationSeconds, 2)
+        << '|' << (int) state.normalizing << (int) state.selectionNormalized << (int) state.hasSelection
+        << '|' << (state.pressedControl.has_value() ? (int) *state.pressedControl : -1);
+    return key;
+}
+
+void KalRenderer::paintCachedPanel (juce::Graphics& g, const ReplayWaveformRenderState& state, float s,
+                                    const juce::String& word, bool wordVisible)
+{
+    // The panel (paper, status word, grip, rules, ruler and keys) lies outside the plot
+    // and changes rarely, while the scaled noise fill and the text are the dearest
+    // layers: it is rendered into an image of the view's pixel size when what it shows
+    // changes, and copied on every other paint.
+    const int width = juce::roundToInt ((float) panel.getWidth() * s);
+    const int height = juce::roundToInt ((float) panel.getHeight() * s);
+    if (width <= 0 || height <= 0)
+        return;
+
+    const auto key = panelKeyFor (state, s, word, wordVisible);
+    if (! cachedPanel.isValid() || cachedPanel.getWidth() != width || cachedPanel.getHeight() != height
+        || key != cachedPanelKey)
+    {
+        if (! cachedPanel.isValid() || cachedPanel.getWidth() != width || cachedPanel.getHeight() != height)
+            cachedPanel = juce::Image (juce::Image::RGB, width, height, false);
+
+        juce::Graphics panelGraphics (cachedPanel);
+        panelGraphics.fillAll (palette::paper);
+        panelGraphics.addTransform (juce::AffineTransform::scale (s));
+        paintBackground (panelGraphics);
+        paintStatusWord (panelGraphics, word, wordVisible);
+        paintGripAndRules (panelGraphics);
+        paintRuler (panelGraphics, state);
+        paintKeys (panelGraphics, state);
+        cachedPanelKey = key;
+    }
+
+    g.drawImageAt (cachedPanel, 0, 0);
 }
 
 void KalRenderer::paintBackground (juce::Graphics& g) const
@@ -259,11 +306,8 @@ void KalRenderer::paintBackground (juce::Graphics& g) const
     g.fillRect (panel);
 }
 
-void KalRenderer::paintStatusWord (juce::Graphics& g, const ReplayWaveformRenderState& state)
+void KalRenderer::paintStatusWord (juce::Graphics& g, const juce::String& word, bool visible) const
 {
-    const auto word = statusWordFor (state);
-    const bool visible = statusWordVisible (word, state.capturePaused);
-
     g.setColour (word == "LIVE" ? palette::signal : palette::ink);
     g.fillEllipse (lamp);
 

@@ -49,8 +49,12 @@ public:
 
 private:
     bool statusWordVisible (const juce::String& word, bool paused);
+    static juce::String panelKeyFor (const ReplayWaveformRenderState& state, float scale, const juce::String& word,
+                                     bool wordVisible);
+    void paintCachedPanel (juce::Graphics& g, const ReplayWaveformRenderState& state, float scale,
+                           const juce::String& word, bool wordVisible);
     void paintBackground (juce::Graphics& g) const;
-    void paintStatusWord (juce::Graphics& g, const ReplayWaveformRenderState& state);
+    void paintStatusWord (juce::Graphics& g, const juce::String& word, bool visible) const;
     void paintGripAndRules (juce::Graphics& g) const;
     void paintWaveform (juce::Graphics& g, const ReplayWaveformRenderState& state, float scale,
                         bool selectionShown, juce::Colour selectionColour) const;
@@ -60,6 +64,8 @@ private:
     void paintKeys (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
 
     juce::Image noiseTile;
+    juce::Image cachedPanel;
+    juce::String cachedPanelKey;
     bool previousPaintSawPause = false;
     double pauseStartMilliseconds = 0.0;
     std::function<double()> clock;
