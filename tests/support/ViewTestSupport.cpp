@@ -2,7 +2,7 @@
 
 #include "MessagePump.h"
 
-#include <sndfile.h>
+#include "SoundFile.h"
 
 namespace viewtest
 {
@@ -67,24 +67,17 @@ namespace viewtest
 
     WavContents readWav (const juce::File& file)
     {
+        const auto sound = SoundFile::read (file);
         WavContents contents;
-        SF_INFO info {};
-        SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
-        if (handle == nullptr)
-            return contents;
-
-        contents.opened = true;
-        contents.sampleRate = info.samplerate;
-        contents.channels = info.channels;
-        contents.format = info.format;
-        std::vector<float> interleaved ((size_t) (info.frames * info.channels));
-        const auto read = sf_readf_float (handle, interleaved.data(), info.frames);
-        sf_close (handle);
-
-        contents.samples.assign ((size_t) info.channels, std::vector<float> ((size_t) read));
-        for (sf_count_t frame = 0; frame < read; ++frame)
-            for (int ch = 0; ch < info.channels; ++ch)
-                contents.samples[(size_t) ch][(size_t) frame] = interleaved[(size_t) (frame * info.channels + ch)];
+        contents.opened = sound.opened;
+        contents.sampleRate = sound.sampleRate;
+        contents.channels = sound.channels;
+        contents.format = sound.majorFormat | sound.subtype;
+        for (int channel = 0; channel < sound.audio.getNumChannels(); ++channel)
+        {
+            const float* data = sound.audio.getReadPointer (channel);
+            contents.samples.emplace_back (data, data + sound.audio.getNumSamples());
+        }
         return contents;
     }
 }
