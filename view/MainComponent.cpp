@@ -16,6 +16,9 @@ constexpr int resizeDeadZone = 4;
 constexpr int edgeSnapDistance = 19;
 constexpr int statusStripHeight = 50;
 constexpr double previewSampleRate = 48000.0;
+// An open output device keeps its audio thread (and the sound server) busy writing
+// silence; it is closed after this many timer ticks without a preview playing.
+constexpr int previewDeviceIdleTicks = 60;
 
 constexpr int resizeAxisUndecided = 0;
 constexpr int resizeAxisHorizontal = 1;
@@ -169,7 +172,30 @@ void MainComponent::openPreviewDevice()
     const auto error = deviceManager.initialise (0, 2, nullptr, true, {}, &preferred);
 
     if (error.isNotEmpty() || deviceManager.getCurrentAudioDevice() == nullptr)
+    {
         setStatusText (previewUnavailable);
+        return;
+    }
+
+    // The device is known to work; it is reopened in the same state for each preview.
+    previewDeviceAvailable = true;
+    deviceManager.closeAudioDevice();
+}
+
+void MainComponent::closeIdlePreviewDevice()
+{
+    if (deviceManager.getCurrentAudioDevice() == nullptr || previewPlayer.isPlaying())
+    {
+        previewDeviceIdleCount = 0;
+        return;
+    }
+
+    if (++previewDeviceIdleCount < previewDeviceIdleTicks)
+        return;
+
+    deviceManager.removeAudioCallback (&previewPlayer);
+    deviceManager.closeAudioDevice();
+    previewDeviceIdleCount = 0;
 }
 
 //==============================================================================
@@ -445,6 +471,7 @@ void MainComponent::watchNativeWindow()
 //==============================================================================
 void MainComponent::timerCallback()
 {
+    closeIdlePreviewDevice();
     watchNativeWindow();
     updateWindowClickThrough();
     windowShape.update (*this, skin != nullptr && skin->usesPerPixelWindowHitTest(), resizeHandle.getBounds());
@@ -766,6 +793,9 @@ void MainComponent::previewSelection()
 
     deviceManager.removeAudioCallback (&previewPlayer);
     previewPlayer.setAudio (waveformView.getSelectionAudio());
+    if (previewDeviceAvailable && deviceManager.getCurrentAudioDevice() == nullptr)
+        deviceManager.restartLastAudioDevice();
+    previewDeviceIdleCount = 0;
     deviceManager.addAudioCallback (&previewPlayer);
     setStatusText (previewingSelection);
 }

@@ -77,6 +77,8 @@ public:
     const juce::String& getStatusText() const noexcept { return statusText; }
     ReplayWaveformComponent& getWaveformView() noexcept { return waveformView; }
     AudioCaptureEngine& getCaptureEngine() noexcept { return captureEngine; }
+    /** The preview output device; open only while previews play (and shortly after). */
+    const juce::AudioDeviceManager& getPreviewDeviceManager() const noexcept { return deviceManager; }
     const SkinDefinition* getSkin() const noexcept { return skin.get(); }
     const std::vector<ControlTarget>& getControls() const noexcept { return controls; }
     juce::Component& getDragHandle() noexcept { return dragHandle; }
@@ -132,6 +134,8 @@ private:
     void initialise (SkinId initialSkin);
     void installCallbacks();
     void openPreviewDevice();
+    /** Message thread: closes the output device once no preview has played for a while. */
+    void closeIdlePreviewDevice();
     void setStatusText (const juce::String& newText);
     void togglePause();
     bool viewHasSelection() const noexcept;
@@ -173,6 +177,8 @@ private:
     juce::MenuBarModel* popupMenuModel = nullptr;
     std::uint64_t lastNativeWindowId = 0;
     bool statusStripPainted = false;
+    bool previewDeviceAvailable = false;
+    int previewDeviceIdleCount = 0;
     juce::String paintedStatusText;
     bool paintedSelectionFlag = false;
     SkinWindowShape windowShape;

@@ -191,3 +191,29 @@ TEST (MainComponentStatus, TheTestHookAppendsEveryStatusChange)
     log.deleteFile();
     EXPECT_EQ (lines, juce::StringArray ({ "CAPTURE ERROR: Broken", "SAMPLER PAUSED", "ALWAYS LISTENING" }));
 }
+
+TEST (MainComponentStatus, ThePreviewDeviceIsOpenOnlyAroundPreviews)
+{
+    // An idle output device would keep its audio thread and the sound server busy all
+    // day: it opens for a preview and closes again once nothing has played for a while.
+    auto host = makeKalHost();
+    feedTone (host->getCaptureEngine(), 2.0);
+    const auto& devices = host->getPreviewDeviceManager();
+    EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr);
+    EXPECT_NE (host->getStatusText(), "PREVIEW AUDIO UNAVAILABLE");
+
+    select (*host, 1000, 1480);  // 10 ms: over long before the device is closed
+    host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0));
+    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (host->getStatusText(), "PREVIEWING SELECTION");
+
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+    {
+        host->timerCallback();
+        return devices.getCurrentAudioDevice() == nullptr;
+    }, 20000));
+
+    // The next preview opens it again.
+    host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_NE (devices.getCurrentAudioDevice(), nullptr);
+}
