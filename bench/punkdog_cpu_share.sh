@@ -3,11 +3,12 @@
 # with audio playing, beside KAL measured the same way in the same run, on a private
 # Xvfb display and a private PulseAudio server. Target: Punk Dog at most 5 % of one core.
 #
-#   bash bench/punkdog_cpu_share.sh <path-to-Orvelle> [seconds]
+#   bash bench/punkdog_cpu_share.sh <path-to-Orvelle or build folder> [seconds]
 set -euo pipefail
 
 if [ "${1:-}" != "--inside" ]; then
-  APP="${1:?usage: punkdog_cpu_share.sh <path-to-Orvelle> [seconds]}"
+  APP="${1:?usage: punkdog_cpu_share.sh <path-to-Orvelle or build folder> [seconds]}"
+  [ -d "$APP" ] && APP="$APP/Orvelle"
   exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" --inside "$APP" "${2:-30}"
 fi
 
