@@ -39,6 +39,7 @@ namespace
     constexpr int plotRightColumn = 1144;
     constexpr int centreLineY = 70;
     constexpr float fullScaleHeight = 53.76f;
+    constexpr float audioAreaMargin = 2.0f;  // design pixels around the plot repainted for new audio
 
     // Grip bars: three 32 x 2 bars centred on the grip, 8 pixels apart.
     constexpr int gripBarWidth = 32;
@@ -184,6 +185,12 @@ WaveformGeometry KalRenderer::geometryFor (juce::Rectangle<int> bounds) const
     geometry.plotRight = juce::roundToInt ((float) plotRightColumn * s);
     geometry.restrictToPlotArea = true;
     return geometry;
+}
+
+juce::Rectangle<int> KalRenderer::audioDependentArea (const WaveformGeometry& geometry) const
+{
+    const float s = geometry.bounds.getWidth() / (float) designWidth;
+    return (plot.toFloat().expanded (audioAreaMargin) * s).getSmallestIntegerContainer();
 }
 
 juce::String KalRenderer::statusWordFor (const ReplayWaveformRenderState& state)

@@ -34,6 +34,8 @@ public:
 
     WaveformGeometry geometryFor (juce::Rectangle<int> bounds) const override;
     void paint (juce::Graphics& g, const ReplayWaveformRenderState& state) override;
+    /** The plot and a margin: everything else shows state, not audio. */
+    juce::Rectangle<int> audioDependentArea (const WaveformGeometry& geometry) const override;
 
     /** The status word for the state: "ERROR", "PAUSED", "LIVE" or "WAITING". */
     static juce::String statusWordFor (const ReplayWaveformRenderState& state);

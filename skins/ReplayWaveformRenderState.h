@@ -37,4 +37,24 @@ struct ReplayWaveformRenderState
     bool selectionNormalized = false;
     bool normalizing = false;
     std::optional<SkinControlAction> pressedControl;
+
+    /** True when everything but the peaks is the same: the geometry, every flag, position and time. */
+    bool sameApartFromAudio (const ReplayWaveformRenderState& other) const noexcept
+    {
+        return geometry.bounds == other.geometry.bounds && geometry.plotArea == other.geometry.plotArea
+            && geometry.plotLeft == other.geometry.plotLeft && geometry.plotRight == other.geometry.plotRight
+            && geometry.restrictToPlotArea == other.geometry.restrictToPlotArea
+            && hasSelection == other.hasSelection && selectionStartX == other.selectionStartX
+            && selectionEndX == other.selectionEndX && capturePaused == other.capturePaused
+            && audioReceived == other.audioReceived && captureFailed == other.captureFailed
+            && atLiveEdge == other.atLiveEdge && visibleSeconds == other.visibleSeconds
+            && panSeconds == other.panSeconds && hoverX == other.hoverX && hoverSeconds == other.hoverSeconds
+            && selectionStartSeconds == other.selectionStartSeconds
+            && selectionEndSeconds == other.selectionEndSeconds
+            && selectionDurationSeconds == other.selectionDurationSeconds
+            && waveformScale == other.waveformScale && zoomFactor == other.zoomFactor
+            && snapEnabled == other.snapEnabled && selectionSnapped == other.selectionSnapped
+            && selectionNormalized == other.selectionNormalized && normalizing == other.normalizing
+            && pressedControl == other.pressedControl;
+    }
 };

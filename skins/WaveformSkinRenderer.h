@@ -18,4 +18,12 @@ public:
 
     /** Draws the whole view from the state. Must not allocate per peak column. */
     virtual void paint (juce::Graphics& g, const ReplayWaveformRenderState& state) = 0;
+
+    /** The part of the view whose pixels can change when nothing but the audio (the
+        peaks) changed; the view repaints only this area on such ticks. A renderer with
+        layers that move with time on their own keeps the default, the whole view. */
+    virtual juce::Rectangle<int> audioDependentArea (const WaveformGeometry& geometry) const
+    {
+        return geometry.bounds.getSmallestIntegerContainer();
+    }
 };

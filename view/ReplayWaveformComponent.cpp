@@ -80,6 +80,7 @@ void ReplayWaveformComponent::setSkinRenderer (std::unique_ptr<WaveformSkinRende
 {
     renderer = std::move (newRenderer);
     peaks.clear();
+    lastPaintedState.reset();
     updateMouseCursorForCurrentPointer();
     repaint();
 }
@@ -322,6 +323,23 @@ void ReplayWaveformComponent::timerCallback()
     panFrames = effectivePanFrames();
     engine.getWaveformPeaks (peaks, plotWidth(), currentWindowStart(), currentWindowEnd());
     expireSelectionIfRolledOut();
+    repaintForTick();
+}
+
+void ReplayWaveformComponent::repaintForTick()
+{
+    // When only new audio arrived since the last paint, only the part of the skin that
+    // draws audio needs painting; a pause repaints everything (skins blink while paused).
+    if (renderer != nullptr && lastPaintedState.has_value())
+    {
+        const auto state = buildRenderState();
+        if (! state.capturePaused && state.sameApartFromAudio (*lastPaintedState))
+        {
+            repaint (renderer->audioDependentArea (state.geometry));
+            return;
+        }
+    }
+
     repaint();
 }
 
@@ -345,6 +363,8 @@ void ReplayWaveformComponent::paint (juce::Graphics& g)
 
     const auto state = buildRenderState();
     renderer->paint (g, state);
+    lastPaintedState = state;
+    lastPaintedState->peaks = nullptr;
 }
 
 ReplayWaveformRenderState ReplayWaveformComponent::buildRenderState() const
@@ -405,6 +425,7 @@ ReplayWaveformRenderState ReplayWaveformComponent::buildRenderState() const
 void ReplayWaveformComponent::resized()
 {
     peaks.clear();
+    lastPaintedState.reset();
     updateMouseCursorForCurrentPointer();
 }
 

@@ -175,6 +175,7 @@ private:
     void extendSelectionTo (int x);
     void handleWheelZoom (const juce::MouseEvent& event, float delta, bool inertial);
     void expireSelectionIfRolledOut();
+    void repaintForTick();
     void finishNormalization (uint64_t generation, int64_t startFrame, int64_t endFrame,
                               std::shared_ptr<juce::AudioBuffer<float>> audio);
     void finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio);
@@ -200,6 +201,7 @@ private:
     std::optional<int64_t> snappedEndFrame;
     std::unique_ptr<ExportFileChooser> fileChooser;
     std::optional<NormalizedSelection> normalizedSelection;
+    std::optional<ReplayWaveformRenderState> lastPaintedState;  // peaks left out
     bool normalizing = false;
     uint64_t normalizationGeneration = 0;
 

@@ -158,6 +158,20 @@ window_geometry() {
 
 read_geometry() { read -r WX WY WW WH < <(window_geometry); }
 
+# Reads the geometry once the window has stopped moving (two equal reads 0.2 s apart, at
+# most 3 s): a loaded machine may still be handling the last motion events of a drag.
+settle_geometry() {
+  local previous="" current deadline=$((SECONDS + 3))
+  while :; do
+    current="$(window_geometry)"
+    [ "$current" = "$previous" ] && break
+    [ "$SECONDS" -ge "$deadline" ] && break
+    previous="$current"
+    sleep 0.2
+  done
+  read -r WX WY WW WH <<<"$current"
+}
+
 # A point on the current skin's drag handle, at half size: KAL's grip, or Punk Dog's head.
 handle_point() {
   read_geometry
@@ -205,7 +219,13 @@ drag() {
     xdotool mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
     sleep 0.05
   done
-  sleep 0.2
+  # Rest on the end point, then nudge off it and back, so the last motion the program
+  # handles before the release is the end point even when it is running behind.
+  sleep 0.4
+  xdotool mousemove_relative -- 1 0
+  sleep 0.1
+  xdotool mousemove "$x2" "$y2"
+  sleep 0.4
   xdotool mouseup 1
   sleep 0.3
 }

@@ -14,10 +14,9 @@ HANDLE_DX=25; HANDLE_DY=50
 
 # --- Moving: within 18 pixels of the left edge it snaps; at 40 it stays.
 move_window_to() {   # move_window_to <x> <y>: drags the handle so the window would land there
-  read_geometry
+  settle_geometry
   drag $((WX + HANDLE_DX)) $((WY + HANDLE_DY)) $(($1 + HANDLE_DX)) $(($2 + HANDLE_DY))
-  sleep 0.3
-  read_geometry
+  settle_geometry
 }
 move_window_to 10 200
 [ "$WX" = 0 ] && [ "$WY" = 200 ] || fail "near the left edge the window should snap to x 0, is at $WX,$WY"
@@ -31,11 +30,10 @@ log "moving snaps to the edges"
 
 # --- Rescaling with the grip (design 1145, 202, 14 x 15 at scale 0.5, grown by 4 pixels).
 grip_drag() {   # grip_drag <dx> <dy> from the grip's centre
-  read_geometry
+  settle_geometry
   local gx=$((WX + WW - 5)) gy=$((WY + WH - 5))
   drag $gx $gy $((gx + $1)) $((gy + $2)) 16
-  sleep 0.3
-  read_geometry
+  settle_geometry
 }
 grip_drag 200 3
 [ "$WW $WH" = "780 147" ] || fail "a 200-pixel grip drag should give 780 x 147, got $WW x $WH"
