@@ -9,6 +9,7 @@
 // Both recorders ask for the same fragment size and the sink's own sample format, so the
 // server does the same work for each. ORVELLE_BENCH_CPU_SECONDS shortens the CPU run.
 
+#include "BenchmarkMain.h"
 #include "capture/AudioCaptureEngine.h"
 #include "capture/PulseAudioSystemCapture.h"
 #include "support/PulseServer.h"
@@ -438,11 +439,5 @@ BENCHMARK (BurstLatencyBesideParec)->Iterations (1)->Unit (benchmark::kSecond)->
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithJuce (argc, argv);
 }

@@ -3,6 +3,7 @@
 // the same run. Target: the full paint at 1160 wide within 2 ms (15 paints a second
 // then cost at most 3 % of a core).
 
+#include "BenchmarkMain.h"
 #include "capture/AudioCaptureEngine.h"
 #include "skins/KalSkin.h"
 
@@ -151,11 +152,5 @@ BENCHMARK_CAPTURE (fullPaint, w580, 580)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksWithJuce (argc, argv);
 }

@@ -18,22 +18,22 @@ public:
 class TestSkin : public SkinDefinition
 {
 public:
-    explicit TestSkin (TestSkinSpec s) : spec (std::move (s)) {}
+    explicit TestSkin (TestSkinRecipe s) : recipe (std::move (s)) {}
 
-    SkinId id() const override { return spec.id; }
+    SkinId id() const override { return recipe.id; }
     juce::String displayName() const override { return "TEST"; }
-    juce::Point<int> designSize() const override { return spec.designSize; }
-    SkinResizeLimits resizeLimits() const override { return spec.limits; }
+    juce::Point<int> designSize() const override { return recipe.designSize; }
+    SkinResizeLimits resizeLimits() const override { return recipe.limits; }
     SkinLayout layout() const override
     {
-        ++*spec.layoutCalls;
-        return spec.layout;
+        ++*recipe.layoutCalls;
+        return recipe.layout;
     }
-    std::vector<SkinControlRegion> controlRegions() const override { return spec.controls; }
-    bool usesPerPixelWindowHitTest() const override { return spec.perPixel; }
+    std::vector<SkinControlRegion> controlRegions() const override { return recipe.controls; }
+    bool usesPerPixelWindowHitTest() const override { return recipe.perPixel; }
     bool isInteractiveAtDesignPoint (juce::Point<float> p) const override
     {
-        return spec.interactive == nullptr || spec.interactive (p);
+        return recipe.interactive == nullptr || recipe.interactive (p);
     }
     std::unique_ptr<WaveformSkinRenderer> createWaveformRenderer() const override
     {
@@ -44,29 +44,29 @@ public:
     void paintResizeHandle (juce::Graphics&, juce::Rectangle<float>, float) const override {}
 
 private:
-    TestSkinSpec spec;
+    TestSkinRecipe recipe;
 };
 } // namespace
 
-MainComponent::SkinFactory makeTestSkinFactory (std::vector<TestSkinSpec> specs)
+MainComponent::SkinFactory makeTestSkinFactory (std::vector<TestSkinRecipe> recipes)
 {
-    return [specs] (SkinId id) -> std::unique_ptr<SkinDefinition>
+    return [recipes] (SkinId id) -> std::unique_ptr<SkinDefinition>
     {
-        for (const auto& spec : specs)
-            if (spec.id == id)
-                return std::make_unique<TestSkin> (spec);
+        for (const auto& recipe : recipes)
+            if (recipe.id == id)
+                return std::make_unique<TestSkin> (recipe);
 
         return nullptr;
     };
 }
 
-TestSkinSpec kalLikeSpec()
+TestSkinRecipe kalLikeRecipe()
 {
-    TestSkinSpec spec;
-    spec.id = SkinId::kal;
-    spec.designSize = { 1160, 218 };
-    spec.layout = { { 0, 0, 1160, 218 }, {}, { 12, 64, 84, 86 }, { 1145, 202, 14, 15 } };
-    spec.controls = {
+    TestSkinRecipe recipe;
+    recipe.id = SkinId::kal;
+    recipe.designSize = { 1160, 218 };
+    recipe.layout = { { 0, 0, 1160, 218 }, {}, { 12, 64, 84, 86 }, { 1145, 202, 14, 15 } };
+    recipe.controls = {
         { SkinControlAction::togglePause, { 26, 15, 76, 33 }, false, false },
         { SkinControlAction::toggleSnap, { 14, 173, 138, 38 }, false, false },
         { SkinControlAction::cycleWaveScale, { 166, 173, 128, 38 }, false, false },
@@ -74,7 +74,7 @@ TestSkinSpec kalLikeSpec()
         { SkinControlAction::normalize, { 710, 173, 216, 38 }, true, false },
         { SkinControlAction::exportSelection, { 940, 173, 200, 38 }, true, false },
     };
-    return spec;
+    return recipe;
 }
 
 void feedTone (AudioCaptureEngine& engine, double seconds)

@@ -43,7 +43,7 @@ private:
 };
 
 /** A skin described entirely by its fields, for exercising the host. */
-struct TestSkinSpec
+struct TestSkinRecipe
 {
     SkinId id = SkinId::punkDog;
     juce::Point<int> designSize { 1160, 475 };
@@ -55,11 +55,11 @@ struct TestSkinSpec
     std::shared_ptr<int> layoutCalls = std::make_shared<int> (0);
 };
 
-/** Makes skins from specs by id; ids without a spec give nothing. */
-MainComponent::SkinFactory makeTestSkinFactory (std::vector<TestSkinSpec> specs);
+/** Makes skins from recipes by id; ids without a recipe give nothing. */
+MainComponent::SkinFactory makeTestSkinFactory (std::vector<TestSkinRecipe> recipes);
 
-/** A spec shaped like KAL (1160 x 218, six controls, the last two needing a selection). */
-TestSkinSpec kalLikeSpec();
+/** A recipe shaped like KAL (1160 x 218, six controls, the last two needing a selection). */
+TestSkinRecipe kalLikeRecipe();
 
 /** Feeds `seconds` of a 0.5 amplitude tone into the engine in 1024-frame chunks. */
 void feedTone (AudioCaptureEngine& engine, double seconds);

@@ -54,7 +54,7 @@ std::vector<MenuRow> walk (const juce::PopupMenu& menu, juce::ApplicationCommand
 struct ShellFixture : public ::testing::Test
 {
     std::unique_ptr<MainComponent> host = std::make_unique<MainComponent> (
-        SkinId::kal, StubCapture::running(), makeTestSkinFactory ({ kalLikeSpec(), TestSkinSpec {} }));
+        SkinId::kal, StubCapture::running(), makeTestSkinFactory ({ kalLikeRecipe(), TestSkinRecipe {} }));
     juce::ApplicationCommandManager commands;
 
     void SetUp() override { host->attachCommandManager (commands); }

@@ -6,14 +6,14 @@
 
 namespace
 {
-TestSkinSpec punkDogLikeSpec()
+TestSkinRecipe punkDogLikeRecipe()
 {
     return {};
 }
 
-std::unique_ptr<MainComponent> makeHost (SkinId start, std::vector<TestSkinSpec> specs = { kalLikeSpec(), punkDogLikeSpec() })
+std::unique_ptr<MainComponent> makeHost (SkinId start, std::vector<TestSkinRecipe> recipes = { kalLikeRecipe(), punkDogLikeRecipe() })
 {
-    return std::make_unique<MainComponent> (start, StubCapture::running(), makeTestSkinFactory (std::move (specs)));
+    return std::make_unique<MainComponent> (start, StubCapture::running(), makeTestSkinFactory (std::move (recipes)));
 }
 } // namespace
 
@@ -60,8 +60,8 @@ TEST (MainComponentScaling, SkinSwitchCarriesTheScaleAndClampsIt)
 
 TEST (MainComponentScaling, SwitchingToTheShownSkinOrAnUnknownOneChangesNothing)
 {
-    auto kal = kalLikeSpec();
-    auto host = makeHost (SkinId::kal, { kal, punkDogLikeSpec() });
+    auto kal = kalLikeRecipe();
+    auto host = makeHost (SkinId::kal, { kal, punkDogLikeRecipe() });
     const auto layoutsBefore = *kal.layoutCalls;
     const auto* skinBefore = host->getSkin();
 
@@ -152,7 +152,7 @@ TEST (MainComponentLayout, ControlsNeedingASelectionShowOnlyWhileOneExists)
 
 TEST (MainComponentLayout, HitTestFollowsChildrenOrThePerPixelSkin)
 {
-    auto small = kalLikeSpec();
+    auto small = kalLikeRecipe();
     small.layout.waveformBounds = { 122, 14, 1022, 112 };   // leaves the left edge free
     auto host = makeHost (SkinId::kal, { small });           // scale 0.5
 
@@ -162,7 +162,7 @@ TEST (MainComponentLayout, HitTestFollowsChildrenOrThePerPixelSkin)
     EXPECT_FALSE (host->hitTest (2, 100));   // nothing there
     EXPECT_FALSE (host->hitTest (480, 95));  // the hidden export control
 
-    auto perPixel = punkDogLikeSpec();
+    auto perPixel = punkDogLikeRecipe();
     perPixel.perPixel = true;
     perPixel.interactive = [] (juce::Point<float> p) { return p.x < 580.0f; };   // left half of the design
     perPixel.controls = { { SkinControlAction::quit, { 1000, 20, 100, 40 }, false, false } };

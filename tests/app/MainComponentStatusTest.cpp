@@ -9,7 +9,7 @@ namespace
 {
 std::unique_ptr<MainComponent> makeKalHost (AudioCaptureEngine::ImplementationFactory capture = StubCapture::running())
 {
-    return std::make_unique<MainComponent> (SkinId::kal, capture, makeTestSkinFactory ({ kalLikeSpec(), TestSkinSpec {} }));
+    return std::make_unique<MainComponent> (SkinId::kal, capture, makeTestSkinFactory ({ kalLikeRecipe(), TestSkinRecipe {} }));
 }
 
 void select (MainComponent& host, int64_t start, int64_t end)

@@ -44,10 +44,10 @@ TEST (WindowClickThrough, EmptiesAndRestoresTheInputRegion)
 
 TEST (WindowClickThrough, PerPixelSkinLetsTheWindowIgnoreTheMouseAndReappliesOnANewWindow)
 {
-    auto spec = TestSkinSpec {};
-    spec.perPixel = true;
-    spec.interactive = [] (juce::Point<float>) { return false; };   // all transparent but the grip
-    MainComponent host (SkinId::punkDog, StubCapture::running(), makeTestSkinFactory ({ spec }));
+    auto recipe = TestSkinRecipe {};
+    recipe.perPixel = true;
+    recipe.interactive = [] (juce::Point<float>) { return false; };   // all transparent but the grip
+    MainComponent host (SkinId::punkDog, StubCapture::running(), makeTestSkinFactory ({ recipe }));
     host.setTopLeftPosition (0, 0);
     host.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     host.setVisible (true);
