@@ -10,6 +10,7 @@
 /**
     Console reporter that also remembers each benchmark's time per iteration, so a
     program can print how its subjects compare with baselines measured in the same run.
+    When the benchmarks were repeated, the median of the repetitions is used.
 */
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -26,8 +27,12 @@ public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                secondsPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+        {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medianPerIteration[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                secondsPerIteration[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns (runs);
     }
 
@@ -38,11 +43,10 @@ public:
         std::printf ("\n%-58s %10s %8s  %s\n", "ratio (subject / baseline, same run)", "value", "target", "");
         for (const auto& r : ratios)
         {
-            const auto s = secondsPerIteration.find (r.subject);
-            const auto b = secondsPerIteration.find (r.baseline);
-            if (s == secondsPerIteration.end() || b == secondsPerIteration.end() || b->second <= 0.0)
+            const double subject = timeOf (r.subject), baseline = timeOf (r.baseline);
+            if (subject <= 0.0 || baseline <= 0.0)
                 continue;
-            const double value = s->second / b->second;
+            const double value = subject / baseline;
             const bool met = value <= r.target;
             missed += met ? 0 : 1;
             std::printf ("%-58s %10.3f %8.2f  %s\n", (r.subject + " / " + r.baseline).c_str(), value, r.target,
@@ -52,14 +56,33 @@ public:
     }
 
 private:
+    double timeOf (const std::string& name) const
+    {
+        for (const auto* times : { &medianPerIteration, &secondsPerIteration })
+            if (const auto found = times->find (name); found != times->end())
+                return found->second;
+        return 0.0;
+    }
+
     std::vector<Ratio> ratios;
-    std::map<std::string, double> secondsPerIteration;
+    std::map<std::string, double> secondsPerIteration, medianPerIteration;
 };
 
-/** main() body shared by the benchmark programs. */
-inline int runWithRatios (int argc, char** argv, std::vector<RatioReporter::Ratio> ratios)
+/** main() body shared by the benchmark programs. Short benchmarks on a shared machine
+    see bursts of noise, so by default each one runs `repetitions` times, interleaved in
+    random order with the others, and ratios compare medians; flags given on the command
+    line come later and win. */
+inline int runWithRatios (int argc, char** argv, std::vector<RatioReporter::Ratio> ratios, int repetitions = 1)
 {
-    benchmark::Initialize (&argc, argv);
+    std::string repeat = "--benchmark_repetitions=" + std::to_string (repetitions);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> arguments { argv[0] };
+    if (repetitions > 1)
+        arguments.insert (arguments.end(), { repeat.data(), interleave.data() });
+    arguments.insert (arguments.end(), argv + 1, argv + argc);
+    int count = (int) arguments.size();
+
+    benchmark::Initialize (&count, arguments.data());
     RatioReporter reporter (std::move (ratios));
     benchmark::RunSpecifiedBenchmarks (&reporter);
     reporter.printRatios();

@@ -156,9 +156,10 @@ BENCHMARK (copyMinuteBaseline)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
+    constexpr int repetitions = 9;
     return runWithRatios (argc, argv, {
         { "writeChunk", "writeChunkBaseline", 1.0 },
         { "waveformPeaksMinute", "waveformPeaksBaseline", 1.5 },
         { "copyMinute", "copyMinuteBaseline", 1.5 },
-    });
+    }, repetitions);
 }

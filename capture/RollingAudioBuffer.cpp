@@ -162,26 +162,40 @@ void widenExtremes (std::atomic<RollingAudioBuffer::SampleCell>& cell, float min
             return;
 
         const auto widened = packExtremes (std::min (storedMinimum, minimum), std::max (storedMaximum, maximum));
-        if (cell.compare_exchange_weak (current, widened, std::memory_order_relaxed))
+        if (cell.compare_exchange_weak (current, widened, std::memory_order_release, std::memory_order_relaxed))
             return;
     }
 }
 /** Folds packed block extremes into one column: lane 0 holds the minimum, lane 1 the
-    negated maximum, so one packed minimum per block does both. */
+    negated maximum, so one packed minimum per block does both. Two blocks at a time
+    fill all four lanes. */
 class ColumnAccumulator
 {
 public:
 #if defined(__SSE2__)
     void fold (RollingAudioBuffer::SampleCell cell) noexcept
     {
-        folded = _mm_min_ps (folded, _mm_castsi128_ps (_mm_cvtsi64_si128 ((long long) cell)));
+        folded = _mm_min_ps (folded, _mm_castsi128_ps (_mm_set_epi64x ((long long) neutralCell, (long long) cell)));
     }
 
-    float minimum() const noexcept { return _mm_cvtss_f32 (folded); }
-    float maximum() const noexcept { return -_mm_cvtss_f32 (_mm_shuffle_ps (folded, folded, _MM_SHUFFLE (1, 1, 1, 1))); }
+    void fold (RollingAudioBuffer::SampleCell first, RollingAudioBuffer::SampleCell second) noexcept
+    {
+        folded = _mm_min_ps (folded, _mm_castsi128_ps (_mm_set_epi64x ((long long) second, (long long) first)));
+    }
+
+    float minimum() const noexcept { return _mm_cvtss_f32 (lanes()); }
+    float maximum() const noexcept
+    {
+        const auto both = lanes();
+        return -_mm_cvtss_f32 (_mm_shuffle_ps (both, both, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
 
 private:
-    __m128 folded = _mm_setr_ps (1.0f, 1.0f, 0.0f, 0.0f);
+    static constexpr RollingAudioBuffer::SampleCell neutralCell = 0x3f8000003f800000ull;  // { 1.0f, 1.0f }
+
+    __m128 lanes() const noexcept { return _mm_min_ps (folded, _mm_movehl_ps (folded, folded)); }
+
+    __m128 folded = _mm_set1_ps (1.0f);
 #else
     void fold (RollingAudioBuffer::SampleCell cell) noexcept
     {
@@ -191,6 +205,12 @@ private:
         highest = std::max (highest, high);
     }
 
+    void fold (RollingAudioBuffer::SampleCell first, RollingAudioBuffer::SampleCell second) noexcept
+    {
+        fold (first);
+        fold (second);
+    }
+
     float minimum() const noexcept { return lowest; }
     float maximum() const noexcept { return highest; }
 
@@ -198,6 +218,26 @@ private:
     float lowest = 1.0f, highest = -1.0f;
 #endif
 };
+
+/** Reader: folds `count` consecutive extremes cells. Acquire loads, so index checks
+    made after them see at least the slot states these values came from. A minimum
+    may take a value twice, so an odd count ends on a pair overlapping the last one:
+    columns of 2n and 2n + 1 blocks then run the same number of loop passes, which
+    keeps the loop's exit predictable from column to column. */
+inline void foldCells (ColumnAccumulator& column, const std::atomic<RollingAudioBuffer::SampleCell>* cells,
+                       int64_t count) noexcept
+{
+    if (count < 2)
+    {
+        if (count == 1)
+            column.fold (cells[0].load (std::memory_order_acquire));
+        return;
+    }
+
+    for (int64_t i = 0; i + 2 <= count; i += 2)
+        column.fold (cells[i].load (std::memory_order_acquire), cells[i + 1].load (std::memory_order_acquire));
+    column.fold (cells[count - 2].load (std::memory_order_acquire), cells[count - 1].load (std::memory_order_acquire));
+}
 } // namespace
 
 RollingAudioBuffer::RollingAudioBuffer (int durationSeconds)
@@ -250,54 +290,52 @@ void RollingAudioBuffer::write (const float* const* channels, int numChannels, i
     if (left == nullptr || right == nullptr)
         return;
 
+    // Block by block, so each block's extremes are folded while its samples are
+    // still on their way to memory. A block never straddles the ring's end (the
+    // capacity is a whole number of blocks), but a run stops there all the same.
     int position = writePosition;
+    int64_t frame = firstFrame;
     int done = 0;
 
     while (done < numFrames)
     {
-        const int run = std::min (capacityFrames - position, numFrames - done);
+        const int toBlockEnd = framesPerPeakBlock - (int) (frame % framesPerPeakBlock);
+        const int run = std::min ({ toBlockEnd, capacityFrames - position, numFrames - done });
         storeRun (samples.get(), position, left + done, run);
         storeRun (samples.get() + cellsPerChannelCount, position, right + done, run);
-        position = (position + run) % capacityFrames;
+        updatePeakBlock (frame / framesPerPeakBlock, left + done, right + done, run);
+
+        position += run;
+        if (position == capacityFrames)
+            position = 0;
+        frame += run;
         done += run;
     }
 
     writePosition = position;
-    updatePeakBlocks (channels, numChannels, firstFrame, numFrames);
     totalFramesWritten.fetch_add (numFrames, std::memory_order_release);
 }
 
-void RollingAudioBuffer::updatePeakBlocks (const float* const* channels, int numChannels,
-                                           int64_t firstFrame, int numFrames) noexcept
+void RollingAudioBuffer::updatePeakBlock (int64_t block, const float* left, const float* right, int run) noexcept
 {
-    const float* first = channels[0];
-    const float* second = channels[std::min (1, numChannels - 1)];
+    Extremes extremes;
+    foldExtremes (extremes, left, run);
+    foldExtremes (extremes, right, run);
 
-    int offset = 0;
-    while (offset < numFrames)
+    const auto slot = (size_t) (block % blockCount);
+
+    if (blockIndex[slot].load (std::memory_order_relaxed) == block)
     {
-        const int64_t frame = firstFrame + offset;
-        const int64_t block = frame / framesPerPeakBlock;
-        const int run = (int) std::min<int64_t> ((block + 1) * framesPerPeakBlock - frame, numFrames - offset);
-
-        Extremes extremes;
-        foldExtremes (extremes, first + offset, run);
-        foldExtremes (extremes, second + offset, run);
-
-        const auto slot = (size_t) (block % blockCount);
-
-        if (blockIndex[slot].load (std::memory_order_relaxed) == block)
-        {
-            widenExtremes (blockExtremes[slot], extremes.minimum, extremes.maximum);
-        }
-        else
-        {
-            blockIndex[slot].store (-1, std::memory_order_relaxed);
-            blockExtremes[slot].store (packExtremes (extremes.minimum, extremes.maximum), std::memory_order_relaxed);
-            blockIndex[slot].store (block, std::memory_order_release);
-        }
-
-        offset += run;
+        widenExtremes (blockExtremes[slot], extremes.minimum, extremes.maximum);
+    }
+    else
+    {
+        // Extremes are stored with release (as the widening above does), so a reader
+        // that loads them and then finds the slot's index unchanged knows they are
+        // the block it asked for.
+        blockIndex[slot].store (-1, std::memory_order_relaxed);
+        blockExtremes[slot].store (packExtremes (extremes.minimum, extremes.maximum), std::memory_order_release);
+        blockIndex[slot].store (block, std::memory_order_release);
     }
 }
 
@@ -338,37 +376,34 @@ void RollingAudioBuffer::getWaveformPeaks (std::vector<WaveformPeak>& out, int n
     const int64_t span = std::max (endFrame, startFrame + 1) - startFrame;
 
     // Column k covers [startFrame + k * span / columns, startFrame + (k + 1) * span / columns).
-    // The boundaries advance by a whole step plus a carried remainder, and slots follow
-    // blocks incrementally, so the loop needs no division per column.
+    // The boundaries advance by a whole step plus a carried remainder, so the loop needs
+    // no division per column.
     const int64_t step = span / columns;
     const int64_t stepRemainder = span % columns;
     int64_t boundary = startFrame;
     int64_t boundaryRemainder = 0;
 
-    // Locals, so the acquire loads below don't make the array pointers be re-read.
+    // Columns only move forward, so a block's slot is its number minus the first block
+    // number of the ring lap it falls in, tracked as the columns advance.
+    const int64_t slots = blockCount;
+    int64_t lapStart = -1;
     const std::atomic<int64_t>* const indices = blockIndex.get();
     const std::atomic<SampleCell>* const extremes = blockExtremes.get();
-    const int64_t slots = blockCount;
-    int64_t trackedBlock = 0;
-    int64_t trackedSlot = 0;
+    WaveformPeak* const columnOut = out.data();
 
     for (int k = 0; k < columns; ++k)
     {
-        int64_t from = boundary;
+        const int64_t from = std::max<int64_t> (std::max (boundary, oldest), 0);
         boundary += step;
         boundaryRemainder += stepRemainder;
-        if (boundaryRemainder >= columns)
-        {
-            boundaryRemainder -= columns;
-            ++boundary;
-        }
-
-        from = std::max<int64_t> (std::max (from, oldest), 0);
+        const int64_t carry = boundaryRemainder >= columns ? 1 : 0;
+        boundary += carry;
+        boundaryRemainder -= carry * columns;
         const int64_t to = std::min (boundary, total);
 
         if (from >= to)
         {
-            out[(size_t) k] = WaveformPeak {};
+            columnOut[k] = WaveformPeak {};
             continue;
         }
 
@@ -376,28 +411,74 @@ void RollingAudioBuffer::getWaveformPeaks (std::vector<WaveformPeak>& out, int n
         const auto firstBlock = (int64_t) ((uint64_t) from / framesPerPeakBlock);
         const auto lastBlock = (int64_t) ((uint64_t) (to - 1) / framesPerPeakBlock);
 
-        // Neighbouring columns share a block or follow on; anything else divides.
-        const int64_t distance = firstBlock - trackedBlock;
-        int64_t slot = (distance > -slots && distance < slots) ? trackedSlot + distance : firstBlock % slots;
-        slot += slot >= slots ? -slots : (slot < 0 ? slots : 0);
+        if (firstBlock - lapStart >= slots || lapStart < 0)
+            lapStart = firstBlock - firstBlock % slots;
 
-        // Only slots that still hold the block asked for count.
-        ColumnAccumulator column;
-        bool any = false;
+        const int64_t firstSlot = firstBlock - lapStart;
+        const int64_t count = lastBlock - firstBlock + 1;
 
-        for (int64_t block = firstBlock; block <= lastBlock; ++block)
+        // The producer replaces slots in block order, so while the first block is still
+        // held, every later block up to one that was already held is too: check the last
+        // block before reading and the first one after, and the blocks between need no
+        // check of their own.
+        if (count >= 2 && firstSlot + count <= slots
+            && indices[firstSlot + count - 1].load (std::memory_order_acquire) == lastBlock)
         {
-            if (indices[slot].load (std::memory_order_acquire) == block)
+            ColumnAccumulator column;
+            foldCells (column, extremes + firstSlot, count);
+
+            if (indices[firstSlot].load (std::memory_order_acquire) == firstBlock)
             {
-                column.fold (extremes[slot].load (std::memory_order_relaxed));
-                any = true;
+                columnOut[k] = WaveformPeak { column.minimum(), column.maximum(), true };
+                continue;
             }
-            slot = slot + 1 == slots ? 0 : slot + 1;
         }
 
-        trackedBlock = lastBlock + 1;
-        trackedSlot = slot;
-
-        out[(size_t) k] = WaveformPeak { column.minimum(), column.maximum(), any };
+        columnOut[k] = summariseHeldBlocks (firstBlock, firstSlot, count);
     }
+}
+
+RollingAudioBuffer::WaveformPeak RollingAudioBuffer::summariseHeldBlocks (int64_t firstBlock, int64_t firstSlot,
+                                                                          int64_t count) const noexcept
+{
+    const int64_t slots = blockCount;
+    const std::atomic<int64_t>* const indices = blockIndex.get();
+    const std::atomic<SampleCell>* const extremes = blockExtremes.get();
+
+    // The column runs off the end of the ring into its start: the same first-and-last
+    // check as for a column in one piece.
+    const int64_t firstRun = std::min (count, slots - firstSlot);
+    if (firstRun < count && count <= slots
+        && indices[count - firstRun - 1].load (std::memory_order_acquire) == firstBlock + count - 1)
+    {
+        ColumnAccumulator column;
+        foldCells (column, extremes + firstSlot, firstRun);
+        foldCells (column, extremes, count - firstRun);
+
+        if (indices[firstSlot].load (std::memory_order_acquire) == firstBlock)
+            return { column.minimum(), column.maximum(), true };
+    }
+
+    // A block rolled out or is being replaced: only slots that still hold the block
+    // asked for count, before and after their extremes are read (the producer may take
+    // a slot over between the check and the read; the second check sees that).
+    ColumnAccumulator column;
+    bool any = false;
+    int64_t slot = firstSlot;
+
+    for (int64_t block = firstBlock; block < firstBlock + count; ++block)
+    {
+        if (indices[slot].load (std::memory_order_acquire) == block)
+        {
+            const auto cell = extremes[slot].load (std::memory_order_acquire);
+            if (indices[slot].load (std::memory_order_acquire) == block)
+            {
+                column.fold (cell);
+                any = true;
+            }
+        }
+        slot = slot + 1 == slots ? 0 : slot + 1;
+    }
+
+    return { column.minimum(), column.maximum(), any };
 }

@@ -13,10 +13,12 @@
 
     One producer thread calls write(); any number of readers may call the const
     functions at the same time. Neither side takes a lock. Sample cells (64-bit, two
-    consecutive frames of one channel each) and block summaries are relaxed atomics, so concurrent reads are well-defined; the producer
-    publishes new frames with a release add on totalFramesWritten, and readers never
-    look past the total they read. A reader copying frames at the oldest edge while the
-    producer overwrites them may receive the newer audio for those frames.
+    consecutive frames of one channel each) and block summaries are atomics, so
+    concurrent reads are well-defined; the producer publishes new frames with a release
+    add on totalFramesWritten, and readers never look past the total they read. A reader
+    copying frames at the oldest edge while the producer overwrites them may receive the
+    newer audio for those frames. Waveform columns only ever show blocks of their own
+    range: a slot taken over by a newer block while a column reads it is left out.
 */
 class RollingAudioBuffer
 {
@@ -51,14 +53,20 @@ public:
     juce::AudioBuffer<float> copyAbsoluteRange (int64_t startFrame, int64_t endFrame) const;
 
     /** Any thread. One summary per column over [startFrame, endFrame), built from the
-        peak blocks. Resizes `out` (allocates only when it grows). */
+        peak blocks. Resizes `out` (allocates only when it grows); otherwise lock-free
+        and allocation-free. */
     void getWaveformPeaks (std::vector<WaveformPeak>& out, int numColumns, int64_t startFrame, int64_t endFrame) const;
 
     int64_t getTotalFramesWritten() const noexcept { return totalFramesWritten.load (std::memory_order_acquire); }
     int getCapacityFrames() const noexcept { return capacityFrames; }
 
 private:
-    void updatePeakBlocks (const float* const* channels, int numChannels, int64_t firstFrame, int numFrames) noexcept;
+    /** Producer thread. Folds a run of frames of one block into that block's slot. */
+    void updatePeakBlock (int64_t block, const float* left, const float* right, int run) noexcept;
+
+    /** Any thread. One column over `count` consecutive blocks from `firstBlock` (whose
+        slot is `firstSlot`), checking every slot. Lock-free, allocation-free. */
+    WaveformPeak summariseHeldBlocks (int64_t firstBlock, int64_t firstSlot, int64_t count) const noexcept;
 
     std::unique_ptr<std::atomic<SampleCell>[]> samples;
     // Each block's minimum and maximum travel together in one cell (see the source).

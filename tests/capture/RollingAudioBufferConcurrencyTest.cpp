@@ -56,6 +56,36 @@ inline float rampValue (int64_t frame) noexcept { return (float) (frame % (1 << 
     }
     return ::testing::AssertionSuccess();
 }
+constexpr int peakColumns = 580;
+
+/** Checks a view of the ramp: a column may only show blocks of its own range (those
+    that rolled out in the meantime are left out), never a newer block that took over
+    one of their slots, and never a torn pair. With the ramp, a column over blocks
+    first..last has its maximum between the first frame of `first` and the last frame
+    of `last`, and its minimum is the negative of a value in the same range. */
+::testing::AssertionResult peaksComeFromTheirOwnBlocks (const std::vector<RollingAudioBuffer::WaveformPeak>& peaks,
+                                                        int64_t start, int span)
+{
+    constexpr int block = RollingAudioBuffer::framesPerPeakBlock;
+    const auto columns = (int64_t) peaks.size();
+
+    for (int64_t k = 0; k < columns; ++k)
+    {
+        const auto& p = peaks[(size_t) k];
+        if (! p.hasData)
+            continue;
+
+        const int64_t from = std::max<int64_t> (0, start + k * span / columns);
+        const int64_t to = start + (k + 1) * span / columns;
+        const float lowest = rampValue (from / block * block);
+        const float highest = rampValue ((to - 1) / block * block + block - 1);
+
+        if (p.maximum < lowest || p.maximum > highest || -p.minimum < lowest || -p.minimum > highest)
+            return ::testing::AssertionFailure() << "column " << k << " of frames " << from << ".." << to
+                                                 << " shows " << p.minimum << ".." << p.maximum;
+    }
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
 TEST (RollingAudioBufferConcurrency, ReadersSeeContiguousAudioWhileTheProducerRuns)
@@ -107,14 +137,15 @@ TEST (RollingAudioBufferConcurrency, ReadersSeeContiguousAudioWhileTheProducerRu
                 return;
             }
 
-            buffer.getWaveformPeaks (peaks, 580, total - capacity, total);
-            for (const auto& p : peaks)
-                if (p.hasData && (p.minimum > p.maximum))
-                {
-                    ADD_FAILURE() << "torn peak " << p.minimum << " > " << p.maximum;
-                    ++failures;
-                    return;
-                }
+            const int64_t viewTotal = buffer.getTotalFramesWritten();
+            buffer.getWaveformPeaks (peaks, peakColumns, viewTotal - capacity, viewTotal);
+            const auto peakVerdict = peaksComeFromTheirOwnBlocks (peaks, viewTotal - capacity, capacity);
+            if (! peakVerdict)
+            {
+                ADD_FAILURE() << peakVerdict.message();
+                ++failures;
+                return;
+            }
         }
     };
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -277,4 +278,134 @@ TEST (RollingAudioBuffer, OddLengthsAndOffsetsRoundTrip)
                 EXPECT_EQ (copy.getSample (1, i), -(float) (start + i));
             }
         }
+}
+
+namespace
+{
+/** What a quiet buffer must answer, kept the plain way: every block's extremes as
+    written, and which blocks the ring still holds. */
+class PeakModel
+{
+public:
+    explicit PeakModel (int capacityFrames) : blockCount (capacityFrames / RollingAudioBuffer::framesPerPeakBlock) {}
+
+    void add (const float* left, const float* right, int numFrames)
+    {
+        for (int i = 0; i < numFrames; ++i, ++total)
+        {
+            const auto block = (size_t) (total / RollingAudioBuffer::framesPerPeakBlock);
+            if (block == minima.size())
+            {
+                minima.push_back (std::min (left[i], right[i]));
+                maxima.push_back (std::max (left[i], right[i]));
+            }
+            minima[block] = std::min ({ minima[block], left[i], right[i] });
+            maxima[block] = std::max ({ maxima[block], left[i], right[i] });
+        }
+    }
+
+    /** The column rule written out with divisions, one block at a time. */
+    std::vector<RollingAudioBuffer::WaveformPeak> columns (int numColumns, int64_t startFrame, int64_t endFrame,
+                                                           int capacityFrames) const
+    {
+        const int count = std::max (1, numColumns);
+        const int64_t oldest = total - capacityFrames;
+        const int64_t span = std::max (endFrame, startFrame + 1) - startFrame;
+        const int64_t newestBlock = (total - 1) / RollingAudioBuffer::framesPerPeakBlock;
+        std::vector<RollingAudioBuffer::WaveformPeak> result ((size_t) count);
+
+        for (int k = 0; k < count; ++k)
+        {
+            int64_t from = startFrame + (k * span) / count;
+            const int64_t to = std::min (startFrame + ((k + 1) * span) / count, total);
+            from = std::max<int64_t> (std::max (from, oldest), 0);
+            auto& column = result[(size_t) k];
+            if (from >= to)
+                continue;
+
+            for (int64_t b = from / RollingAudioBuffer::framesPerPeakBlock; b <= (to - 1) / RollingAudioBuffer::framesPerPeakBlock; ++b)
+            {
+                if (b <= newestBlock - blockCount)
+                    continue;  // its slot holds a newer block by now
+                column.minimum = std::min (column.minimum, minima[(size_t) b]);
+                column.maximum = std::max (column.maximum, maxima[(size_t) b]);
+                column.hasData = true;
+            }
+        }
+        return result;
+    }
+
+    int64_t total = 0;
+
+private:
+    int64_t blockCount;
+    std::vector<float> minima, maxima;
+};
+} // namespace
+
+TEST (RollingAudioBuffer, ColumnsMatchTheBlockByBlockRule)
+{
+    // Random writes past two full rings, then random views: wide and narrow columns,
+    // ranges reaching before the oldest frame and past the newest, columns that run
+    // off the end of the ring into its start, and the totals either side of a block edge.
+    std::mt19937 random (20261217);
+    for (const int seconds : { 30, 60 })
+    {
+        RollingAudioBuffer buffer (seconds);
+        const int capacity = buffer.getCapacityFrames();
+        PeakModel model (capacity);
+        std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+        std::vector<float> left, right;
+        std::vector<RollingAudioBuffer::WaveformPeak> peaks;
+
+        const int64_t stops[] = { 700, capacity / 2 + 3, capacity + 256 * 9, 2LL * capacity + 255, 2LL * capacity + 256 * 40 };
+        for (const int64_t stop : stops)
+        {
+            while (model.total < stop)
+            {
+                const int length = (int) std::min<int64_t> (1 + (int) (random() % 3000), stop - model.total);
+                left.resize ((size_t) length);
+                right.resize ((size_t) length);
+                // Noise over a rising ramp: a newer block standing in for an old one
+                // raises the column's maximum, a missing block changes its extremes.
+                for (int i = 0; i < length; ++i)
+                {
+                    const float ramp = (float) (model.total + i) / (5.0f * (float) capacity);
+                    left[(size_t) i] = ramp + 0.25f * sample (random);
+                    right[(size_t) i] = -ramp + 0.25f * sample (random);
+                }
+                const float* channels[] = { left.data(), right.data() };
+                buffer.write (channels, 2, length);
+                model.add (left.data(), right.data(), length);
+            }
+
+            const int64_t total = model.total;
+            struct View { int columns; int64_t start; int64_t end; };
+            std::vector<View> views = { { 1160, total - capacity, total }, { 1, total - capacity, total },
+                                        { 580, total - capacity - 5000, total + 5000 }, { 3, 0, total },
+                                        { 7000, total - 48000, total }, { 1160, total - 1000, total - 10 } };
+            for (int i = 0; i < 200; ++i)
+            {
+                const int64_t start = total - capacity - 2000 + (int64_t) (random() % (uint32_t) (capacity + 4000));
+                const int64_t length = (int64_t) (random() % (uint32_t) (capacity + capacity / 2)) - 100;
+                const int columnChoices[] = { 1, 2, 5, 97, 580, 1160, 2500 };
+                views.push_back ({ columnChoices[random() % 7], start, start + length });
+            }
+
+            for (const auto& view : views)
+            {
+                buffer.getWaveformPeaks (peaks, view.columns, view.start, view.end);
+                const auto expected = model.columns (view.columns, view.start, view.end, capacity);
+                ASSERT_EQ (peaks.size(), expected.size());
+                for (size_t k = 0; k < expected.size(); ++k)
+                {
+                    ASSERT_EQ (peaks[k].hasData, expected[k].hasData)
+                        << seconds << " s, total " << total << ", view " << view.columns << " x [" << view.start << ", "
+                        << view.end << "), column " << k;
+                    ASSERT_EQ (peaks[k].minimum, expected[k].minimum) << "column " << k;
+                    ASSERT_EQ (peaks[k].maximum, expected[k].maximum) << "column " << k;
+                }
+            }
+        }
+    }
 }
