@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -10,7 +11,9 @@
 /**
     Console reporter that also remembers each benchmark's time per iteration, so a
     program can print how its subjects compare with baselines measured in the same run.
-    When the benchmarks were repeated, the median of the repetitions is used.
+    When the benchmarks were repeated, the fastest repetition of each counts: on a shared
+    machine the noise (other tenants' memory traffic, descheduling) only ever adds time
+    and comes in bursts, so the least disturbed repetitions are the ones to compare.
 */
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -28,10 +31,11 @@ public:
     {
         for (const auto& run : runs)
         {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medianPerIteration[run.run_name.str()] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                secondsPerIteration[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
+                continue;
+            const auto [entry, added] = fastestPerIteration.emplace (run.run_name.str(), run.GetAdjustedRealTime());
+            if (! added)
+                entry->second = std::min (entry->second, run.GetAdjustedRealTime());
         }
         ConsoleReporter::ReportRuns (runs);
     }
@@ -40,7 +44,7 @@ public:
     int printRatios() const
     {
         int missed = 0;
-        std::printf ("\n%-58s %10s %8s  %s\n", "ratio (subject / baseline, same run)", "value", "target", "");
+        std::printf ("\n%-58s %10s %8s  %s\n", "ratio (subject / baseline, same run, fastest)", "value", "target", "");
         for (const auto& r : ratios)
         {
             const double subject = timeOf (r.subject), baseline = timeOf (r.baseline);
@@ -58,20 +62,18 @@ public:
 private:
     double timeOf (const std::string& name) const
     {
-        for (const auto* times : { &medianPerIteration, &secondsPerIteration })
-            if (const auto found = times->find (name); found != times->end())
-                return found->second;
-        return 0.0;
+        const auto found = fastestPerIteration.find (name);
+        return found != fastestPerIteration.end() ? found->second : 0.0;
     }
 
     std::vector<Ratio> ratios;
-    std::map<std::string, double> secondsPerIteration, medianPerIteration;
+    std::map<std::string, double> fastestPerIteration;
 };
 
 /** main() body shared by the benchmark programs. Short benchmarks on a shared machine
-    see bursts of noise, so by default each one runs `repetitions` times, interleaved in
-    random order with the others, and ratios compare medians; flags given on the command
-    line come later and win. */
+    see bursts of noise, so each one may run `repetitions` times, interleaved in random
+    order with the others (subject and baseline then meet the same bursts), and ratios
+    compare the fastest repetitions; flags given on the command line come later and win. */
 inline int runWithRatios (int argc, char** argv, std::vector<RatioReporter::Ratio> ratios, int repetitions = 1)
 {
     std::string repeat = "--benchmark_repetitions=" + std::to_string (repetitions);
