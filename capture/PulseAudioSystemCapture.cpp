@@ -231,6 +231,7 @@ void PulseAudioSystemCapture::dropContext()
     contextWasReady = false;
     serverInfoPending = false;
     streamFailureText.clear();
+    sinkMissingSince = 0;
 }
 
 void PulseAudioSystemCapture::contextStateChanged()
@@ -310,7 +311,7 @@ void PulseAudioSystemCapture::serverInfoArrived (const pa_server_info* info)
 
     if (streamFailure.isNotEmpty() && defaultSink == failedSink)
     {
-        fail (streamFailure);
+        failUnlessSwitching (streamFailure);
         return;
     }
 
@@ -335,8 +336,14 @@ void PulseAudioSystemCapture::sinkInfoArrived (const pa_sink_info* info, int end
 
     if (endOfList < 0 || info == nullptr)
     {
-        fail (describeError (sinkInfoOperation, pa_context_errno (context)));
-        scheduleRecovery();
+        // The server still names a default sink that is no longer there.
+        if (pa_context_errno (context) == PA_ERR_NOENTITY)
+            failUnlessSwitching (describeMissingDevice (serverInfoOperation));
+        else
+        {
+            fail (describeError (sinkInfoOperation, pa_context_errno (context)));
+            scheduleRecovery();
+        }
         return;
     }
 
@@ -450,6 +457,7 @@ void PulseAudioSystemCapture::streamStateChanged()
         bytesPerFrame = pa_frame_size (sampleFormat);
         formatReported = false;
 
+        sinkMissingSince = 0;
         if (reportedState != State::Running)
             report (State::Running, AudioCaptureEngine::textFor (State::Running));
     }
@@ -564,6 +572,20 @@ void PulseAudioSystemCapture::fail (const juce::String& text)
     // While capture is down, further failed attempts keep the first cause on show.
     if (feedingEngine && reportedState != State::Failed)
         report (State::Failed, text);
+}
+
+void PulseAudioSystemCapture::failUnlessSwitching (const juce::String& text)
+{
+    // The server names the new default a moment after the old one went; only a sink
+    // that stays missing for the grace period is a failure. Retries go on meanwhile.
+    const auto now = pa_rtclock_now();
+    if (sinkMissingSince == 0)
+        sinkMissingSince = now;
+
+    if (now - sinkMissingSince >= (pa_usec_t) deviceSwitchGraceMilliseconds * microsecondsPerMillisecond)
+        fail (text);
+
+    scheduleRecovery();
 }
 
 //==============================================================================

@@ -35,6 +35,10 @@ public:
     static constexpr int fragmentMilliseconds = 20;
     /** Pause between attempts to get capture back after a failure. */
     static constexpr int recoveryIntervalMilliseconds = 500;
+    /** How long the default sink may stay missing or gone before that counts as a failure:
+        during a device change a server (PipeWire's session manager in particular) may
+        still name the sink that went away for a moment before it names the new one. */
+    static constexpr int deviceSwitchGraceMilliseconds = 1500;
 
     /** Message thread. Opens nothing. */
     explicit PulseAudioSystemCapture (AudioCaptureEngine& engine);
@@ -75,6 +79,7 @@ private:
     void readFragments (pa_stream* source) noexcept;
     void report (AudioCaptureEngine::State newState, const juce::String& text);
     void fail (const juce::String& text);
+    void failUnlessSwitching (const juce::String& text);
     void logOutputDevice (int channels, float gain);
 
     void contextStateChanged();
@@ -104,6 +109,7 @@ private:
     std::string monitoredSink;
     std::string failedSink;
     juce::String streamFailureText;
+    pa_usec_t sinkMissingSince = 0;  // 0 while the default sink is there
     CaptureSampleConverter::Format streamFormat;
     size_t bytesPerFrame = 0;
     bool formatReported = false;

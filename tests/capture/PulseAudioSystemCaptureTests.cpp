@@ -53,8 +53,13 @@ void expectLowThenHigh (const std::vector<MeasuredBurst>& found)
 }
 
 //==============================================================================
+using Daemon = PulseServer::Daemon;
+
+const char* nameOf (Daemon daemon) { return daemon == Daemon::pipeWire ? "PipeWire" : "PulseAudio"; }
+
 struct SinkFormatCase
 {
+    Daemon daemon;
     const char* sinkFormat;
     const char* formatLine;
 };
@@ -64,6 +69,7 @@ class PulseCaptureSignal : public ::testing::TestWithParam<SinkFormatCase> {};
 TEST_P (PulseCaptureSignal, KnownBurstsArriveWithTheirLevelFrequencyAndOrder)
 {
     PulseServer::Options options;
+    options.daemon = GetParam().daemon;
     options.sinkFormat = GetParam().sinkFormat;
     PulseServer server (options);
     ASSERT_TRUE (server.isRunning());
@@ -85,13 +91,16 @@ TEST_P (PulseCaptureSignal, KnownBurstsArriveWithTheirLevelFrequencyAndOrder)
 
 INSTANTIATE_TEST_SUITE_P (
     SinkFormats, PulseCaptureSignal,
-    ::testing::Values (SinkFormatCase { "float32le", "Sondrel capture format: 48000 Hz, 32-bit float PCM\n" },
-                       SinkFormatCase { "s16le", "Sondrel capture format: 48000 Hz, 16-bit integer PCM\n" },
-                       SinkFormatCase { "s24le", "Sondrel capture format: 48000 Hz, 24-bit integer PCM\n" },
-                       SinkFormatCase { "s24-32le", "Sondrel capture format: 48000 Hz, 24-bit integer PCM\n" },
-                       SinkFormatCase { "s32be", "Sondrel capture format: 48000 Hz, 32-bit integer PCM\n" },
-                       SinkFormatCase { "float32be", "Sondrel capture format: 48000 Hz, 32-bit float PCM\n" }),
-    [] (const auto& info) { return juce::String (info.param.sinkFormat).removeCharacters ("-").toStdString(); });
+    ::testing::Values (
+        SinkFormatCase { Daemon::pulseAudio, "float32le", "Sondrel capture format: 48000 Hz, 32-bit float PCM\n" },
+        SinkFormatCase { Daemon::pulseAudio, "s16le", "Sondrel capture format: 48000 Hz, 16-bit integer PCM\n" },
+        SinkFormatCase { Daemon::pulseAudio, "s24le", "Sondrel capture format: 48000 Hz, 24-bit integer PCM\n" },
+        SinkFormatCase { Daemon::pulseAudio, "s24-32le", "Sondrel capture format: 48000 Hz, 24-bit integer PCM\n" },
+        SinkFormatCase { Daemon::pulseAudio, "s32be", "Sondrel capture format: 48000 Hz, 32-bit integer PCM\n" },
+        SinkFormatCase { Daemon::pulseAudio, "float32be", "Sondrel capture format: 48000 Hz, 32-bit float PCM\n" },
+        SinkFormatCase { Daemon::pipeWire, "float32le", "Sondrel capture format: 48000 Hz, 32-bit float PCM\n" }),
+    [] (const auto& info)
+    { return nameOf (info.param.daemon) + juce::String (info.param.sinkFormat).removeCharacters ("-").toStdString(); });
 
 //==============================================================================
 /** Points this process at an address where no server listens, for one scope. */
@@ -138,9 +147,23 @@ TEST (PulseCaptureFailure, NoServerFailsWithTheConnectionTextAndTheEngineStaysUs
     EXPECT_EQ (capture.engine.getState(), State::Stopped);
 }
 
-TEST (PulseCaptureRecovery, ServerThatStartsLaterIsPickedUpWithoutARestart)
+//==============================================================================
+/** Recovery runs against both servers a desktop may have: PulseAudio itself, and
+    PipeWire with its PulseAudio front end. */
+class PulseCaptureRecovery : public ::testing::TestWithParam<Daemon>
 {
-    PulseServer server;
+protected:
+    static PulseServer::Options serverOptions()
+    {
+        PulseServer::Options options;
+        options.daemon = GetParam();
+        return options;
+    }
+};
+
+TEST_P (PulseCaptureRecovery, ServerThatStartsLaterIsPickedUpWithoutARestart)
+{
+    PulseServer server (serverOptions());
     server.stop();
 
     RecordingCaptureEngine capture;
@@ -154,9 +177,9 @@ TEST (PulseCaptureRecovery, ServerThatStartsLaterIsPickedUpWithoutARestart)
                (std::vector<State> { State::Starting, State::Failed, State::Starting, State::Running }));
 }
 
-TEST (PulseCaptureRecovery, ServerStoppedGivesFailedAndCaptureReturnsWhenItIsBack)
+TEST_P (PulseCaptureRecovery, ServerStoppedGivesFailedAndCaptureReturnsWhenItIsBack)
 {
-    PulseServer server;
+    PulseServer server (serverOptions());
     ASSERT_TRUE (server.isRunning());
 
     RecordingCaptureEngine capture;
@@ -178,9 +201,9 @@ TEST (PulseCaptureRecovery, ServerStoppedGivesFailedAndCaptureReturnsWhenItIsBac
     EXPECT_GT (capture.engine.getTotalFramesWritten(), framesWhileDown);
 }
 
-TEST (PulseCaptureRecovery, FollowsTheDefaultSinkToASecondNullSink)
+TEST_P (PulseCaptureRecovery, FollowsTheDefaultSinkToASecondNullSink)
 {
-    PulseServer server;
+    PulseServer server (serverOptions());
     ASSERT_TRUE (server.isRunning());
 
     RecordingCaptureEngine capture;
@@ -222,26 +245,54 @@ TEST (PulseCaptureRecovery, FollowsTheDefaultSinkToASecondNullSink)
     EXPECT_EQ (capture.engine.getState(), State::Running);
 }
 
-TEST (PulseCaptureRecovery, LosingTheOnlyOutputDeviceGivesFailedUntilOneIsBack)
+TEST_P (PulseCaptureRecovery, LosingTheOnlyOutputDeviceAndGettingItBack)
 {
-    PulseServer server;
+    PulseServer server (serverOptions());
     ASSERT_TRUE (server.isRunning());
 
     RecordingCaptureEngine capture;
     capture.engine.startCapture();
     ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
+    const auto runningAt = capture.reports->size();
 
     juce::String output;
     ASSERT_EQ (server.run ("pactl unload-module module-null-sink", &output), 0) << output;
-    ASSERT_TRUE (capture.waitForReport (State::Failed, generousWaitMs));
-    EXPECT_EQ (capture.lastText(), "PulseAudioServerInfo returned no output device.");
-    const auto failedAt = capture.reports->size() - 1;
+
+    if (GetParam() == Daemon::pipeWire)
+    {
+        // PipeWire's session manager puts a dummy output in the place of the last device:
+        // capture follows it (hearing silence) rather than failing, even for the moment
+        // the server still names the device that went.
+        pumpMessagesFor (PulseAudioSystemCapture::deviceSwitchGraceMilliseconds + settleAfterPlaybackMs);
+        ASSERT_EQ (server.run ("pactl get-default-sink", &output), 0) << output;
+        EXPECT_NE (output.trim(), server.getSinkName());
+        EXPECT_TRUE (capture.statesSince (runningAt).empty() || capture.reports->back().state == State::Running)
+            << capture.lastText();
+        EXPECT_EQ (capture.engine.getState(), State::Running);
+    }
+    else
+    {
+        ASSERT_TRUE (capture.waitForReport (State::Failed, generousWaitMs));
+        EXPECT_EQ (capture.lastText(), "PulseAudioServerInfo returned no output device.");
+    }
+    const auto downAt = capture.reports->size();
 
     ASSERT_EQ (server.run ("pactl load-module module-null-sink sink_name=" + server.getSinkName(), &output), 0) << output;
-    ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
-    EXPECT_EQ (capture.statesSince (failedAt), (std::vector<State> { State::Failed, State::Starting, State::Running }));
-    expectLowThenHigh (playAndCapture (capture, server, server.getSinkName(), lowThenHigh));
+    std::vector<MeasuredBurst> found;
+    pumpMessagesUntil ([&]
+                       {
+                           found = playAndCapture (capture, server, server.getSinkName(), lowThenHigh);
+                           return found.size() == lowThenHigh.size();
+                       },
+                       generousWaitMs);
+    expectLowThenHigh (found);
+    EXPECT_EQ (capture.engine.getState(), State::Running);
+    for (const auto state : capture.statesSince (downAt))
+        EXPECT_NE (state, State::Failed);
 }
+
+INSTANTIATE_TEST_SUITE_P (Servers, PulseCaptureRecovery, ::testing::Values (Daemon::pulseAudio, Daemon::pipeWire),
+                          [] (const auto& info) { return std::string (nameOf (info.param)); });
 
 //==============================================================================
 struct ChannelCase

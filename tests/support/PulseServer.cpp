@@ -47,6 +47,7 @@ PulseServer::~PulseServer()
 
 juce::String PulseServer::serverAddress() const
 {
+    // pipewire-pulse, too, puts its socket into PULSE_RUNTIME_PATH.
     return "unix:" + runtimeFolder.getChildFile ("native").getFullPathName();
 }
 
@@ -55,69 +56,124 @@ bool PulseServer::start()
     if (running)
         return true;
 
+    running = options.daemon == Daemon::pipeWire ? startPipeWire() : startPulseAudio();
+    if (! running)
+        stop();
+    return running;
+}
+
+pid_t PulseServer::spawn (const std::vector<std::string>& command) const
+{
+    const auto home = runtimeFolder.getFullPathName().toStdString();
+    const auto bus = "unix:path=" + home + "/bus";
+    std::vector<char*> arguments;
+    for (const auto& word : command)
+        arguments.push_back (const_cast<char*> (word.c_str()));
+    arguments.push_back (nullptr);
+
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        // Goes with the test program even when that one is killed or aborts.
+        prctl (PR_SET_PDEATHSIG, SIGTERM);
+        setenv ("HOME", home.c_str(), 1);
+        setenv ("XDG_RUNTIME_DIR", home.c_str(), 1);
+        setenv ("XDG_CONFIG_HOME", home.c_str(), 1);
+        setenv ("XDG_STATE_HOME", home.c_str(), 1);
+        setenv ("PULSE_RUNTIME_PATH", home.c_str(), 1);
+        setenv ("PULSE_STATE_PATH", home.c_str(), 1);
+        setenv ("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+        unsetenv ("PIPEWIRE_REMOTE");
+        execvp (arguments[0], arguments.data());
+        _exit (127);
+    }
+    return child;
+}
+
+bool PulseServer::waitFor (const std::function<bool()>& condition) const
+{
+    for (int attempt = 0; attempt < readinessAttempts; ++attempt)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for (readinessPause);
+    }
+    return false;
+}
+
+bool PulseServer::startPulseAudio()
+{
     const auto socket = runtimeFolder.getChildFile ("native").getFullPathName();
     const auto sink = "module-null-sink sink_name=" + options.sinkName
                       + " channels=" + juce::String (options.sinkChannels)
                       + " rate=" + juce::String (options.sinkRate)
                       + " format=" + options.sinkFormat;
     const auto protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + socket;
+
+    processes.push_back (spawn ({ "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                                  "--disallow-exit=no", "--log-target=stderr", "--log-level=error",
+                                  ("--load=" + sink).toStdString(), ("--load=" + protocol).toStdString() }));
+
+    return waitFor ([this] { return run ("pactl info") == 0; });
+}
+
+bool PulseServer::startPipeWire()
+{
+    const auto busSocket = runtimeFolder.getChildFile ("bus");
+    const auto graphSocket = runtimeFolder.getChildFile ("pipewire-0");
     const auto home = runtimeFolder.getFullPathName();
 
-    pid = fork();
-    if (pid == 0)
-    {
-        // Goes with the test program even when that one is killed or aborts.
-        prctl (PR_SET_PDEATHSIG, SIGTERM);
-        setenv ("HOME", home.toRawUTF8(), 1);
-        setenv ("XDG_RUNTIME_DIR", home.toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", home.toRawUTF8(), 1);
-        setenv ("PULSE_RUNTIME_PATH", home.toRawUTF8(), 1);
-        setenv ("PULSE_STATE_PATH", home.toRawUTF8(), 1);
-        const auto sinkArg = ("--load=" + sink).toStdString();
-        const auto protocolArg = ("--load=" + protocol).toStdString();
-        execlp ("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                "--disallow-exit=no", "--log-target=stderr", "--log-level=error",
-                sinkArg.c_str(), protocolArg.c_str(), (char*) nullptr);
-        _exit (127);
-    }
+    processes.push_back (spawn ({ "dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                  ("--address=unix:path=" + busSocket.getFullPathName()).toStdString() }));
+    if (! waitFor ([&] { return busSocket.exists(); }))
+        return false;
 
-    for (int attempt = 0; attempt < readinessAttempts; ++attempt)
-    {
-        if (run ("pactl info") == 0)
-        {
-            running = true;
-            return true;
-        }
-        std::this_thread::sleep_for (readinessPause);
-    }
+    processes.push_back (spawn ({ "pipewire" }));
+    if (! waitFor ([&] { return graphSocket.exists(); }))
+        return false;
 
-    stop();
-    return false;
+    processes.push_back (spawn ({ "wireplumber" }));
+    processes.push_back (spawn ({ "pipewire-pulse" }));
+    if (! waitFor ([this] { return run ("pactl info") == 0; }))
+        return false;
+
+    // The session manager makes the new sink the default once it has seen it.
+    juce::String output;
+    if (run ("pactl load-module module-null-sink sink_name=" + options.sinkName + " channels="
+                 + juce::String (options.sinkChannels) + " rate=" + juce::String (options.sinkRate)
+                 + " format=" + options.sinkFormat,
+             &output) != 0)
+        return false;
+
+    return waitFor ([this]
+                    {
+                        juce::String sink;
+                        return run ("pactl get-default-sink", &sink) == 0 && sink.trim() == options.sinkName;
+                    });
 }
 
 void PulseServer::stop()
 {
-    if (pid > 0)
+    for (auto it = processes.rbegin(); it != processes.rend(); ++it)
     {
-        kill (pid, SIGTERM);
+        const pid_t child = *it;
+        kill (child, SIGTERM);
         int status = 0;
-        for (int attempt = 0; attempt < shutdownAttempts; ++attempt)
+        bool ended = false;
+        for (int attempt = 0; attempt < shutdownAttempts && ! ended; ++attempt)
         {
-            if (waitpid (pid, &status, WNOHANG) == pid)
-            {
-                pid = -1;
-                break;
-            }
-            std::this_thread::sleep_for (readinessPause);
+            ended = waitpid (child, &status, WNOHANG) == child;
+            if (! ended)
+                std::this_thread::sleep_for (readinessPause);
         }
-        if (pid > 0)
+        if (! ended)
         {
-            kill (pid, SIGKILL);
-            waitpid (pid, &status, 0);
-            pid = -1;
+            kill (child, SIGKILL);
+            waitpid (child, &status, 0);
         }
     }
 
+    processes.clear();
     running = false;
 }
 

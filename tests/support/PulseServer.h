@@ -2,20 +2,31 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 /**
-    A private PulseAudio daemon with a null sink for tests. It runs in its own
-    runtime folder, so it never touches a desktop's sound server, and this process
-    (and every child it starts) talks to it through PULSE_SERVER. Stopped by its
-    process id when the object goes.
+    A private sound server with a null sink for tests: the PulseAudio daemon, or the
+    PipeWire stack most desktops run now (a session bus, pipewire, wireplumber and
+    pipewire-pulse, which speaks PulseAudio's protocol). It runs in its own runtime
+    folder, so it never touches a desktop's sound server, and this process (and every
+    child it starts) talks to it through PULSE_SERVER. Stopped by process id when the
+    object goes.
 */
 class PulseServer
 {
 public:
+    enum class Daemon
+    {
+        pulseAudio,
+        pipeWire
+    };
+
     struct Options
     {
+        Daemon daemon = Daemon::pulseAudio;
         juce::String sinkName = "orvelle_test";
         int sinkChannels = 2;
         int sinkRate = 48000;
@@ -29,10 +40,10 @@ public:
     /** True once `pactl info` answered. */
     bool isRunning() const noexcept { return running; }
 
-    /** Starts the daemon again after stop() (same socket). */
+    /** Starts the server again after stop() (same socket). */
     bool start();
 
-    /** Stops the daemon (SIGTERM, then SIGKILL) and waits for it. */
+    /** Stops the server's processes (SIGTERM, then SIGKILL) and waits for them. */
     void stop();
 
     /** "unix:<socket>" — what PULSE_SERVER holds while this server lives. */
@@ -46,9 +57,14 @@ public:
     static void pointAtNoServer();
 
 private:
+    bool startPulseAudio();
+    bool startPipeWire();
+    pid_t spawn (const std::vector<std::string>& command) const;
+    bool waitFor (const std::function<bool()>& condition) const;
+
     Options options;
     juce::File runtimeFolder;
-    pid_t pid = -1;
+    std::vector<pid_t> processes;  // in start order
     bool running = false;
     juce::String previousServer;
     bool hadPreviousServer = false;
