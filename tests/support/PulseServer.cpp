@@ -121,7 +121,10 @@ bool PulseServer::startPipeWire()
 {
     const auto busSocket = runtimeFolder.getChildFile ("bus");
     const auto graphSocket = runtimeFolder.getChildFile ("pipewire-0");
-    const auto home = runtimeFolder.getFullPathName();
+
+    // After a stop, sockets of the last run may still lie about: readiness is a new one.
+    busSocket.deleteFile();
+    graphSocket.deleteFile();
 
     processes.push_back (spawn ({ "dbus-daemon", "--session", "--nofork", "--nopidfile",
                                   ("--address=unix:path=" + busSocket.getFullPathName()).toStdString() }));
