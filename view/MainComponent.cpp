@@ -108,6 +108,7 @@ void MainComponent::initialise (SkinId initialSkin)
 
     captureEngine.startCapture();
     startTimerHz (timerHz);
+    waveformView.followOwnerTicks();
 }
 
 MainComponent::~MainComponent()
@@ -471,6 +472,10 @@ void MainComponent::watchNativeWindow()
 //==============================================================================
 void MainComponent::timerCallback()
 {
+    // The waveform view ticks at half this rate, on this timer (one wake-up for both).
+    if (++tickCount % viewTicksEvery == 0)
+        waveformView.timerCallback();
+
     closeIdlePreviewDevice();
     watchNativeWindow();
     updateWindowClickThrough();

@@ -42,6 +42,7 @@ public:
     static constexpr int kalCommandId = 9223;
     static constexpr int punkDogCommandId = 9220;
     static constexpr int timerHz = 30;
+    static constexpr int viewTicksEvery = timerHz / ReplayWaveformComponent::timerHz;
 
     /** Makes the skin for an id; may return null (nothing changes then). */
     using SkinFactory = std::function<std::unique_ptr<SkinDefinition> (SkinId)>;
@@ -177,6 +178,7 @@ private:
     juce::MenuBarModel* popupMenuModel = nullptr;
     std::uint64_t lastNativeWindowId = 0;
     bool statusStripPainted = false;
+    std::uint64_t tickCount = 0;
     bool previewDeviceAvailable = false;
     int previewDeviceIdleCount = 0;
     juce::String paintedStatusText;

@@ -326,6 +326,11 @@ void ReplayWaveformComponent::timerCallback()
     repaintForTick();
 }
 
+void ReplayWaveformComponent::followOwnerTicks()
+{
+    stopTimer();
+}
+
 void ReplayWaveformComponent::repaintForTick()
 {
     // When only new audio arrived since the last paint, only the part of the skin that

@@ -150,8 +150,13 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
     /** The 15 Hz tick: refreshes peaks, expires the selection, repaints. Public so tests
-        can step it. */
+        (and an owner that steps it, see followOwnerTicks) can step it. */
     void timerCallback() override;
+
+    /** Message thread. Stops the view's own 15 Hz timer: the owner calls timerCallback on
+        every second tick of its 30 Hz timer instead, so the message thread (and JUCE's
+        timer thread) wake 30 times a second rather than 45. */
+    void followOwnerTicks();
 
     /** The render state the next paint would hand to the renderer. */
     ReplayWaveformRenderState buildRenderState() const;

@@ -1,6 +1,5 @@
-// The real save dialog above an always-on-top window, and a real file drag, on an X
-// display. Needs DISPLAY
-// with a window manager (for example openbox under xvfb-run); skipped without one.
+// The real save dialog above an always-on-top window, and a real file drag, on the X
+// display with a window manager that this test program starts for itself.
 
 #include "support/ViewTestSupport.h"
 #include "tools/AudioFileExporter.h"
@@ -47,8 +46,7 @@ namespace
 
 TEST (OnScreenExport, TheSaveDialogShowsAboveTheAlwaysOnTopWindowAndKeepsTheWorkingFolder)
 {
-    if (! haveManagedDisplay())
-        GTEST_SKIP() << "needs an X display with a window manager";
+    ASSERT_TRUE (haveManagedDisplay()) << "no X display with a window manager";
 
     auto engine = viewtest::makeEngine();
     viewtest::feedConstant (*engine, 96000, 0.3f);
@@ -91,10 +89,7 @@ TEST (OnScreenExport, TheSaveDialogShowsAboveTheAlwaysOnTopWindowAndKeepsTheWork
 
 TEST (OnScreenExport, DraggingOutOfTheSelectionHandsAFileToTheWindowSystem)
 {
-    if (! haveManagedDisplay())
-        GTEST_SKIP() << "needs an X display with a window manager";
-    if (! juce::File ("/usr/bin/xdotool").existsAsFile())
-        GTEST_SKIP() << "xdotool missing";
+    ASSERT_TRUE (haveManagedDisplay()) << "no X display with a window manager";
 
     auto engine = viewtest::makeEngine();
     viewtest::feedConstant (*engine, 2880000, 0.3f);
