@@ -22,7 +22,8 @@
     decides which pixels take the mouse, moves and rescales the window, carries out the skin
     controls, keys and the two skin commands, and keeps the status text the skin paints.
 
-    Everything here runs on the message thread. The 30 Hz timer only repaints the status strip.
+    Everything here runs on the message thread. The 30 Hz timer repaints the status strip
+    (when it changed) and steps the waveform view's 15 Hz tick on every second tick.
 */
 class MainComponent : public juce::Component,
                       public juce::ApplicationCommandTarget,
