@@ -63,7 +63,7 @@ void PixelCanvas::clearCell (int column, int row)
     parts[i] = noPart;
 }
 
-void PixelCanvas::fillPath (const juce::Path& imagePath, const Shader& shader, int part)
+void PixelCanvas::forEachCellInside (const juce::Path& imagePath, const std::function<void (int, int)>& visit) const
 {
     const auto area = imagePath.getBounds();
     const auto first = cellAt (area.getTopLeft());
@@ -71,7 +71,12 @@ void PixelCanvas::fillPath (const juce::Path& imagePath, const Shader& shader, i
     for (int row = std::max (0, first.y); row <= std::min (numRows - 1, last.y); ++row)
         for (int column = std::max (0, first.x); column <= std::min (numColumns - 1, last.x); ++column)
             if (imagePath.contains (centreOf (column, row)))
-                setCell (column, row, shader (column, row), part);
+                visit (column, row);
+}
+
+void PixelCanvas::fillPath (const juce::Path& imagePath, const Shader& shader, int part)
+{
+    forEachCellInside (imagePath, [&] (int column, int row) { setCell (column, row, shader (column, row), part); });
 }
 
 void PixelCanvas::fillPath (const juce::Path& imagePath, juce::Colour colour, int part)
@@ -81,14 +86,11 @@ void PixelCanvas::fillPath (const juce::Path& imagePath, juce::Colour colour, in
 
 void PixelCanvas::paintOnto (const juce::Path& imagePath, const Shader& shader, int onlyOnPart)
 {
-    const auto area = imagePath.getBounds();
-    const auto first = cellAt (area.getTopLeft());
-    const auto last = cellAt (area.getBottomRight());
-    for (int row = std::max (0, first.y); row <= std::min (numRows - 1, last.y); ++row)
-        for (int column = std::max (0, first.x); column <= std::min (numColumns - 1, last.x); ++column)
-            if (isFilled (column, row) && (onlyOnPart < 0 || partAt (column, row) == onlyOnPart)
-                && imagePath.contains (centreOf (column, row)))
-                colours[(size_t) index (column, row)] = shader (column, row);
+    forEachCellInside (imagePath, [&] (int column, int row)
+    {
+        if (isFilled (column, row) && (onlyOnPart < 0 || partAt (column, row) == onlyOnPart))
+            colours[(size_t) index (column, row)] = shader (column, row);
+    });
 }
 
 void PixelCanvas::erase (const juce::Path& imagePath)

@@ -65,6 +65,9 @@ public:
     static juce::Colour ramp (const std::vector<juce::Colour>& shades, float level, int column, int row);
 
 private:
+    /** Calls visit (column, row) for every cell whose centre lies inside the path. */
+    void forEachCellInside (const juce::Path& imagePath, const std::function<void (int, int)>& visit) const;
+
     int index (int column, int row) const noexcept { return row * numColumns + column; }
 
     int cell;
