@@ -37,6 +37,34 @@ std::vector<MeasuredBurst> playAndCapture (RecordingCaptureEngine& capture, cons
     return ToneAnalysis::findBursts (audio, burstThreshold);
 }
 
+/** Keeps playing the bursts into `sink` until they are heard (a switch of device takes a
+    moment) or the generous wait is over; returns what was heard last. */
+std::vector<MeasuredBurst> playUntilHeard (RecordingCaptureEngine& capture, const PulseServer& server,
+                                           const juce::String& sink)
+{
+    std::vector<MeasuredBurst> found;
+    pumpMessagesUntil ([&]
+                       {
+                           found = playAndCapture (capture, server, sink, lowThenHigh);
+                           return found.size() == lowThenHigh.size();
+                       },
+                       generousWaitMs);
+    return found;
+}
+
+/** Starts capture against `server` and waits until it runs. */
+::testing::AssertionResult captureRuns (const PulseServer& server, RecordingCaptureEngine& capture)
+{
+    if (! server.isRunning())
+        return ::testing::AssertionFailure() << "the sound server did not start";
+
+    capture.engine.startCapture();
+    if (! capture.waitForReport (State::Running, generousWaitMs))
+        return ::testing::AssertionFailure() << "capture is not running: " << capture.lastText();
+
+    return ::testing::AssertionSuccess();
+}
+
 void expectLowThenHigh (const std::vector<MeasuredBurst>& found)
 {
     ASSERT_EQ (found.size(), lowThenHigh.size());
@@ -180,11 +208,8 @@ TEST_P (PulseCaptureRecovery, ServerThatStartsLaterIsPickedUpWithoutARestart)
 TEST_P (PulseCaptureRecovery, ServerStoppedGivesFailedAndCaptureReturnsWhenItIsBack)
 {
     PulseServer server (serverOptions());
-    ASSERT_TRUE (server.isRunning());
-
     RecordingCaptureEngine capture;
-    capture.engine.startCapture();
-    ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
+    ASSERT_TRUE (captureRuns (server, capture));
 
     server.stop();
     ASSERT_TRUE (capture.waitForReport (State::Failed, generousWaitMs));
@@ -204,11 +229,8 @@ TEST_P (PulseCaptureRecovery, ServerStoppedGivesFailedAndCaptureReturnsWhenItIsB
 TEST_P (PulseCaptureRecovery, FollowsTheDefaultSinkToASecondNullSink)
 {
     PulseServer server (serverOptions());
-    ASSERT_TRUE (server.isRunning());
-
     RecordingCaptureEngine capture;
-    capture.engine.startCapture();
-    ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
+    ASSERT_TRUE (captureRuns (server, capture));
 
     juce::String output;
     ASSERT_EQ (server.run ("pactl load-module module-null-sink sink_name=second_sink", &output), 0) << output;
@@ -216,15 +238,7 @@ TEST_P (PulseCaptureRecovery, FollowsTheDefaultSinkToASecondNullSink)
     ASSERT_EQ (server.run ("pactl set-default-sink second_sink", &output), 0) << output;
 
     // Switching takes a moment; keep playing until the new sink is heard (or give up).
-    std::vector<MeasuredBurst> found;
-    pumpMessagesUntil ([&]
-                       {
-                           found = playAndCapture (capture, server, "second_sink", lowThenHigh);
-                           return found.size() == lowThenHigh.size();
-                       },
-                       generousWaitMs);
-
-    expectLowThenHigh (found);
+    expectLowThenHigh (playUntilHeard (capture, server, "second_sink"));
     EXPECT_EQ (capture.engine.getState(), State::Running);
 
     // The first sink is no longer what we hear.
@@ -234,13 +248,7 @@ TEST_P (PulseCaptureRecovery, FollowsTheDefaultSinkToASecondNullSink)
     // no failure on show meanwhile.
     const auto reportsBefore = capture.reports->size();
     ASSERT_EQ (server.run ("pactl unload-module " + secondSinkModule, &output), 0) << output;
-    pumpMessagesUntil ([&]
-                       {
-                           found = playAndCapture (capture, server, server.getSinkName(), lowThenHigh);
-                           return found.size() == lowThenHigh.size();
-                       },
-                       generousWaitMs);
-    expectLowThenHigh (found);
+    expectLowThenHigh (playUntilHeard (capture, server, server.getSinkName()));
     EXPECT_TRUE (capture.statesSince (reportsBefore).empty());
     EXPECT_EQ (capture.engine.getState(), State::Running);
 }
@@ -248,11 +256,8 @@ TEST_P (PulseCaptureRecovery, FollowsTheDefaultSinkToASecondNullSink)
 TEST_P (PulseCaptureRecovery, LosingTheOnlyOutputDeviceAndGettingItBack)
 {
     PulseServer server (serverOptions());
-    ASSERT_TRUE (server.isRunning());
-
     RecordingCaptureEngine capture;
-    capture.engine.startCapture();
-    ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
+    ASSERT_TRUE (captureRuns (server, capture));
     const auto runningAt = capture.reports->size();
 
     juce::String output;
@@ -278,14 +283,7 @@ TEST_P (PulseCaptureRecovery, LosingTheOnlyOutputDeviceAndGettingItBack)
     const auto downAt = capture.reports->size();
 
     ASSERT_EQ (server.run ("pactl load-module module-null-sink sink_name=" + server.getSinkName(), &output), 0) << output;
-    std::vector<MeasuredBurst> found;
-    pumpMessagesUntil ([&]
-                       {
-                           found = playAndCapture (capture, server, server.getSinkName(), lowThenHigh);
-                           return found.size() == lowThenHigh.size();
-                       },
-                       generousWaitMs);
-    expectLowThenHigh (found);
+    expectLowThenHigh (playUntilHeard (capture, server, server.getSinkName()));
     EXPECT_EQ (capture.engine.getState(), State::Running);
     for (const auto state : capture.statesSince (downAt))
         EXPECT_NE (state, State::Failed);
