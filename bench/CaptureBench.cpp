@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -327,6 +328,32 @@ bool waitFor (const std::function<bool()>& condition, Clock::duration timeout)
 }
 
 //==============================================================================
+/** One measurement's set-up: a private server, a player on its null sink, our capture
+    and parec recording the same monitor. */
+struct CaptureBesideParec
+{
+    CaptureBesideParec (bool continuousTone, bool watchParecOutput) : player (server.getSinkName(), continuousTone)
+    {
+        engine.startCapture();
+        parecOwner = std::make_unique<ParecRecorder> (server.getSinkName() + ".monitor", watchParecOutput);
+    }
+
+    /** Waits until `ready` holds, then lets both recorders settle; false if it never held. */
+    bool warmedUp (const std::function<bool()>& ready)
+    {
+        if (! waitFor (ready, warmUp * 4))
+            return false;
+        std::this_thread::sleep_for (warmUp);
+        return true;
+    }
+
+    PulseServer server;
+    Player player;
+    AudioCaptureEngine engine;
+    std::unique_ptr<ParecRecorder> parecOwner;
+    ParecRecorder& parec() { return *parecOwner; }
+};
+
 void CaptureThreadCpuBesideParec (benchmark::State& state)
 {
     const char* override = std::getenv ("ORVELLE_BENCH_CPU_SECONDS");
@@ -334,18 +361,14 @@ void CaptureThreadCpuBesideParec (benchmark::State& state)
 
     for (auto _ : state)
     {
-        PulseServer server;
-        Player player (server.getSinkName(), true);
-        AudioCaptureEngine engine;
-        engine.startCapture();
-        ParecRecorder parec (server.getSinkName() + ".monitor", false);
-
-        if (! waitFor ([&] { return engine.getTotalFramesWritten() > 0; }, warmUp * 4))
+        CaptureBesideParec run (true, false);
+        if (! run.warmedUp ([&] { return run.engine.getTotalFramesWritten() > 0; }))
         {
             state.SkipWithError ("capture delivered no audio");
             return;
         }
-        std::this_thread::sleep_for (warmUp);
+        auto& engine = run.engine;
+        auto& parec = run.parec();
 
         const auto captureThread = findCaptureThread();
         if (! captureThread.exists())
@@ -376,18 +399,15 @@ void BurstLatencyBesideParec (benchmark::State& state)
 {
     for (auto _ : state)
     {
-        PulseServer server;
-        Player player (server.getSinkName(), false);
-        AudioCaptureEngine engine;
-        engine.startCapture();
-        ParecRecorder parec (server.getSinkName() + ".monitor", true);
-
-        if (! waitFor ([&] { return engine.getTotalFramesWritten() > 0 && parec.hasOutput(); }, warmUp * 4))
+        CaptureBesideParec run (false, true);
+        if (! run.warmedUp ([&] { return run.engine.getTotalFramesWritten() > 0 && run.parec().hasOutput(); }))
         {
             state.SkipWithError ("a recorder delivered no audio");
             return;
         }
-        std::this_thread::sleep_for (warmUp);
+        auto& engine = run.engine;
+        auto& parec = run.parec();
+        auto& player = run.player;
 
         std::vector<double> ours, theirs, oursFromWrite, theirsFromWrite;
         for (int burst = 0; burst < burstCount; ++burst)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
     template <typename Type>
@@ -42,19 +44,35 @@ namespace
                 return dialog;
         return nullptr;
     }
+
+    /** A waveform view in a window of its own over `frames` frames of steady audio,
+        recording every status text it shows. */
+    struct OnScreenView
+    {
+        explicit OnScreenView (int frames) : engine (viewtest::makeEngine())
+        {
+            viewtest::feedConstant (*engine, frames, 0.3f);
+            view = std::make_unique<ReplayWaveformComponent> (*engine);
+            view->onStatusMessage = [this] (const juce::String& text) { statuses.add (text); };
+            view->setBounds (100, 100, 580, 109);
+            view->addToDesktop (0);
+        }
+
+        ~OnScreenView() { view->removeFromDesktop(); }
+
+        decltype (viewtest::makeEngine()) engine;
+        std::unique_ptr<ReplayWaveformComponent> view;
+        juce::StringArray statuses;
+    };
 }
 
 TEST (OnScreenExport, TheSaveDialogShowsAboveTheAlwaysOnTopWindowAndKeepsTheWorkingFolder)
 {
     ASSERT_TRUE (haveManagedDisplay()) << "no X display with a window manager";
 
-    auto engine = viewtest::makeEngine();
-    viewtest::feedConstant (*engine, 96000, 0.3f);
-    ReplayWaveformComponent view (*engine);
-    juce::StringArray statuses;
-    view.onStatusMessage = [&statuses] (const juce::String& text) { statuses.add (text); };
-    view.setBounds (100, 100, 580, 109);
-    view.addToDesktop (0);
+    OnScreenView screen (96000);
+    auto& view = *screen.view;
+    auto& statuses = screen.statuses;
     view.setAlwaysOnTop (true);
     view.setVisible (true);
     view.selection.setRange (1000, 49000);
@@ -83,7 +101,6 @@ TEST (OnScreenExport, TheSaveDialogShowsAboveTheAlwaysOnTopWindowAndKeepsTheWork
     EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), workingFolder);
     EXPECT_EQ (openDialog(), nullptr);
 
-    view.removeFromDesktop();
     folder.deleteRecursively();
 }
 
@@ -91,13 +108,9 @@ TEST (OnScreenExport, DraggingOutOfTheSelectionHandsAFileToTheWindowSystem)
 {
     ASSERT_TRUE (haveManagedDisplay()) << "no X display with a window manager";
 
-    auto engine = viewtest::makeEngine();
-    viewtest::feedConstant (*engine, 2880000, 0.3f);
-    ReplayWaveformComponent view (*engine);
-    juce::StringArray statuses;
-    view.onStatusMessage = [&statuses] (const juce::String& text) { statuses.add (text); };
-    view.setBounds (100, 100, 580, 109);
-    view.addToDesktop (0);
+    OnScreenView screen (2880000);
+    auto& view = *screen.view;
+    auto& statuses = screen.statuses;
     view.setVisible (true);
     view.selection.setRange (1440000, 2000000);
     viewtest::pumpFor (500);
@@ -121,5 +134,4 @@ TEST (OnScreenExport, DraggingOutOfTheSelectionHandsAFileToTheWindowSystem)
     const auto dropped = AudioFileExporter::getLatestDragSource();
     EXPECT_TRUE (dropped.existsAsFile());
     EXPECT_EQ (viewtest::readWav (dropped).frames(), 560000);
-    view.removeFromDesktop();
 }
