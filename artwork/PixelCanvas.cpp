@@ -95,13 +95,7 @@ void PixelCanvas::paintOnto (const juce::Path& imagePath, const Shader& shader, 
 
 void PixelCanvas::erase (const juce::Path& imagePath)
 {
-    const auto area = imagePath.getBounds();
-    const auto first = cellAt (area.getTopLeft());
-    const auto last = cellAt (area.getBottomRight());
-    for (int row = std::max (0, first.y); row <= std::min (numRows - 1, last.y); ++row)
-        for (int column = std::max (0, first.x); column <= std::min (numColumns - 1, last.x); ++column)
-            if (imagePath.contains (centreOf (column, row)))
-                clearCell (column, row);
+    forEachCellInside (imagePath, [this] (int column, int row) { clearCell (column, row); });
 }
 
 void PixelCanvas::fillCells (juce::Rectangle<int> cells, juce::Colour colour, int part)

@@ -100,12 +100,9 @@ TEST_P (PulseCaptureSignal, KnownBurstsArriveWithTheirLevelFrequencyAndOrder)
     options.daemon = GetParam().daemon;
     options.sinkFormat = GetParam().sinkFormat;
     PulseServer server (options);
-    ASSERT_TRUE (server.isRunning());
-
     StderrCapture log;
     RecordingCaptureEngine capture;
-    capture.engine.startCapture();
-    ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
+    ASSERT_TRUE (captureRuns (server, capture));
     EXPECT_EQ (capture.statesSince (0), (std::vector<State> { State::Starting, State::Running }));
 
     const auto found = playAndCapture (capture, server, server.getSinkName(), lowThenHigh);
@@ -307,15 +304,12 @@ TEST_P (PulseCaptureCompensation, DefaultSinkChannelsSetTheGainAndTheLogLine)
     PulseServer::Options options;
     options.sinkChannels = GetParam().sinkChannels;
     PulseServer server (options);
-    ASSERT_TRUE (server.isRunning());
-
     StderrCapture log;
     RecordingCaptureEngine capture;
-    capture.engine.startCapture();
-    const bool running = capture.waitForReport (State::Running, generousWaitMs);
+    const auto running = captureRuns (server, capture);
     const auto lines = log.finish();
 
-    ASSERT_TRUE (running) << capture.lastText();
+    ASSERT_TRUE (running);
     EXPECT_TRUE (lines.contains (GetParam().logLine)) << lines;
     EXPECT_EQ (capture.engine.getCaptureGain(), GetParam().gain);
 }
