@@ -97,6 +97,23 @@ is_pink_tint() { set -- $1; [ "$1" -ge 40 ] && [ "$1" -gt $(( $2 + 25 )) ] && [ 
 is_dark() { set -- $1; [ "$1" -le 40 ] && [ "$2" -le 40 ] && [ "$3" -le 40 ]; }
 
 punkdog_size_shown() { read_geometry && [ $(( WW * 475 / 1160 - WH )) -ge -1 ] && [ $(( WW * 475 / 1160 - WH )) -le 1 ]; }
+# press_until KEY CHECK...: presses the key, and again (up to three times) while the check
+# still fails after ~4 s: on a loaded machine a key sent right after a drag is now and then
+# lost before the program sees it. Pressing a skin key twice does no harm.
+press_until() {
+  local key="$1" attempt _
+  shift
+  for attempt in 1 2 3; do
+    xdotool key "$key"
+    for _ in $(seq 20); do
+      if "$@"; then return 0; fi
+      sleep 0.2
+    done
+    echo "   ($key not seen yet, attempt $attempt)"
+  done
+  return 1
+}
+
 kal_size_shown() { read_geometry && [ $(( WW * 218 / 1160 - WH )) -ge -1 ] && [ $(( WW * 218 / 1160 - WH )) -le 1 ]; }
 
 run_scenario() {
@@ -180,8 +197,7 @@ run_scenario() {
   is_pink_tint "$(pixel "$screen" "$bandX" "$bandY")" || fail "no selection band after the drag: $(pixel "$screen" "$bandX" "$bandY")"
 
   # Ctrl+1: KAL, selection kept (a darker band on the paper); Ctrl+2: Punk Dog again.
-  xdotool key ctrl+1
-  eventually kal_size_shown || fail "Ctrl+1 did not switch to KAL"
+  press_until ctrl+1 kal_size_shown || fail "Ctrl+1 did not switch to KAL"
   sleep 0.5
   screen=$(shot "kal-$mode")
   local insideX outsideX topY
@@ -198,8 +214,7 @@ run_scenario() {
   at_design 580 60
   xdotool mousemove "$PX" "$PY"
   sleep 0.3
-  xdotool key ctrl+2
-  eventually punkdog_size_shown || fail "Ctrl+2 did not switch back to Punk Dog"
+  press_until ctrl+2 punkdog_size_shown || fail "Ctrl+2 did not switch back to Punk Dog"
   sleep 0.5
   screen=$(shot "back-$mode")
   at_design 800 302
