@@ -76,7 +76,7 @@ InstanceServer::~InstanceServer()
     if (listeningSocket >= 0)
     {
         ::close (listeningSocket);
-        socketFile.deleteFile();
+        ::unlink (socketFile.getFullPathName().toRawUTF8());
     }
 
     if (lockDescriptor >= 0)

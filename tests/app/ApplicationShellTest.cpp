@@ -111,7 +111,7 @@ TEST_F (ShellFixture, CommandsSwitchSkinsThroughTheManager)
 TEST_F (ShellFixture, MenusHoldTheSkinCommandsDefaultItemAndHelp)
 {
     const auto skinMenu = walk (SondrelApplication::buildMenu (0, commands, host.get(), SkinId::kal), commands);
-    ASSERT_EQ (skinMenu.size(), 4u);
+    ASSERT_EQ (skinMenu.size(), 5u);
     EXPECT_EQ (skinMenu[0].id, 9223);
     EXPECT_EQ (skinMenu[0].text, "KAL");
     EXPECT_TRUE (skinMenu[0].ticked);
@@ -125,6 +125,9 @@ TEST_F (ShellFixture, MenusHoldTheSkinCommandsDefaultItemAndHelp)
     EXPECT_EQ (skinMenu[3].text, utf8 ("当前皮肤已设为默认"));
     EXPECT_TRUE (skinMenu[3].ticked);
     EXPECT_TRUE (skinMenu[3].enabled);
+    EXPECT_EQ (skinMenu[4].id, SondrelApplication::startAtLoginItemId);
+    EXPECT_EQ (skinMenu[4].text, utf8 ("登录时启动"));
+    EXPECT_TRUE (skinMenu[4].enabled);
 
     // The default is another skin: the item offers to make the shown one the default.
     const auto otherDefault = walk (SondrelApplication::buildMenu (0, commands, host.get(), SkinId::punkDog), commands);
