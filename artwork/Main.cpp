@@ -1,3 +1,4 @@
+#include "artwork/OrvelleIconArtwork.h"
 #include "artwork/PunkDogClawArtwork.h"
 #include "artwork/PunkDogShellArtwork.h"
 
@@ -25,6 +26,10 @@ namespace
         static const std::vector<Artwork> list {
             { "punkdog-shell.png", [] { return PunkDogShellArtwork::render(); } },
             { "punkdog-selection-endpoints.png", [] { return PunkDogClawArtwork::render(); } },
+            // The program's icon, installed into the desktop's icon theme (not embedded).
+            { "icons/orvelle-48.png", [] { return OrvelleIconArtwork::render (48); } },
+            { "icons/orvelle-128.png", [] { return OrvelleIconArtwork::render (128); } },
+            { "icons/orvelle-256.png", [] { return OrvelleIconArtwork::render (256); } },
         };
         return list;
     }
@@ -32,6 +37,7 @@ namespace
     bool writePng (const juce::Image& image, const juce::File& file)
     {
         file.deleteFile();
+        file.getParentDirectory().createDirectory();
         juce::FileOutputStream stream (file);
         juce::PNGImageFormat png;
         return stream.openedOk() && png.writeImageToStream (image, stream);
