@@ -1,3 +1,5 @@
+#include "artwork/LostIdolStatueArtwork.h"
+#include "artwork/LostIdolTearArtwork.h"
 #include "artwork/PunkDogClawArtwork.h"
 #include "artwork/PunkDogShellArtwork.h"
 
@@ -25,6 +27,8 @@ namespace
         static const std::vector<Artwork> list {
             { "punkdog-shell.png", [] { return PunkDogShellArtwork::render(); } },
             { "punkdog-selection-endpoints.png", [] { return PunkDogClawArtwork::render(); } },
+            { "lost-idol-main.png", [] { return LostIdolStatueArtwork::render(); } },
+            { "lost-idol-tear-trace.png", [] { return LostIdolTearArtwork::render(); } },
         };
         return list;
     }
