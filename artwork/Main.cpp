@@ -1,5 +1,8 @@
 #include "artwork/PunkDogClawArtwork.h"
 #include "artwork/PunkDogShellArtwork.h"
+#include "artwork/RepairMouseBaseArtwork.h"
+#include "artwork/RepairMouseBlinkArtwork.h"
+#include "artwork/RepairMouseTailArtwork.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,6 +28,9 @@ namespace
         static const std::vector<Artwork> list {
             { "punkdog-shell.png", [] { return PunkDogShellArtwork::render(); } },
             { "punkdog-selection-endpoints.png", [] { return PunkDogClawArtwork::render(); } },
+            { "repair-mouse-base.png", [] { return RepairMouseBaseArtwork::render(); } },
+            { "repair-mouse-tail-1.png", [] { return RepairMouseTailArtwork::render(); } },
+            { "repair-mouse-blink-eyes.png", [] { return RepairMouseBlinkArtwork::render(); } },
         };
         return list;
     }
