@@ -1,6 +1,11 @@
+#include "artwork/LostIdolStatueArtwork.h"
+#include "artwork/LostIdolTearArtwork.h"
 #include "artwork/OrvelleIconArtwork.h"
 #include "artwork/PunkDogClawArtwork.h"
 #include "artwork/PunkDogShellArtwork.h"
+#include "artwork/RepairMouseBaseArtwork.h"
+#include "artwork/RepairMouseBlinkArtwork.h"
+#include "artwork/RepairMouseTailArtwork.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,6 +31,11 @@ namespace
         static const std::vector<Artwork> list {
             { "punkdog-shell.png", [] { return PunkDogShellArtwork::render(); } },
             { "punkdog-selection-endpoints.png", [] { return PunkDogClawArtwork::render(); } },
+            { "lost-idol-main.png", [] { return LostIdolStatueArtwork::render(); } },
+            { "lost-idol-tear-trace.png", [] { return LostIdolTearArtwork::render(); } },
+            { "repair-mouse-base.png", [] { return RepairMouseBaseArtwork::render(); } },
+            { "repair-mouse-tail-1.png", [] { return RepairMouseTailArtwork::render(); } },
+            { "repair-mouse-blink-eyes.png", [] { return RepairMouseBlinkArtwork::render(); } },
             // The program's icon, installed into the desktop's icon theme (not embedded).
             { "icons/orvelle-48.png", [] { return OrvelleIconArtwork::render (48); } },
             { "icons/orvelle-128.png", [] { return OrvelleIconArtwork::render (128); } },
