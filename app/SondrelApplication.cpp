@@ -276,14 +276,20 @@ void SondrelApplication::toggleStartAtLogin()
         return;
 
     const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    const auto result = AutostartEntry::exists()
-                            ? AutostartEntry::remove()
-                            : AutostartEntry::write (program, skinOption + SkinRegistry::stableKey (content->getCurrentSkinId()));
+    const auto result = toggleStartAtLogin (content->getCurrentSkinId(), program);
 
     if (result.failed())
         content->showStatusMessage ("AUTOSTART NOT SAVED: " + result.getErrorMessage().toUpperCase());
 
     menuItemsChanged();
+}
+
+juce::Result SondrelApplication::toggleStartAtLogin (SkinId skin, const juce::File& program)
+{
+    if (AutostartEntry::exists())
+        return AutostartEntry::remove();
+
+    return AutostartEntry::write (program, skinOption + SkinRegistry::stableKey (skin));
 }
 
 void SondrelApplication::handleInstanceRequest (const juce::StringArray& arguments, InstanceServer::RespondFunction respond)

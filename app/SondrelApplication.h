@@ -79,6 +79,9 @@ public:
     void handleInstanceRequest (const juce::StringArray& arguments, InstanceServer::RespondFunction respond);
     /** Writes or removes the login autostart entry for the current skin. */
     void toggleStartAtLogin();
+    /** Removes the autostart entry when it exists, otherwise writes one that starts
+        `program` with `skin`. */
+    static juce::Result toggleStartAtLogin (SkinId skin, const juce::File& program);
 
     SkinId getDefaultSkinId() const noexcept { return defaultSkinId; }
     MainComponent* getMainComponent() const;

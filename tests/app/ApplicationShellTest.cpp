@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
 
 #include "app/SondrelApplication.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,26 @@ TEST_F (ShellFixture, MenusHoldTheSkinCommandsDefaultItemAndHelp)
     EXPECT_FALSE (helpMenu[0].ticked);
 
     EXPECT_EQ (SondrelApplication::buildMenu (2, commands, host.get(), SkinId::kal).getNumItems(), 0);
+}
+
+TEST_F (ShellFixture, StartAtLoginItemWritesAnEntryForTheShownSkinAndShowsWhetherItExists)
+{
+    TestFolder config;
+    ScopedEnvironment configHome ("XDG_CONFIG_HOME", config.get().getFullPathName().toStdString());
+    const auto loginItem = [this] { return walk (SondrelApplication::buildMenu (0, commands, host.get(), SkinId::kal), commands)[4]; };
+    const juce::File program ("/opt/orvelle/Orvelle");
+
+    EXPECT_FALSE (loginItem().ticked);
+
+    host->setSkin (SkinId::punkDog);
+    ASSERT_TRUE (SondrelApplication::toggleStartAtLogin (host->getCurrentSkinId(), program).wasOk());
+    EXPECT_TRUE (loginItem().ticked);
+    const auto entry = config.child ("autostart").getChildFile ("orvelle.desktop");
+    EXPECT_TRUE (juce::StringArray::fromLines (entry.loadFileAsString()).contains ("Exec=/opt/orvelle/Orvelle --skin=punkdog"));
+
+    ASSERT_TRUE (SondrelApplication::toggleStartAtLogin (host->getCurrentSkinId(), program).wasOk());
+    EXPECT_FALSE (entry.exists());
+    EXPECT_FALSE (loginItem().ticked);
 }
 
 TEST (ApplicationShell, StartSkinComesFromTheCommandLineThenTheDefault)
