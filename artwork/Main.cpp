@@ -1,5 +1,8 @@
 #include "artwork/PunkDogClawArtwork.h"
 #include "artwork/PunkDogShellArtwork.h"
+#include "artwork/RepairMouseBaseArtwork.h"
+#include "artwork/RepairMouseBlinkArtwork.h"
+#include "artwork/RepairMouseTailArtwork.h"
 #include "artwork/WuxiaBladeArtwork.h"
 #include "artwork/WuxiaBlinkEyesArtwork.h"
 #include "artwork/WuxiaCrescentArtwork.h"
@@ -31,6 +34,9 @@ namespace
         static const std::vector<Artwork> list {
             { "punkdog-shell.png", [] { return PunkDogShellArtwork::render(); } },
             { "punkdog-selection-endpoints.png", [] { return PunkDogClawArtwork::render(); } },
+            { "repair-mouse-base.png", [] { return RepairMouseBaseArtwork::render(); } },
+            { "repair-mouse-tail-1.png", [] { return RepairMouseTailArtwork::render(); } },
+            { "repair-mouse-blink-eyes.png", [] { return RepairMouseBlinkArtwork::render(); } },
             { "wuxia-character-base.png", [] { return WuxiaSwordswomanArtwork::render (false); } },
             { "wuxia-character-blink-eyes.png", [] { return WuxiaBlinkEyesArtwork::render(); } },
             { "wuxia-one-piece-blade-hilt-ratio.png", [] { return WuxiaBladeArtwork::render(); } },
