@@ -10,6 +10,9 @@
 #include "artwork/CassetteStatusStripArtwork.h"
 #include "artwork/PunkDogClawArtwork.h"
 #include "artwork/PunkDogShellArtwork.h"
+#include "artwork/RepairMouseBaseArtwork.h"
+#include "artwork/RepairMouseBlinkArtwork.h"
+#include "artwork/RepairMouseTailArtwork.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,6 +48,9 @@ namespace
             { "cassette-selection-boundary-cap.png", [] { return CassetteBoundaryCapArtwork::render(); } },
             { "cassette-status-strip.png", [] { return CassetteStatusStripArtwork::render(); } },
             { "cassette-knob.png", [] { return CassetteKnobArtwork::render(); } },
+            { "repair-mouse-base.png", [] { return RepairMouseBaseArtwork::render(); } },
+            { "repair-mouse-tail-1.png", [] { return RepairMouseTailArtwork::render(); } },
+            { "repair-mouse-blink-eyes.png", [] { return RepairMouseBlinkArtwork::render(); } },
         };
         return list;
     }
