@@ -8,6 +8,8 @@
 #include "artwork/CassetteReelArtwork.h"
 #include "artwork/CassetteSelectionHandleArtwork.h"
 #include "artwork/CassetteStatusStripArtwork.h"
+#include "artwork/LostIdolStatueArtwork.h"
+#include "artwork/LostIdolTearArtwork.h"
 #include "artwork/PunkDogClawArtwork.h"
 #include "artwork/PunkDogShellArtwork.h"
 #include "artwork/RepairMouseBaseArtwork.h"
@@ -48,6 +50,8 @@ namespace
             { "cassette-selection-boundary-cap.png", [] { return CassetteBoundaryCapArtwork::render(); } },
             { "cassette-status-strip.png", [] { return CassetteStatusStripArtwork::render(); } },
             { "cassette-knob.png", [] { return CassetteKnobArtwork::render(); } },
+            { "lost-idol-main.png", [] { return LostIdolStatueArtwork::render(); } },
+            { "lost-idol-tear-trace.png", [] { return LostIdolTearArtwork::render(); } },
             { "repair-mouse-base.png", [] { return RepairMouseBaseArtwork::render(); } },
             { "repair-mouse-tail-1.png", [] { return RepairMouseTailArtwork::render(); } },
             { "repair-mouse-blink-eyes.png", [] { return RepairMouseBlinkArtwork::render(); } },
