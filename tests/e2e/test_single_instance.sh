@@ -37,8 +37,8 @@ second_start --SKIN=PunkDog
 expect_code 0 "hand-over with --skin="
 wait_until 5 "Punk Dog after the hand-over" punkdog_size_shown
 [ "$(pgrep -c -f "^$APP")" -eq 1 ] || fail "more than one Orvelle process runs"
-second_start --skin=kal
-expect_code 0 "hand-over back to KAL"
+second_start --try-skin=kal
+expect_code 0 "hand-over back to KAL with --try-skin="
 wait_until 5 "KAL after the second hand-over" kal_size_shown
 
 # Save the last seconds: a burst played just before is in the file, at the asked length.
