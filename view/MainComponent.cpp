@@ -21,6 +21,7 @@ constexpr double previewSampleRate = 48000.0;
 constexpr int previewDeviceIdleTicks = 60;
 
 constexpr int resizeAxisUndecided = 0;
+constexpr int leftMouseButton = 1;
 constexpr int resizeAxisHorizontal = 1;
 constexpr int resizeAxisVertical = 2;
 
@@ -593,6 +594,47 @@ void MainComponent::beginWindowDrag (juce::Point<int> screenPosition)
     resizing = false;
     dragStartMouse = screenPosition;
     dragStartBounds = getTopLevelComponent()->getBounds();
+    dragRequestedBounds = dragStartBounds;
+
+    if (windowMoveCheck.verdict() == WindowMoveCheck::Verdict::ignored)
+        handWindowDragToWindowManager (screenPosition);
+}
+
+void MainComponent::checkWindowMoveHonoured()
+{
+    windowMoveCheckPending = false;
+    const auto actual = X11Platform::windowPositionOnScreen (*this);
+
+    if (! windowDragging || ! actual.has_value())
+        return;
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto verdict = windowMoveCheck.judge (displays.logicalToPhysical (dragStartBounds.getPosition()),
+                                                displays.logicalToPhysical (dragRequestedBounds.getPosition()), *actual);
+
+    if (verdict == WindowMoveCheck::Verdict::ignored)
+        handWindowDragToWindowManager (juce::Desktop::getMousePosition());
+    else if (verdict == WindowMoveCheck::Verdict::unknown)
+        scheduleWindowMoveCheck();
+}
+
+void MainComponent::scheduleWindowMoveCheck()
+{
+    windowMoveCheckPending = true;
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+    juce::Timer::callAfterDelay (WindowMoveCheck::settleMs, [safeThis]
+    {
+        if (safeThis != nullptr)
+            safeThis->checkWindowMoveHonoured();
+    });
+}
+
+void MainComponent::handWindowDragToWindowManager (juce::Point<int> screenPosition)
+{
+    const auto pointer = juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenPosition);
+
+    if (X11Platform::beginWindowManagerMove (*this, pointer, leftMouseButton))
+        windowDragging = false;
 }
 
 juce::Rectangle<int> MainComponent::snapToArea (juce::Rectangle<int> bounds, juce::Rectangle<int> area) noexcept
@@ -632,6 +674,10 @@ void MainComponent::moveWindowDrag (juce::Point<int> mouse)
     }
 
     getTopLevelComponent()->setBounds (bounds);
+    dragRequestedBounds = bounds;
+
+    if (! windowMoveCheckPending && windowMoveCheck.worthChecking (dragStartBounds.getPosition(), bounds.getPosition()))
+        scheduleWindowMoveCheck();
 }
 
 void MainComponent::beginWindowResize (juce::Point<int> screenPosition)

@@ -5,6 +5,7 @@
 #include "tools/SelectionPreviewPlayer.h"
 #include "view/ReplayWaveformComponent.h"
 #include "view/SkinWindowShape.h"
+#include "view/WindowMoveCheck.h"
 #include "view/StatusTextLog.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -102,6 +103,12 @@ public:
     void beginWindowDrag (juce::Point<int> screenPosition);
     /** Moves the window with the pointer now at this screen position, snapping to edges. */
     void moveWindowDrag (juce::Point<int> screenPosition);
+    /** Looks whether the window manager carried out the drag's first moves; hands the drag
+        over to it when it ignored them. */
+    void checkWindowMoveHonoured();
+    void scheduleWindowMoveCheck();
+    /** Lets the window manager move the window for the rest of this drag. */
+    void handWindowDragToWindowManager (juce::Point<int> screenPosition);
     /** A window rescale pressed at this screen position. */
     void beginWindowResize (juce::Point<int> screenPosition);
     /** Rescales the window with the pointer now at this screen position. */
@@ -176,6 +183,9 @@ private:
     int resizeAxis = 0;
     juce::Point<int> dragStartMouse;
     juce::Rectangle<int> dragStartBounds;
+    juce::Rectangle<int> dragRequestedBounds;
+    WindowMoveCheck windowMoveCheck;
+    bool windowMoveCheckPending = false;
 
     SkinFactory skinFactory;
     juce::MenuBarModel* popupMenuModel = nullptr;

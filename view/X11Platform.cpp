@@ -8,6 +8,8 @@
 namespace
 {
 constexpr int opaqueAlphaThreshold = 128;
+constexpr long moveResizeMove = 8;              // _NET_WM_MOVERESIZE_MOVE
+constexpr long sourceIndicationApplication = 1; // a normal application asked
 
 ::Display* display()
 {
@@ -257,4 +259,51 @@ bool X11Platform::clearBoundingShape (juce::Component& component)
     XShapeCombineMask (d, window, ShapeBounding, 0, 0, None, ShapeSet);
     XFlush (d);
     return true;
+}
+
+std::optional<juce::Point<int>> X11Platform::windowPositionOnScreen (juce::Component& component)
+{
+    auto* d = display();
+    const auto window = windowOf (component);
+
+    if (d == nullptr || window == 0)
+        return std::nullopt;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    ::Window child = 0;
+    int x = 0, y = 0;
+
+    if (XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &x, &y, &child) == 0)
+        return std::nullopt;
+
+    return juce::Point<int> { x, y };
+}
+
+bool X11Platform::beginWindowManagerMove (juce::Component& component, juce::Point<int> pointer, int button)
+{
+    auto* d = display();
+    const auto window = windowOf (component);
+
+    if (d == nullptr || window == 0)
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto root = DefaultRootWindow (d);
+
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (d, "_NET_WM_MOVERESIZE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = pointer.x;
+    event.xclient.data.l[1] = pointer.y;
+    event.xclient.data.l[2] = moveResizeMove;
+    event.xclient.data.l[3] = button;
+    event.xclient.data.l[4] = sourceIndicationApplication;
+
+    // The press gave this client an implicit grab; the window manager needs the pointer.
+    XUngrabPointer (d, CurrentTime);
+    const auto sent = XSendEvent (d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush (d);
+    return sent != 0;
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 /**
@@ -64,4 +65,14 @@ public:
 
     /** Gives the window its full rectangular bounding shape back. */
     static bool clearBoundingShape (juce::Component& component);
+
+    /** Where the X server has the window's top-left corner now, in root-window (physical)
+        pixels; nothing when there is no window. One round trip. */
+    static std::optional<juce::Point<int>> windowPositionOnScreen (juce::Component& component);
+
+    /** Hands a move of the window, started by pressing `button` at `pointer` (root-window
+        pixels) and still held, to the window manager (_NET_WM_MOVERESIZE): the pointer grab
+        is released so the window manager can take it, and it moves the window until the
+        button goes up. For window managers that ignore a client's own position requests. */
+    static bool beginWindowManagerMove (juce::Component& component, juce::Point<int> pointer, int button);
 };

@@ -100,6 +100,24 @@ start_openbox() {
   log "openbox running"
 }
 
+# start_weston: weston nested in the X server (its X11 backend, software rendering) with
+# XWayland; the program's windows then live on XWayland's display, which becomes DISPLAY,
+# while pointer input is given on WESTON_OUTPUT_DISPLAY (the X server weston draws into).
+start_weston() {
+  local runtime="$WORK/weston"
+  mkdir -p "$runtime"; chmod 700 "$runtime"
+  WESTON_OUTPUT_DISPLAY=$DISPLAY
+  env -u WAYLAND_DISPLAY HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
+    weston --backend=x11-backend.so --use-pixman --xwayland --idle-time=0 --socket=orvelle-test \
+      --width=1200 --height=760 --log="$WORK/weston.log" >"$WORK/weston.out" 2>&1 &
+  PIDS+=($!)
+  wait_until 15 "weston's XWayland display" grep -q 'xserver listening on display' "$WORK/weston.log"
+  export DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$WORK/weston.log" | tail -1)
+  # XWayland itself starts with its first client.
+  wait_until 15 "XWayland" xdpyinfo -display "$DISPLAY" >/dev/null 2>&1
+  log "weston on $WESTON_OUTPUT_DISPLAY, XWayland on $DISPLAY"
+}
+
 start_pulse() {
   local runtime="$WORK/pulse"
   mkdir -p "$runtime"
@@ -206,6 +224,12 @@ screenshot() { import -window root "$WORK/$1.png"; echo "$WORK/$1.png"; }
 # pixel <png> <x> <y> -> "R G B" (0..255)
 pixel() {
   convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)] %[fx:int(255*p{'"$2"','"$3"'}.g)] %[fx:int(255*p{'"$2"','"$3"'}.b)]\n' info:
+}
+
+# drag_on <display> x1 y1 x2 y2: a drag given on another X display (a nested compositor's).
+drag_on() {
+  local display="$1"; shift
+  DISPLAY="$display" drag "$@"
 }
 
 # Drags with the left button from (x1, y1) to (x2, y2) in small steps.
