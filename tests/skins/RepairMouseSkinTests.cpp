@@ -1,5 +1,6 @@
 #include "skins/RepairMouseSkin.h"
 #include "skins/SkinRegistry.h"
+#include "support/SkinTestScene.h"
 
 #include <gtest/gtest.h>
 
@@ -44,56 +45,35 @@ namespace
         return assets;
     }
 
-    struct Scene
+    /** The renderer at a width with its clock standing `seconds` in; by default between two
+        sparks, with the eyes open. */
+    struct Scene : skintest::SkinScene<RepairMouseWaveformRenderer>
     {
-        explicit Scene (const RepairMouseAssets& assets = testImages(), int width = designWidth) : renderer (assets)
+        explicit Scene (const RepairMouseAssets& assets = testImages(), int width = designWidth)
+            : skintest::SkinScene<RepairMouseWaveformRenderer> ({ designWidth, designHeight }, width, assets)
         {
-            renderer.setClockForTesting ([this] { return seconds * 1000.0; });
-            state.geometry = renderer.geometryFor ({ 0, 0, width, juce::roundToInt (width * designHeight / (double) designWidth) });
-            state.audioReceived = true;
-            peaks.assign ((size_t) (state.geometry.plotRight - state.geometry.plotLeft), { -0.8f, 0.8f, true });
-            state.peaks = &peaks;
+            setSeconds (6.2 * 1000.0 + 1.0);
         }
+
+        void setSeconds (double t) { now = t * 1000.0; }
 
         void select (int startX, int endX)
         {
-            state.hasSelection = true;
-            state.selectionStartX = startX;
-            state.selectionEndX = endX;
+            skintest::SkinScene<RepairMouseWaveformRenderer>::select (startX, endX, false);
             state.selectionStartSeconds = 12.5;
             state.selectionEndSeconds = 14.25;
             state.selectionDurationSeconds = 1.75;
         }
-
-        juce::Image render()
-        {
-            const auto b = state.geometry.bounds.getSmallestIntegerContainer();
-            juce::Image image (juce::Image::ARGB, b.getWidth(), b.getHeight(), true);
-            juce::Graphics g (image);
-            renderer.paint (g, state);
-            return image;
-        }
-
-        RepairMouseWaveformRenderer renderer;
-        ReplayWaveformRenderState state;
-        std::vector<RollingAudioBuffer::WaveformPeak> peaks;
-        double seconds = 1000.0 * 6.2 + 1.0;   // between sparks, eyes open
     };
 
-    bool colourNear (juce::Colour a, juce::Colour b, int tolerance)
+    /** Colour channels within `tolerance`, alpha ignored. */
+    bool rgbNear (juce::Colour a, juce::Colour b, int tolerance)
     {
         return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
                && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
     }
 
-    int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
-    {
-        int n = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                n += test (image.getPixelAt (x, y)) ? 1 : 0;
-        return n;
-    }
+    using skintest::countPixels;
 
     // The gauge at scale 1.
     const juce::Point<float> gauge { 101.7f, 161.7f };
@@ -192,15 +172,15 @@ TEST (RepairMouseSkin, ArtworkTailBehindBaseAndGaugeFaceOverTheDial)
     const auto image = scene.render();
 
     // Left half: the base hides the tail; right half (outside the tube): the tail shows.
-    EXPECT_TRUE (colourNear (image.getPixelAt (40, 400), baseGrey, 2));
-    EXPECT_TRUE (colourNear (image.getPixelAt (1100, 40), tailRed, 2));
+    EXPECT_TRUE (rgbNear (image.getPixelAt (40, 400), baseGrey, 2));
+    EXPECT_TRUE (rgbNear (image.getPixelAt (1100, 40), tailRed, 2));
     // The gauge face covers the dial, the hub sits in its middle.
-    EXPECT_TRUE (colourNear (image.getPixelAt (112, 172), gaugeFace, 2));
-    EXPECT_TRUE (colourNear (image.getPixelAt (101, 161), brassDark, 30));
+    EXPECT_TRUE (rgbNear (image.getPixelAt (112, 172), gaugeFace, 2));
+    EXPECT_TRUE (rgbNear (image.getPixelAt (101, 161), brassDark, 30));
     // Glass over the tube: darker than the bare base next to it, clipped to the rounded tube.
     const auto glassPixel = image.getPixelAt (300, 200);
     EXPECT_LT (glassPixel.getBrightness(), baseGrey.getBrightness());
-    EXPECT_TRUE (colourNear (image.getPixelAt (219, 178), baseGrey, 2)) << "outside the rounded corner";
+    EXPECT_TRUE (rgbNear (image.getPixelAt (219, 178), baseGrey, 2)) << "outside the rounded corner";
 }
 
 TEST (RepairMouseSkin, NeedleRestsWhilePausedAndSwaysWhileCapturing)
@@ -224,16 +204,16 @@ TEST (RepairMouseSkin, NeedleRestsWhilePausedAndSwaysWhileCapturing)
 
     // Drawn: paused it points (almost) straight up whatever the time; running it leans.
     Scene scene;
-    scene.seconds = 1.1466;
+    scene.setSeconds (1.1466);
     scene.state.capturePaused = true;
     auto image = scene.render();
-    EXPECT_TRUE (colourNear (pixelOnNeedle (image, -1.58f), needleRed, 40));
-    EXPECT_FALSE (colourNear (pixelOnNeedle (image, -1.2930f), needleRed, 60));
+    EXPECT_TRUE (rgbNear (pixelOnNeedle (image, -1.58f), needleRed, 40));
+    EXPECT_FALSE (rgbNear (pixelOnNeedle (image, -1.2930f), needleRed, 60));
 
     scene.state.capturePaused = false;
     image = scene.render();
-    EXPECT_TRUE (colourNear (pixelOnNeedle (image, -1.2930f), needleRed, 40));
-    EXPECT_FALSE (colourNear (pixelOnNeedle (image, -1.58f), needleRed, 60));
+    EXPECT_TRUE (rgbNear (pixelOnNeedle (image, -1.2930f), needleRed, 40));
+    EXPECT_FALSE (rgbNear (pixelOnNeedle (image, -1.58f), needleRed, 60));
 }
 
 TEST (RepairMouseSkin, EyesCloseForAThirdOfASecondEveryFivePointSevenSeconds)
@@ -252,15 +232,15 @@ TEST (RepairMouseSkin, EyesCloseForAThirdOfASecondEveryFivePointSevenSeconds)
         EXPECT_EQ (RepairMouseWaveformRenderer::isBlinking (c.t, c.paused), c.closed) << c.t;
 
         Scene scene;
-        scene.seconds = c.t;
+        scene.setSeconds (c.t);
         scene.state.capturePaused = c.paused;
         const auto image = scene.render();
         // The blink rectangle (854.07, 184.82, 83.80, 47.64) is covered exactly.
         const auto covered = countPixels (image, { 855, 186, 82, 46 },
-                                          [] (juce::Colour p) { return colourNear (p, blinkGreen, 2); });
+                                          [] (juce::Colour p) { return rgbNear (p, blinkGreen, 2); });
         EXPECT_EQ (covered, c.closed ? 82 * 46 : 0) << c.t;
-        EXPECT_FALSE (colourNear (image.getPixelAt (853, 200), blinkGreen, 60)) << c.t;
-        EXPECT_FALSE (colourNear (image.getPixelAt (939, 200), blinkGreen, 60)) << c.t;
+        EXPECT_FALSE (rgbNear (image.getPixelAt (853, 200), blinkGreen, 60)) << c.t;
+        EXPECT_FALSE (rgbNear (image.getPixelAt (939, 200), blinkGreen, 60)) << c.t;
     }
 }
 
@@ -292,7 +272,7 @@ TEST (RepairMouseSkin, SparksVisitThreePointsInStagesAndStopWhilePaused)
     const auto brightAt = [] (double t, bool paused, juce::Point<int> p)
     {
         Scene scene;
-        scene.seconds = t;
+        scene.setSeconds (t);
         scene.state.capturePaused = paused;
         const auto pixel = scene.render().getPixelAt (p.x, p.y);
         return pixel.getGreen() > 150 && pixel.getRed() > 180;
@@ -322,7 +302,7 @@ TEST (RepairMouseSkin, SelectionBandHandlesAndReadout)
 
         // A brass handle reaches 9 design pixels above the tube at the start column.
         const auto handlePixel = image.getPixelAt (400, 171);
-        EXPECT_EQ (! colourNear (handlePixel, baseGrey, 3), c.handles) << c.what;
+        EXPECT_EQ (! rgbNear (handlePixel, baseGrey, 3), c.handles) << c.what;
         // The band lights the glass between the handles.
         const auto bandPixel = image.getPixelAt (500, 190);
         EXPECT_EQ (bandPixel.getBlue() > 90, c.handles) << c.what;
@@ -389,11 +369,11 @@ TEST (RepairMouseSkin, WithoutImagesOrPeaksTheTubeAndLabelsStillDraw)
 {
     Scene scene (noImages(), 580);
     scene.state.peaks = nullptr;
-    scene.seconds = 5.2;   // mid-blink: the missing blink picture is skipped
+    scene.setSeconds (5.2);   // mid-blink: the missing blink picture is skipped
     const auto image = scene.render();
     EXPECT_EQ (image.getPixelAt (20, 20).getAlpha(), 0);
     EXPECT_GT (image.getPixelAt (150, 100).getAlpha(), 0) << "glass";
-    EXPECT_TRUE (colourNear (image.getPixelAt (56, 86), gaugeFace, 2)) << "gauge face";
+    EXPECT_TRUE (rgbNear (image.getPixelAt (56, 86), gaugeFace, 2)) << "gauge face";
     EXPECT_GT (countPixels (image, { 109, 154, 25, 8 }, [] (juce::Colour c) { return c.getAlpha() > 100; }), 5) << "-60s";
 }
 
@@ -406,7 +386,7 @@ TEST (RepairMouseSkin, ResizeGripIsABrassDiscWithThreeStrokes)
         skin.paintResizeHandle (g, { 0.0f, 0.0f, 48.0f, 48.0f }, 2.0f);
     }
     // Disc from (22, 22) to (44, 44); the longest stroke from (28, 46) to (46, 28).
-    EXPECT_TRUE (colourNear (image.getPixelAt (30, 30), brassDark, 6));
+    EXPECT_TRUE (rgbNear (image.getPixelAt (30, 30), brassDark, 6));
     EXPECT_GT (image.getPixelAt (30, 30).getAlpha(), 200);
     EXPECT_GT (image.getPixelAt (37, 37).getGreen(), 120) << "a light stroke crosses the disc";
     EXPECT_EQ (image.getPixelAt (10, 10).getAlpha(), 0);
