@@ -21,7 +21,8 @@ sox -n -r 48000 -c 2 -b 16 "$WORK/tone.wav" synth 600 sine 330 vol 0.4
 paplay -d "$SINK" "$WORK/tone.wav" &
 PIDS+=($!)
 
-# measure <program arguments...>: "CPU-percent-of-one-core peak-RSS-MB" over the measured time.
+# measure <program arguments...>: sets CPU (percent of one core) and MB (largest resident
+# size) of the running program over the measured time.
 measure() {
   start_app "$@" >/dev/null
   sleep "$SETTLE_SECONDS"
@@ -30,16 +31,18 @@ measure() {
   for _ in $(seq "$SECONDS_MEASURED"); do
     sleep 1
     rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$APP_PID/status")
-    [ "$rss" -gt "$peak" ] && peak=$rss
+    if [ "$rss" -gt "$peak" ]; then peak=$rss; fi
   done
   after=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
   kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true
-  awk -v t=$(( after - before )) -v hz="$TICKS" -v s="$SECONDS_MEASURED" -v kb="$peak" \
-    'BEGIN { printf "%.2f %.1f", 100 * t / hz / s, kb / 1024 }'
+  CPU=$(awk -v t=$(( after - before )) -v hz="$TICKS" -v s="$SECONDS_MEASURED" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
+  MB=$(awk -v kb="$peak" 'BEGIN { printf "%.1f", kb / 1024 }')
 }
 
-read -r kal_cpu kal_mb < <(measure --skin=kal)
-read -r mouse_cpu mouse_mb < <(measure --try-skin=repairmouse)
+measure --skin=kal
+kal_cpu=$CPU kal_mb=$MB
+measure --try-skin=repairmouse
+mouse_cpu=$CPU mouse_mb=$MB
 awk -v kc="$kal_cpu" -v km="$kal_mb" -v mc="$mouse_cpu" -v mm="$mouse_mb" -v s="$SECONDS_MEASURED" 'BEGIN {
   printf "Over %d s at scale 0.5: KAL %.2f %% of one core, %.1f MB; Repair Mouse %.2f %% (%.2f x KAL) [target 5 %%: %s], %.1f MB (%.2f x KAL) [target 120 MB: %s]\n",
          s, kc, km, mc, (kc > 0 ? mc / kc : 0), (mc <= 5 ? "met" : "MISSED"), mm, (km > 0 ? mm / km : 0), (mm <= 120 ? "met" : "MISSED")

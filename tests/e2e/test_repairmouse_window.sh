@@ -21,11 +21,12 @@ wait_for_status "ALWAYS LISTENING"
 read_geometry
 [ "$WW $WH" = "580 224" ] || fail "Repair Mouse should open at 580 x 224, got $WW x $WH"
 
-# The tone reaches the newest end of the tube: bright waveform over the dark glass.
-design_point 736 230
-NEW_X=$DX; NEW_Y=$DY
-waveform_shows() { read -r r g b < <(pixel "$(screenshot audio)" $NEW_X $NEW_Y); [ $((r + g + b)) -gt 300 ]; }
-wait_until 15 "the waveform in the tube" waveform_shows
+# The audio captured since the start fills the tube from its newest end: wait until the
+# tone's bright waveform reaches design x 650 (about 11 s of the 60 s across the tube).
+design_point 650 232
+AUDIO_X=$DX; AUDIO_Y=$DY
+waveform_shows() { read -r r g b < <(pixel "$(screenshot audio)" $AUDIO_X $AUDIO_Y); [ $((r + g + b)) -gt 300 ]; }
+wait_until 40 "the waveform in the tube" waveform_shows
 log "waveform in the tube"
 
 # Without a selection the sketch book is hidden: a click there opens nothing.
@@ -38,11 +39,11 @@ sleep 1
 ! xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1 || fail "a save dialog opened without a selection"
 
 # Drag across the tube: the band lights the glass and the status line describes the selection.
-design_point 590 190
+design_point 700 190
 BAND_X=$DX; BAND_Y=$DY
 read -r r0 g0 b0 < <(pixel "$(screenshot before)" $BAND_X $BAND_Y)
-design_point 470 242; FROM_X=$DX; ROW_Y=$DY
-design_point 700 242; TO_X=$DX
+design_point 665 242; FROM_X=$DX; ROW_Y=$DY
+design_point 735 242; TO_X=$DX
 drag $FROM_X $ROW_Y $TO_X $ROW_Y
 DESCRIPTION=$(last_status)
 log "selection: $DESCRIPTION"

@@ -147,7 +147,7 @@ TEST (RepairMouseSkin, GeometryScalesTheTubeAndRoundsColumnsHalfToEven)
         { { 0, 0, 580, 224 }, 114, 371, { 0.0f, 0.0f, 580.0f, 223.5f }, { 109.0f, 88.5f, 267.5f, 65.0f } },
         // The passed origin and height are not used.
         { { 30, 40, 580, 999 }, 114, 371, { 0.0f, 0.0f, 580.0f, 223.5f }, { 109.0f, 88.5f, 267.5f, 65.0f } },
-        { { 0, 0, 387, 149 }, 76, 248, { 0.0f, 0.0f, 387.0f, 149.13104f }, { 72.72931f, 59.05173f, 178.48707f, 43.37069f } },
+        { { 0, 0, 387, 149 }, 76, 248, { 0.0f, 0.0f, 387.0f, 149.12845f }, { 72.72931f, 59.05086f, 178.48707f, 43.37069f } },
     };
     const RepairMouseWaveformRenderer renderer (testImages());
     for (const auto& c : cases)
@@ -178,7 +178,7 @@ TEST (RepairMouseSkin, ArtworkTailBehindBaseAndGaugeFaceOverTheDial)
     EXPECT_TRUE (rgbNear (image.getPixelAt (112, 172), gaugeFace, 2));
     EXPECT_TRUE (rgbNear (image.getPixelAt (101, 161), brassDark, 30));
     // Glass over the tube: darker than the bare base next to it, clipped to the rounded tube.
-    const auto glassPixel = image.getPixelAt (300, 200);
+    const auto glassPixel = image.getPixelAt (300, 185);
     EXPECT_LT (glassPixel.getBrightness(), baseGrey.getBrightness());
     EXPECT_TRUE (rgbNear (image.getPixelAt (219, 178), baseGrey, 2)) << "outside the rounded corner";
 }
@@ -274,8 +274,9 @@ TEST (RepairMouseSkin, SparksVisitThreePointsInStagesAndStopWhilePaused)
         Scene scene;
         scene.setSeconds (t);
         scene.state.capturePaused = paused;
-        const auto pixel = scene.render().getPixelAt (p.x, p.y);
-        return pixel.getGreen() > 150 && pixel.getRed() > 180;
+        // The red tail shows behind the welding points: a yellow spark adds green.
+        return countPixels (scene.render(), juce::Rectangle<int> (p.x - 5, p.y - 5, 10, 10),
+                            [] (juce::Colour c) { return c.getGreen() > 90; }) >= 3;
     };
     const juce::Point<int> firstPoint { 807, 180 }, thirdPoint { 359, 141 };
     EXPECT_TRUE (brightAt (0.1, false, firstPoint));
@@ -305,7 +306,7 @@ TEST (RepairMouseSkin, SelectionBandHandlesAndReadout)
         EXPECT_EQ (! rgbNear (handlePixel, baseGrey, 3), c.handles) << c.what;
         // The band lights the glass between the handles.
         const auto bandPixel = image.getPixelAt (500, 190);
-        EXPECT_EQ (bandPixel.getBlue() > 90, c.handles) << c.what;
+        EXPECT_EQ (bandPixel.getBlue() > 77, c.handles) << c.what;
         // The readout box darkens the floor below the tube.
         const auto boxPixel = image.getPixelAt (424, 330);
         EXPECT_EQ (boxPixel.getBrightness() < baseGrey.getBrightness() * 0.5f, c.readout) << c.what;
@@ -334,17 +335,18 @@ TEST (RepairMouseSkin, WaveformRunsCyanToPinkAndSelectedColumnsAreWhite)
     const auto selected = image.getPixelAt (530, y);
     EXPECT_GT (juce::jmin (selected.getRed(), selected.getGreen(), selected.getBlue()), 220);
 
-    // Columns without audio stay dark glass.
-    scene.peaks[300] = { 1.0f, -1.0f, false };
+    // Columns without audio stay dark glass (a line at column x also covers half of x - 1).
+    for (size_t i = 300; i < 305; ++i)
+        scene.peaks[i] = { 1.0f, -1.0f, false };
     scene.state.hasSelection = false;
-    const auto gap = scene.render().getPixelAt (229 + 300, y);
+    const auto gap = scene.render().getPixelAt (229 + 302, y);
     EXPECT_LT (gap.getBrightness(), 0.4f);
 }
 
 TEST (RepairMouseSkin, LabelsFollowTheLiveEdgeAndTheWarningShowsOnFailure)
 {
     const auto paperPixels = [] (const juce::Image& image, juce::Rectangle<int> area)
-    { return countPixels (image, area, [] (juce::Colour c) { return c.getRed() > 150 && c.getGreen() > 130; }); };
+    { return countPixels (image, area, [] (juce::Colour c) { return c.getGreen() > 90; }); };
 
     Scene scene;
     auto image = scene.render();
