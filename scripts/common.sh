@@ -2,6 +2,15 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${ORVELLE_JOBS:-$(nproc)}"
 
+# ccache (installed by scripts/setup) keeps compiled objects between builds and between
+# checkouts of the project; paths inside the checkout are hashed relative to it.
+if command -v ccache >/dev/null 2>&1; then
+  export CMAKE_C_COMPILER_LAUNCHER="${CMAKE_C_COMPILER_LAUNCHER:-ccache}"
+  export CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}"
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+  export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+fi
+
 configure_and_build() {
   local preset="$1"; shift
   cmake --preset "$preset" -S "$ROOT" > "$ROOT/build/$preset-configure.log" 2>&1 ||

@@ -116,9 +116,11 @@ else
   [ "$WW $WH" = "580 109" ] || fail "the menu should switch back to KAL, got $WW x $WH"
 fi
 
-# The help box from the second menu.
+# The help box from the second menu. (Rest on its row until the skin submenu, which opened
+# under the pointer first, has given way to the help submenu; a loaded machine is slow.)
 open_menu
-xdotool mousemove $((MX + 30)) $((MY + 32)); sleep 0.5
+xdotool mousemove $((MX + 30)) $((MY + 32)); sleep 1
+xdotool mousemove $((MX + 60)) $((MY + 33)); sleep 0.8
 xdotool mousemove $((MX + 150)) $((MY + 32)); sleep 0.4
 xdotool click 1
 wait_until 10 "the help box" sh -c 'xdotool search --onlyvisible --name "使用说明" >/dev/null 2>&1'
