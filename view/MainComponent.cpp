@@ -6,6 +6,7 @@
 #include "view/X11Platform.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -30,6 +31,15 @@ const juce::String previewingSelection ("PREVIEWING SELECTION");
 const juce::String selectAudioFirst ("SELECT AUDIO FIRST");
 const juce::String previewUnavailable ("PREVIEW AUDIO UNAVAILABLE");
 const juce::String captureErrorPrefix ("CAPTURE ERROR: ");
+const char* const quitItemTextUtf8 = "退出";
+
+// The context-menu key reaches JUCE on this platform as a key state change only.
+const int contextMenuKeyCode = 0x67 | 0x10000000;   // XK_Menu, in JUCE's extended-key form
+
+double nowMilliseconds()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
 
 struct SkinCommand
 {
@@ -89,6 +99,9 @@ void MainComponent::initialise (SkinId initialSkin)
     setSkin (initialSkin);
 
     addAndMakeVisible (waveformView, 0);
+    // Presses on the waveform also reach this component: a right-click opens the menu, and
+    // any press ends an error message.
+    waveformView.addMouseListener (this, false);
     if (decoration != nullptr && decoration->getParentComponent() != this)
         addAndMakeVisible (*decoration);
 
@@ -133,10 +146,13 @@ void MainComponent::installCallbacks()
         if (safeThis == nullptr)
             return;
 
+        const auto failure = state == AudioCaptureEngine::State::Failed ? captureErrorPrefix + text : juce::String();
+        safeThis->repaintMessagePlate (safeThis->messagePlate.setLastingError (failure));
+
         if (state == AudioCaptureEngine::State::Running)
             safeThis->setStatusText (alwaysListening);
         else if (state == AudioCaptureEngine::State::Failed)
-            safeThis->setStatusText (captureErrorPrefix + text);
+            safeThis->setStatusText (failure);
         else
             safeThis->repaint();
     });
@@ -146,7 +162,7 @@ void MainComponent::installCallbacks()
         if (safeThis == nullptr)
             return;
 
-        safeThis->setStatusText (safeThis->waveformView.getSelectionDescription());
+        safeThis->setSteadyStatusText (safeThis->waveformView.getSelectionDescription());
         safeThis->updateConditionalSkinControls();
     };
 
@@ -247,7 +263,7 @@ void MainComponent::setSkin (SkinId newId)
         juce::MessageManager::callAsync ([safeThis]
         {
             if (safeThis != nullptr && safeThis->isShowing())
-                safeThis->waveformView.grabKeyboardFocus();
+                safeThis->grabKeyboardFocus();
         });
     }
 
@@ -358,8 +374,47 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::paintOverChildren (juce::Graphics& g)
 {
-    if (skin != nullptr)
-        skin->paintResizeHandle (g, resizeHandleBounds().toFloat(), currentScale());
+    if (skin == nullptr)
+        return;
+
+    skin->paintResizeHandle (g, resizeHandleBounds().toFloat(), currentScale());
+
+    if (skinShowsMessagePlate())
+        messagePlate.paint (g, messagePlateArea(), getLocalBounds(), currentScale());
+}
+
+bool MainComponent::skinShowsMessagePlate() const noexcept
+{
+    return skin != nullptr && ! skin->paintsStatusText();
+}
+
+juce::Rectangle<int> MainComponent::messagePlateArea() const
+{
+    return skin != nullptr ? scaledSkinBounds (skin->messagePlateArea()) : juce::Rectangle<int>();
+}
+
+juce::Rectangle<int> MainComponent::getMessagePlateBounds() const
+{
+    if (! skinShowsMessagePlate())
+        return {};
+
+    return messagePlate.plateBounds (messagePlateArea(), getLocalBounds(), currentScale());
+}
+
+juce::String MainComponent::getMessagePlateText() const
+{
+    return skinShowsMessagePlate() ? messagePlate.visibleText() : juce::String();
+}
+
+void MainComponent::repaintMessagePlate (bool changed)
+{
+    if (! changed)
+        return;
+
+    // The old plate's pixels and the new one's.
+    repaint (paintedPlateBounds);
+    paintedPlateBounds = getMessagePlateBounds();
+    repaint (paintedPlateBounds);
 }
 
 void MainComponent::resized()
@@ -479,7 +534,9 @@ void MainComponent::timerCallback()
     closeIdlePreviewDevice();
     watchNativeWindow();
     updateWindowClickThrough();
-    windowShape.update (*this, skin != nullptr && skin->usesPerPixelWindowHitTest(), resizeHandle.getBounds());
+    // The shape is the painted pixels alone: the skin paints its whole grip, so a grip area
+    // forced into the shape would show as a black square.
+    windowShape.update (*this, skin != nullptr && skin->usesPerPixelWindowHitTest());
 
     const auto activity = viewHasSelection() ? SkinActivityState::selecting
                         : captureEngine.getState() == AudioCaptureEngine::State::Running ? SkinActivityState::listening
@@ -495,6 +552,7 @@ void MainComponent::timerCallback()
     }
 
     repaintStatusStrip();
+    repaintMessagePlate (messagePlate.update (nowMilliseconds()));
 }
 
 void MainComponent::repaintStatusStrip()
@@ -514,9 +572,20 @@ void MainComponent::repaintStatusStrip()
 
 void MainComponent::setStatusText (const juce::String& newText)
 {
+    setSteadyStatusText (newText);
+    repaintMessagePlate (messagePlate.show (newText, nowMilliseconds()));
+}
+
+void MainComponent::setSteadyStatusText (const juce::String& newText)
+{
     statusText = newText;
     statusLog.record (newText);
     repaint();
+}
+
+void MainComponent::noteUserAction()
+{
+    repaintMessagePlate (messagePlate.dismissErrors());
 }
 
 //==============================================================================
@@ -531,12 +600,22 @@ MainComponent::ControlTarget* MainComponent::findControl (const juce::Component*
 
 void MainComponent::mouseDown (const juce::MouseEvent& event)
 {
+    noteUserAction();
+
+    // A right-click anywhere is the menu, and nothing else.
+    popupPress = event.mods.isPopupMenu();
+    if (popupPress)
+    {
+        showContextMenu (true);
+        return;
+    }
+
+    if (event.eventComponent == &waveformView)
+        return;   // the view handles its own presses
+
     if (event.eventComponent == &dragHandle)
     {
-        if (event.mods.isPopupMenu())
-            showSkinMenu();
-        else
-            beginWindowDrag (event.getScreenPosition());
+        beginWindowDrag (event.getScreenPosition());
         return;
     }
 
@@ -557,6 +636,9 @@ void MainComponent::mouseDown (const juce::MouseEvent& event)
 
 void MainComponent::mouseDrag (const juce::MouseEvent& event)
 {
+    if (popupPress || event.eventComponent == &waveformView)
+        return;
+
     if (windowDragging)
         continueWindowDrag (event);
     else if (resizing)
@@ -565,6 +647,9 @@ void MainComponent::mouseDrag (const juce::MouseEvent& event)
 
 void MainComponent::mouseUp (const juce::MouseEvent& event)
 {
+    if (std::exchange (popupPress, false) || event.eventComponent == &waveformView)
+        return;
+
     const auto action = pressedAction;
     const bool releasedInside = pressedControlComponent != nullptr
                              && event.eventComponent == pressedControlComponent
@@ -582,6 +667,9 @@ void MainComponent::mouseUp (const juce::MouseEvent& event)
 
 void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
+    if (event.eventComponent == &waveformView)
+        return;
+
     if (auto* control = findControl (event.eventComponent); control != nullptr && control->action == SkinControlAction::cycleWaveScale)
         setStatusText (timesText ("WAVEFORM DISPLAY ", waveformView.adjustWaveformDisplayScaleFromWheel (wheel)));
 }
@@ -673,22 +761,47 @@ void MainComponent::continueWindowResize (juce::Point<int> screenPosition)
 }
 
 //==============================================================================
-void MainComponent::showSkinMenu()
+juce::PopupMenu MainComponent::createContextMenu() const
 {
-    if (popupMenuModel == nullptr)
+    juce::PopupMenu menu;
+
+    if (popupMenuModel != nullptr)
+    {
+        const auto names = popupMenuModel->getMenuBarNames();
+
+        for (int index = 0; index < names.size(); ++index)
+            menu.addSubMenu (names[index], popupMenuModel->getMenuForIndex (index, names[index]));
+    }
+
+    if (commandManager != nullptr)
+    {
+        menu.addSeparator();
+        menu.addCommandItem (commandManager, juce::StandardApplicationCommandIDs::quit,
+                             juce::String::fromUTF8 (quitItemTextUtf8));
+    }
+
+    return menu;
+}
+
+void MainComponent::showContextMenu (bool atMousePosition)
+{
+    if (popupMenuModel == nullptr || contextMenuOpen)
         return;
 
-    juce::PopupMenu menu;
     const auto names = popupMenuModel->getMenuBarNames();
+    auto options = juce::PopupMenu::Options().withTargetComponent (&dragHandle);
+    if (atMousePosition)
+        options = options.withMousePosition();
 
-    for (int index = 0; index < names.size(); ++index)
-        menu.addSubMenu (names[index], popupMenuModel->getMenuForIndex (index, names[index]));
-
+    contextMenuOpen = true;
     juce::Component::SafePointer<MainComponent> safeThis (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&dragHandle).withMousePosition(),
-                        [safeThis, names] (int result)
+    createContextMenu().showMenuAsync (options, [safeThis, names] (int result)
     {
-        if (safeThis == nullptr || safeThis->popupMenuModel == nullptr || result == 0)
+        if (safeThis == nullptr)
+            return;
+
+        safeThis->contextMenuOpen = false;
+        if (safeThis->popupMenuModel == nullptr || result == 0)
             return;
 
         // Command items were already carried out by the menu itself.
@@ -760,9 +873,35 @@ void MainComponent::togglePause()
     setStatusText (captureEngine.isPaused() ? samplerPaused : alwaysListening);
 }
 
+bool MainComponent::keyStateChanged (bool isKeyDown)
+{
+    // Every key goes down here before it is pressed (modifiers alone do not come here).
+    if (isKeyDown)
+        noteUserAction();
+
+    const bool menuKeyNowDown = juce::KeyPress::isKeyCurrentlyDown (contextMenuKeyCode);
+    const bool menuKeyPressed = menuKeyNowDown && ! menuKeyDown;
+    menuKeyDown = menuKeyNowDown;
+
+    if (menuKeyPressed)
+    {
+        showContextMenu (false);
+        return true;
+    }
+
+    return false;
+}
+
 bool MainComponent::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
+
+    // Shift+F10 is the context-menu key's usual stand-in.
+    if (key.getKeyCode() == juce::KeyPress::F10Key && mods.isShiftDown())
+    {
+        showContextMenu (false);
+        return true;
+    }
 
     if (key.getKeyCode() == juce::KeyPress::spaceKey)
     {

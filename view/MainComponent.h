@@ -5,6 +5,7 @@
 #include "tools/SelectionPreviewPlayer.h"
 #include "view/ReplayWaveformComponent.h"
 #include "view/SkinWindowShape.h"
+#include "view/StatusMessagePlate.h"
 #include "view/StatusTextLog.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -67,8 +68,16 @@ public:
 
     /** Remembers the manager, registers the skin commands and routes their keys. Once. */
     void attachCommandManager (juce::ApplicationCommandManager& manager);
-    /** The menus offered by right-clicking the drag handle (not owned; may be null). */
+    /** The menus offered by a right-click anywhere on the window or the context-menu key
+        (not owned; may be null). */
     void setPopupMenuModel (juce::MenuBarModel* model) noexcept { popupMenuModel = model; }
+    /** The right-click menu: one submenu per menu of the model, then "退出" (Ctrl+Q) when a
+        command manager is attached. */
+    juce::PopupMenu createContextMenu() const;
+    /** Shows the right-click menu at the pointer, or at the drag handle (for the key). */
+    void showContextMenu (bool atMousePosition);
+    /** True while the right-click menu is open. */
+    bool isContextMenuOpen() const noexcept { return contextMenuOpen; }
 
     /** Plays the selection once through the preview device; nothing without a selection. */
     void previewSelection();
@@ -77,6 +86,11 @@ public:
     //==============================================================================
     // Read access for the application and tests.
     const juce::String& getStatusText() const noexcept { return statusText; }
+    /** The transient message drawn over the skin (empty text when none, or when the skin
+        paints the status text itself). */
+    juce::String getMessagePlateText() const;
+    /** Where the message plate is drawn now, in this component's pixels (empty when none). */
+    juce::Rectangle<int> getMessagePlateBounds() const;
     ReplayWaveformComponent& getWaveformView() noexcept { return waveformView; }
     AudioCaptureEngine& getCaptureEngine() noexcept { return captureEngine; }
     /** The preview output device; open only while previews play (and shortly after). */
@@ -128,6 +142,7 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
 
     /** The 30 Hz tick; public so tests can step it. */
     void timerCallback() override;
@@ -138,7 +153,14 @@ private:
     void openPreviewDevice();
     /** Message thread: closes the output device once no preview has played for a while. */
     void closeIdlePreviewDevice();
+    /** Sets the status line; a result or an error also goes on the message plate. */
     void setStatusText (const juce::String& newText);
+    /** Sets a steady status line (a selection's description): the plate keeps its message. */
+    void setSteadyStatusText (const juce::String& newText);
+    void noteUserAction();
+    void repaintMessagePlate (bool changed);
+    juce::Rectangle<int> messagePlateArea() const;
+    bool skinShowsMessagePlate() const noexcept;
     void togglePause();
     bool viewHasSelection() const noexcept;
     int designWidth() const noexcept;
@@ -146,7 +168,6 @@ private:
     SkinResizeLimits resizeLimits() const noexcept;
     void repaintStatusStrip();
     void watchNativeWindow();
-    void showSkinMenu();
     ControlTarget* findControl (const juce::Component* component) noexcept;
 
     AudioCaptureEngine captureEngine;
@@ -186,6 +207,11 @@ private:
     bool paintedSelectionFlag = false;
     SkinWindowShape windowShape;
     StatusTextLog statusLog;
+    StatusMessagePlate messagePlate;
+    juce::Rectangle<int> paintedPlateBounds;
+    bool contextMenuOpen = false;
+    bool menuKeyDown = false;
+    bool popupPress = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

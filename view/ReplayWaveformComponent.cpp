@@ -7,6 +7,7 @@
 #include "view/SystemFileDragSource.h"
 
 #include <cmath>
+#include <utility>
 #include <system_error>
 #include <thread>
 
@@ -487,6 +488,11 @@ void ReplayWaveformComponent::panDragTo (int x)
 
 void ReplayWaveformComponent::mouseDown (const juce::MouseEvent& event)
 {
+    // A right-click belongs to the window's menu (the host listens for it).
+    popupPress = event.mods.isPopupMenu();
+    if (popupPress)
+        return;
+
     grabKeyboardFocus();
     dragOutArmed = false;
     externalDragStarted = false;
@@ -581,6 +587,9 @@ void ReplayWaveformComponent::extendSelectionTo (int x)
 
 void ReplayWaveformComponent::mouseDrag (const juce::MouseEvent& event)
 {
+    if (popupPress)
+        return;
+
     updateMouseCursor (event.getPosition());
 
     if (panDragging)
@@ -607,6 +616,9 @@ void ReplayWaveformComponent::mouseDrag (const juce::MouseEvent& event)
 
 void ReplayWaveformComponent::mouseUp (const juce::MouseEvent& event)
 {
+    if (std::exchange (popupPress, false))
+        return;
+
     panDragging = false;
     dragOutArmed = false;
     selecting = false;
