@@ -39,7 +39,7 @@ namespace
     const juce::Rectangle<float> bar { 634.7728f, 266.7808f, 36.7126f, 146.6999f };
     const juce::Rectangle<float> leftLabel { 204.0f, 382.0f, 46.0f, 18.0f };
     const juce::Rectangle<float> rightLabel { 925.0f, 382.0f, 54.0f, 18.0f };
-    const juce::Rectangle<int> messagePlate { 252, 360, 670, 40 };   // the plot's lower edge, between its labels
+    const juce::Rectangle<int> messagePlate { 200, 360, 776, 40 };   // the plot's lower edge, as wide as the plot
 
     // Areas that hold whole groups of layers, for skipping what a repaint does not touch.
     const juce::Rectangle<float> plotLayers { 186.0f, 266.0f, 803.0f, 148.0f };   // plot, claws, bar

@@ -380,7 +380,7 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
     skin->paintResizeHandle (g, resizeHandleBounds().toFloat(), currentScale());
 
     if (skinShowsMessagePlate())
-        messagePlate.paint (g, messagePlateArea(), getLocalBounds(), currentScale());
+        messagePlate.paint (g, messagePlateArea(), messagePlateLimits(), currentScale());
 }
 
 bool MainComponent::skinShowsMessagePlate() const noexcept
@@ -393,12 +393,20 @@ juce::Rectangle<int> MainComponent::messagePlateArea() const
     return skin != nullptr ? scaledSkinBounds (skin->messagePlateArea()) : juce::Rectangle<int>();
 }
 
+juce::Rectangle<int> MainComponent::messagePlateLimits() const
+{
+    // As wide as the skin's plate area (a long text wraps rather than leave the skin's
+    // outline), as high as the window.
+    const auto area = messagePlateArea();
+    return getLocalBounds().withX (area.getX()).withWidth (area.getWidth()).getIntersection (getLocalBounds());
+}
+
 juce::Rectangle<int> MainComponent::getMessagePlateBounds() const
 {
     if (! skinShowsMessagePlate())
         return {};
 
-    return messagePlate.plateBounds (messagePlateArea(), getLocalBounds(), currentScale());
+    return messagePlate.plateBounds (messagePlateArea(), messagePlateLimits(), currentScale());
 }
 
 juce::String MainComponent::getMessagePlateText() const

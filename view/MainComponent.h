@@ -160,6 +160,7 @@ private:
     void noteUserAction();
     void repaintMessagePlate (bool changed);
     juce::Rectangle<int> messagePlateArea() const;
+    juce::Rectangle<int> messagePlateLimits() const;
     bool skinShowsMessagePlate() const noexcept;
     void togglePause();
     bool viewHasSelection() const noexcept;
