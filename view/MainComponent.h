@@ -21,7 +21,8 @@
     the preview player with its output device, and the current skin with its decoration and
     one transparent child per skin control. Scales the skin's design rectangles to the window,
     decides which pixels take the mouse, moves and rescales the window, carries out the skin
-    controls, keys and the two skin commands, and keeps the status text the skin paints.
+    controls, keys and the two skin commands, keeps the status text the skin paints, and
+    draws results and errors on a message plate over skins that do not paint them.
 
     Everything here runs on the message thread. The 30 Hz timer repaints the status strip
     (when it changed) and steps the waveform view's 15 Hz tick on every second tick.
