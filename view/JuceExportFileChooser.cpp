@@ -2,12 +2,23 @@
 
 namespace
 {
+    constexpr int browserFlags = juce::FileBrowserComponent::saveMode
+                               | juce::FileBrowserComponent::canSelectFiles
+                               | juce::FileBrowserComponent::warnAboutOverwriting;
+    constexpr bool warnBeforeOverwriting = true;
+
     /** A file dialog that hands the keyboard to its name field whenever the window itself
         gets it (when it first appears, and when the user comes back to it). */
     class NameFirstDialogBox final : public juce::FileChooserDialogBox
     {
     public:
-        using juce::FileChooserDialogBox::FileChooserDialogBox;
+        NameFirstDialogBox (const juce::String& title, juce::FileBrowserComponent& browser, juce::Colour background)
+            : juce::FileChooserDialogBox (title, {}, browser, warnBeforeOverwriting, background, nullptr)
+        {
+            // The field takes Escape for itself; here it cancels, as everywhere else in the dialog.
+            if (auto* name = JuceExportFileChooser::findNameField (*this))
+                name->onEscapeKey = [this] { setVisible (false); exitModalState (0); };
+        }
 
         void focusGained (FocusChangeType) override
         {
@@ -17,10 +28,6 @@ namespace
         }
     };
 
-    constexpr int browserFlags = juce::FileBrowserComponent::saveMode
-                               | juce::FileBrowserComponent::canSelectFiles
-                               | juce::FileBrowserComponent::warnAboutOverwriting;
-    constexpr bool warnBeforeOverwriting = true;
 }
 
 struct JuceExportFileChooser::Session
@@ -28,8 +35,7 @@ struct JuceExportFileChooser::Session
     Session (const juce::String& title, const juce::File& proposedFile, const juce::String& filePattern)
         : filter (filePattern, {}, {}),
           browser (browserFlags, proposedFile, &filter, nullptr),
-          dialog (title, {}, browser, warnBeforeOverwriting,
-                  browser.findColour (juce::AlertWindow::backgroundColourId), nullptr)
+          dialog (title, browser, browser.findColour (juce::AlertWindow::backgroundColourId))
     {
     }
 

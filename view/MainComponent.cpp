@@ -614,7 +614,7 @@ void MainComponent::mouseDown (const juce::MouseEvent& event)
     popupPress = event.mods.isPopupMenu();
     if (popupPress)
     {
-        showContextMenu (true);
+        showContextMenu (event.getScreenPosition());
         return;
     }
 
@@ -791,15 +791,16 @@ juce::PopupMenu MainComponent::createContextMenu() const
     return menu;
 }
 
-void MainComponent::showContextMenu (bool atMousePosition)
+void MainComponent::showContextMenu (std::optional<juce::Point<int>> screenPosition)
 {
     if (popupMenuModel == nullptr || contextMenuOpen)
         return;
 
     const auto names = popupMenuModel->getMenuBarNames();
-    auto options = juce::PopupMenu::Options().withTargetComponent (&dragHandle);
-    if (atMousePosition)
-        options = options.withMousePosition();
+    // Where the press was (not where the pointer is by the time a busy program gets to it).
+    auto options = screenPosition.has_value()
+                     ? juce::PopupMenu::Options().withTargetScreenArea ({ screenPosition->x, screenPosition->y, 1, 1 })
+                     : juce::PopupMenu::Options().withTargetComponent (&dragHandle);
 
     contextMenuOpen = true;
     juce::Component::SafePointer<MainComponent> safeThis (this);
@@ -893,7 +894,7 @@ bool MainComponent::keyStateChanged (bool isKeyDown)
 
     if (menuKeyPressed)
     {
-        showContextMenu (false);
+        showContextMenu (std::nullopt);
         return true;
     }
 
@@ -907,7 +908,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     // Shift+F10 is the context-menu key's usual stand-in.
     if (key.getKeyCode() == juce::KeyPress::F10Key && mods.isShiftDown())
     {
-        showContextMenu (false);
+        showContextMenu (std::nullopt);
         return true;
     }
 

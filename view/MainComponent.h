@@ -75,8 +75,9 @@ public:
     /** The right-click menu: one submenu per menu of the model, then "退出" (Ctrl+Q) when a
         command manager is attached. */
     juce::PopupMenu createContextMenu() const;
-    /** Shows the right-click menu at the pointer, or at the drag handle (for the key). */
-    void showContextMenu (bool atMousePosition);
+    /** Shows the right-click menu at a screen position (of a press), or at the drag handle
+        (for the keyboard). */
+    void showContextMenu (std::optional<juce::Point<int>> screenPosition);
     /** True while the right-click menu is open. */
     bool isContextMenuOpen() const noexcept { return contextMenuOpen; }
 

@@ -60,6 +60,19 @@ other_statuses_since_mark() {
   tail -n +$((STATUS_MARK + 1)) "$STATUS_LOG" | grep -Ev '^[0-9.]+s - [0-9.]+s' | grep -vxF -e "${1:-}" -e "${2:-}" || true
 }
 
+# A tone burst, selected by a drag over the plot (each step below takes a fresh one: a
+# selection leaves the sixty seconds while a slow machine works through the steps).
+fresh_selection() {
+  focus_app
+  xdotool key Escape     # a press inside an older selection would drag it out instead
+  sleep 0.3
+  play_burst 1 0.5
+  sleep 0.3
+  read_geometry
+  drag $((WX + 480)) $((WY + 25)) $((WX + 560)) $((WY + 25))
+  description_like "$(last_status)" || fail "no selection after the drag: $(last_status)"
+}
+
 right_click_opens_menu_only() {   # right_click_opens_menu_only <name> <x> <y>
   local before after changed
   xdotool mousemove "$2" "$3"
@@ -120,14 +133,13 @@ run_mode() {
   sleep 0.3
 
   # A selection, then right-clicks everywhere: the menu, and nothing else.
-  play_burst 1 0.5
-  sleep 0.3
-  drag $((WX + 480)) $((WY + 25)) $((WX + 560)) $((WY + 25))
-  description_like "$(last_status)" || fail "no selection after the drag: $(last_status)"
+  fresh_selection
   mark_status
-  local name x y
-  for target in "waveform:800:50" "LIVE:64:31" "SNAP:83:192" "WAVE:230:192" "ZOOM:368:192" "NORM:818:192" \
-                "EXPORT:1040:192" "handle:54:107" "grip:1152:209"; do
+  local name x y targets=("waveform:800:50" "LIVE:64:31" "grip:1152:209")
+  # Every control once; the compositor changes nothing here, so that run checks a few.
+  [ "$mode" = plain ] && targets+=("SNAP:83:192" "WAVE:230:192" "ZOOM:368:192" "NORM:818:192" \
+                                   "EXPORT:1040:192" "handle:54:107")
+  for target in "${targets[@]}"; do
     IFS=: read -r name x y <<<"$target"
     at_design "$x" "$y"
     right_click_opens_menu_only "$name" "$PX" "$PY"
@@ -140,7 +152,17 @@ run_mode() {
   [ "$WW $WH" = "580 109" ] || fail "right-clicks changed the window to $WW x $WH"
   log "right-clicks opened the menu and changed nothing"
 
-  # The save dialog takes a typed name; Enter saves it.
+  # The save dialog: Escape cancels it (the name field has the keyboard), then it takes a
+  # typed name in place of the proposed one, and Enter saves.
+  fresh_selection
+  focus_app
+  xdotool key ctrl+e
+  wait_until 10 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
+  sleep 0.8
+  xdotool key Escape
+  wait_until 10 "Escape to close the save dialog" sh -c '! xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
+  sleep 0.3
+  description_like "$(last_status)" || fail "Escape in the save dialog reached the window: $(last_status)"
   mark_status
   focus_app
   xdotool key ctrl+e
@@ -154,12 +176,9 @@ run_mode() {
   ls "$DESKTOP_DIR"/AudioCapture_*.wav >/dev/null 2>&1 && fail "Enter saved under the proposed name too"
 
   # Into a read-only folder: the error stays on the plate past a result's time, until a press.
-  # (A fresh selection: the first one leaves the sixty seconds about now.)
-  play_burst 1 0.5
-  sleep 0.3
-  drag $((WX + 480)) $((WY + 25)) $((WX + 560)) $((WY + 25))
-  description_like "$(last_status)" || fail "no selection after the second drag: $(last_status)"
+  fresh_selection
   make_desktop_read_only
+  sleep 3                # no result on the plate any more
   clear=$(plate_mean "plate-before-error-$mode")
   mark_status
   focus_app
