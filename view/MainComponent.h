@@ -93,6 +93,8 @@ public:
     juce::String getMessagePlateText() const;
     /** Where the message plate is drawn now, in this component's pixels (empty when none). */
     juce::Rectangle<int> getMessagePlateBounds() const;
+    /** Shows a result or error text on the status line (and the message plate). */
+    void showStatusMessage (const juce::String& text) { setStatusText (text); }
     ReplayWaveformComponent& getWaveformView() noexcept { return waveformView; }
     AudioCaptureEngine& getCaptureEngine() noexcept { return captureEngine; }
     /** The preview output device; open only while previews play (and shortly after). */
