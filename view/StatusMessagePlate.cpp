@@ -27,7 +27,7 @@ namespace
     // Texts that report an action that worked (or is under way); every other text is an error.
     const char* const resultPrefixes[] = {
         "WAV READY", "EXPORTED ", "NORMALIZED ", "ANALYZING ", "PREVIEWING ", "DRAG OUT ",
-        "SNAP ON", "SNAP OFF", "WAVEFORM DISPLAY ", "HORIZONTAL ZOOM ",
+        "SNAP ON", "SNAP OFF", "WAVEFORM DISPLAY ", "HORIZONTAL ZOOM ", "SAVED ",
     };
 }
 

@@ -18,6 +18,8 @@ TEST (StatusMessagePlate, SteadyStatesAreNotShownResultsAndAnythingElseAre)
         { "WAVEFORM DISPLAY 16X", Kind::result },
         { "HORIZONTAL ZOOM 3X", Kind::result },
         { "DRAG OUT TO CREATE WAV", Kind::result },
+        { "SAVED LAST 30S", Kind::result },
+        { "AUTOSTART NOT SAVED: NO FOLDER", Kind::error },
         { "SELECT AUDIO FIRST", Kind::error },
         { "PREVIEW AUDIO UNAVAILABLE", Kind::error },
         { "CAPTURE ERROR: Connection refused", Kind::error },
