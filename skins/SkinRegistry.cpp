@@ -2,6 +2,7 @@
 
 #include "skins/KalSkin.h"
 #include "skins/PunkDogSkin.h"
+#include "skins/WuxiaBladeSkin.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
         case SkinId::punkDog:       return std::make_unique<PunkDogSkin>();
         case SkinId::monstera:      return {};
         case SkinId::retroCassette: return {};
-        case SkinId::wuxiaBlade:    return {};
+        case SkinId::wuxiaBlade:    return std::make_unique<WuxiaBladeSkin>();
         case SkinId::lostIdol:      return {};
         case SkinId::repairMouse:   return {};
     }
