@@ -235,3 +235,10 @@ play_burst() {
   sox -n -r 48000 -c 2 -b 16 "$WORK/burst.wav" synth "$1" sine 1000 vol "$2"
   paplay -d "$SINK" "$WORK/burst.wav"
 }
+
+# Plays a steady tone into the null sink in the background: play_tone <seconds> <amplitude>.
+play_tone() {
+  sox -n -r 48000 -c 2 -b 16 "$WORK/tone.wav" synth "$1" sine 330 vol "$2"
+  paplay -d "$SINK" "$WORK/tone.wav" &
+  PIDS+=($!)
+}
