@@ -234,6 +234,13 @@ WaveformGeometry WuxiaWaveformRenderer::geometryFor (juce::Rectangle<int> bounds
     return geometry;
 }
 
+juce::Rectangle<int> WuxiaWaveformRenderer::audioDependentArea (const WaveformGeometry& geometry) const
+{
+    const auto s = geometry.bounds.getWidth() / (float) designWidth;
+    return scaled (bladeArea.getUnion (leftEyeWindow).getUnion (rightEyeWindow), s).getSmallestIntegerContainer()
+        .expanded (1);
+}
+
 bool WuxiaWaveformRenderer::eyesClosedAt (double nowMilliseconds, bool capturePaused)
 {
     if (capturePaused)

@@ -66,6 +66,8 @@ public:
 
     WaveformGeometry geometryFor (juce::Rectangle<int> bounds) const override;
     void paint (juce::Graphics& g, const ReplayWaveformRenderState& state) override;
+    /** The blade and her eyes: the waveform, the crescents' pulse and the blink all lie there. */
+    juce::Rectangle<int> audioDependentArea (const WaveformGeometry& geometry) const override;
 
     /** Tests: the millisecond clock the blink and the pulse read. */
     void setClockForTesting (SkinClock::Source testClock);

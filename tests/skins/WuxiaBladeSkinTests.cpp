@@ -133,6 +133,26 @@ TEST (WuxiaBladeSkin, GeometryScalesWithTheViewWidth)
     }
 }
 
+TEST (WuxiaBladeSkin, AudioOnlyTicksRepaintTheBladeAndEyesWhereEverythingThatMovesLies)
+{
+    // Between state changes only the waveform, the crescents' pulse and the blink change.
+    WuxiaScene scene;
+    scene.select (400, 600, false);
+    const auto first = scene.render();
+    scene.now = 5200.0 * 20 + 200.0;   // 0.2 s into a blink, another pulse phase
+    scene.fillPeaks (-0.9f, 0.2f);  // other audio
+    const auto second = scene.render();
+    const auto area = scene.renderer.audioDependentArea (scene.state.geometry);
+    int changedOutside = 0, changedInside = 0;
+    for (int y = 0; y < first.getHeight(); ++y)
+        for (int x = 0; x < first.getWidth(); ++x)
+            if (first.getPixelAt (x, y) != second.getPixelAt (x, y))
+                (area.contains (x, y) ? changedInside : changedOutside) += 1;
+    EXPECT_GT (changedInside, 1000);
+    EXPECT_EQ (changedOutside, 0);
+    EXPECT_LT (area.getWidth() * area.getHeight(), 1160 * 360 / 3) << "a third of the window at most";
+}
+
 TEST (WuxiaBladeSkin, ColumnsShadeFromCyanThroughVioletAndMagentaToScarletInsideTheBlade)
 {
     EXPECT_EQ (WuxiaWaveformRenderer::columnColour (0.0f), juce::Colour (0xFF23CFFF));
