@@ -2,6 +2,7 @@
 #include "app/InstanceServer.h"
 #include "app/SaveLastCommand.h"
 #include "app/SondrelApplication.h"
+#include "view/X11Platform.h"
 
 #include <iostream>
 
@@ -101,6 +102,13 @@ int main (int argc, char* argv[])
                 return SaveLastCommand::failed;
             }
             break;
+    }
+
+    // Without a display the windowing code cannot start: say why instead of failing later.
+    if (const auto problem = X11Platform::checkDisplayCanBeOpened(); problem.isNotEmpty())
+    {
+        std::cerr << "Orvelle: " << problem << std::endl;
+        return 1;
     }
 
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));

@@ -13,37 +13,24 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/lib.sh"
 
 SECONDS_MEASURED="${3:-30}"
 SETTLE_SECONDS=5   # start-up and first layout are not part of the steady state
-TICKS=$(getconf CLK_TCK)
 
 start_x
 start_pulse
-sox -n -r 48000 -c 2 -b 16 "$WORK/tone.wav" synth 600 sine 330 vol 0.4
-paplay -d "$SINK" "$WORK/tone.wav" &
-PIDS+=($!)
+play_tone 600 0.4
 
-# measure <program arguments...>: sets CPU (percent of one core) and MB (largest resident
-# size) of the running program over the measured time.
-measure() {
-  start_app "$@" >/dev/null
+# usage_with <option>: "PERCENT MEGABYTES" of the program started with that option.
+usage_with() {
+  start_app "$1" >/dev/null
   sleep "$SETTLE_SECONDS"
-  local before after peak=0 rss
-  before=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
-  for _ in $(seq "$SECONDS_MEASURED"); do
-    sleep 1
-    rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$APP_PID/status")
-    if [ "$rss" -gt "$peak" ]; then peak=$rss; fi
-  done
-  after=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
+  app_usage "$SECONDS_MEASURED"
   kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true
-  CPU=$(awk -v t=$(( after - before )) -v hz="$TICKS" -v s="$SECONDS_MEASURED" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
-  MB=$(awk -v kb="$peak" 'BEGIN { printf "%.1f", kb / 1024 }')
 }
 
-measure --skin=kal
-kal_cpu=$CPU kal_mb=$MB
-measure --try-skin=wuxia
-blade_cpu=$CPU blade_mb=$MB
-awk -v kc="$kal_cpu" -v km="$kal_mb" -v mc="$blade_cpu" -v mm="$blade_mb" -v s="$SECONDS_MEASURED" 'BEGIN {
-  printf "Over %d s at scale 0.5: KAL %.2f %% of one core, %.1f MB; Wuxia Blade %.2f %% (%.2f x KAL) [target 5 %%: %s], %.1f MB (%.2f x KAL) [target 120 MB: %s]\n",
-         s, kc, km, mc, (kc > 0 ? mc / kc : 0), (mc <= 5 ? "met" : "MISSED"), mm, (km > 0 ? mm / km : 0), (mm <= 120 ? "met" : "MISSED")
+read -r kal_cpu kal_mb < <(usage_with --skin=kal)
+read -r blade_cpu blade_mb < <(usage_with --try-skin=wuxia)
+awk -v kc="$kal_cpu" -v km="$kal_mb" -v c="$blade_cpu" -v m="$blade_mb" -v s="$SECONDS_MEASURED" 'BEGIN {
+  printf "CPU share over %d s at scale 0.5: KAL %.2f %%, Wuxia Blade %.2f %% of one core (%.2f x KAL) [target 5 %%: %s]\n",
+         s, kc, c, (kc > 0 ? c / kc : 0), (c <= 5 ? "met" : "MISSED")
+  printf "Resident memory at scale 0.5: KAL %.1f MB, Wuxia Blade %.1f MB (%.2f x KAL) [target 120 MB: %s]\n",
+         km, m, (km > 0 ? m / km : 0), (m <= 120 ? "met" : "MISSED")
 }'

@@ -2,6 +2,8 @@
 
 #include "skins/KalSkin.h"
 #include "skins/PunkDogSkin.h"
+#include "skins/RepairMouseSkin.h"
+#include "skins/RetroCassetteSkin.h"
 #include "skins/WuxiaBladeSkin.h"
 
 namespace
@@ -25,10 +27,10 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
         case SkinId::kal:           return std::make_unique<KalSkin>();
         case SkinId::punkDog:       return std::make_unique<PunkDogSkin>();
         case SkinId::monstera:      return {};
-        case SkinId::retroCassette: return {};
+        case SkinId::retroCassette: return std::make_unique<RetroCassetteSkin>();
         case SkinId::wuxiaBlade:    return std::make_unique<WuxiaBladeSkin>();
         case SkinId::lostIdol:      return {};
-        case SkinId::repairMouse:   return {};
+        case SkinId::repairMouse:   return std::make_unique<RepairMouseSkin>();
     }
     return {};
 }
