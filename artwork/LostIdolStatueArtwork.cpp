@@ -405,7 +405,7 @@ namespace
         canvas.paintOnto (ellipse (leftEye.translated (0.0f, -3.0f), 10.0f, 6.0f), shade (0.5f), face);
         canvas.paintOnto (ellipse (rightEye.translated (0.0f, -3.0f), 10.0f, 6.0f), shade (0.42f), face);
         juce::Path noseShadow;
-        noseShadow.addTriangle ({ 570.0f, 112.0f }, { 577.0f, 140.0f }, { 569.0f, 141.0f });
+        noseShadow.addTriangle ({ 572.0f, 112.0f }, { 579.0f, 140.0f }, { 571.0f, 141.0f });
         canvas.paintOnto (inImage (noseShadow), shade (0.4f), face);
     }
 
@@ -439,7 +439,7 @@ namespace
         }
 
         // The nose: a lit ridge, its tip and nostrils.
-        const auto bridge = at ({ faceCentreX, 118.0f }), tip = at ({ faceCentreX, 138.0f });
+        const auto bridge = at ({ faceCentreX + 2.0f, 118.0f }), tip = at ({ faceCentreX + 2.0f, 138.0f });
         for (int r = bridge.y; r < tip.y; ++r)
             canvas.setCell (bridge.x - 1, r, stone[7], face);
         canvas.setCell (tip.x - 1, tip.y, stone[8], face);
@@ -449,7 +449,7 @@ namespace
         canvas.setCell (tip.x + 1, tip.y + 1, stone[3], face);
 
         // A small mouth with its corners turned down, a lit lower lip.
-        const auto mouth = at ({ faceCentreX, 153.0f });
+        const auto mouth = at ({ faceCentreX + 2.0f, 153.0f });
         for (int dx = -1; dx <= 0; ++dx)
         {
             canvas.setCell (mouth.x + dx, mouth.y - 1, stone[4], face);
