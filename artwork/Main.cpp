@@ -1,3 +1,13 @@
+#include "artwork/CassetteBoundaryCapArtwork.h"
+#include "artwork/CassetteChassisArtwork.h"
+#include "artwork/CassetteCloseButtonArtwork.h"
+#include "artwork/CassetteExportButtonArtwork.h"
+#include "artwork/CassetteKnobArtwork.h"
+#include "artwork/CassettePlayButtonArtwork.h"
+#include "artwork/CassetteRecordButtonArtwork.h"
+#include "artwork/CassetteReelArtwork.h"
+#include "artwork/CassetteSelectionHandleArtwork.h"
+#include "artwork/CassetteStatusStripArtwork.h"
 #include "artwork/LostIdolStatueArtwork.h"
 #include "artwork/LostIdolTearArtwork.h"
 #include "artwork/PunkDogClawArtwork.h"
@@ -30,6 +40,16 @@ namespace
         static const std::vector<Artwork> list {
             { "punkdog-shell.png", [] { return PunkDogShellArtwork::render(); } },
             { "punkdog-selection-endpoints.png", [] { return PunkDogClawArtwork::render(); } },
+            { "cassette-skin-chassis.png", [] { return CassetteChassisArtwork::render(); } },
+            { "cassette-skin-reel.png", [] { return CassetteReelArtwork::render(); } },
+            { "cassette-record.png", [] { return CassetteRecordButtonArtwork::render(); } },
+            { "cassette-play.png", [] { return CassettePlayButtonArtwork::render(); } },
+            { "cassette-export.png", [] { return CassetteExportButtonArtwork::render(); } },
+            { "cassette-close.png", [] { return CassetteCloseButtonArtwork::render(); } },
+            { "cassette-selection-handle.png", [] { return CassetteSelectionHandleArtwork::render(); } },
+            { "cassette-selection-boundary-cap.png", [] { return CassetteBoundaryCapArtwork::render(); } },
+            { "cassette-status-strip.png", [] { return CassetteStatusStripArtwork::render(); } },
+            { "cassette-knob.png", [] { return CassetteKnobArtwork::render(); } },
             { "lost-idol-main.png", [] { return LostIdolStatueArtwork::render(); } },
             { "lost-idol-tear-trace.png", [] { return LostIdolTearArtwork::render(); } },
             { "repair-mouse-base.png", [] { return RepairMouseBaseArtwork::render(); } },
