@@ -579,7 +579,7 @@ namespace
     {
         drawLichen (canvas, { 506.0f, 210.0f }, 18.0f, 10.0f, 151);
         drawLichen (canvas, { 230.0f, 346.0f }, 22.0f, 8.0f, 152);
-        drawLichen (canvas, { 916.0f, 432.0f }, 26.0f, 10.0f, 153);
+        drawLichen (canvas, { 784.0f, 431.0f }, 22.0f, 6.0f, 153);
         drawLichen (canvas, { 460.0f, 486.0f }, 24.0f, 8.0f, 154);
         drawLichen (canvas, { 650.0f, 488.0f }, 18.0f, 6.0f, 155);
     }

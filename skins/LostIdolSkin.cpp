@@ -38,6 +38,8 @@ namespace
     const juce::Rectangle<float> rightLabel { 858.0f, 410.0f, 58.0f, 16.0f };
     const juce::Rectangle<float> statusPlaque { 426.0f, 431.0f, 310.0f, 27.0f };
     const juce::Rectangle<float> tear { 557.0f, 108.0f, 16.0f, 54.0f };  // from the statue's eye
+    // Everything of the picture that is not transparent lies in here.
+    const juce::Rectangle<float> statueArea { 186.0f, 44.0f, 778.0f, 477.0f };
 
     // The trough opening, clockwise from its top-left corner.
     const juce::Point<float> troughCorners[] = {
@@ -275,6 +277,13 @@ juce::Path LostIdolWaveformRenderer::makeTroughPath (float s)
     return p;
 }
 
+juce::Rectangle<int> LostIdolWaveformRenderer::audioDependentArea (const WaveformGeometry& geometry) const
+{
+    // The waveform, grid and selection are all clipped to the trough.
+    const auto s = geometry.bounds.getWidth() / (float) designWidth;
+    return makeTroughPath (s).getBounds().getSmallestIntegerContainer();
+}
+
 void LostIdolWaveformRenderer::paint (juce::Graphics& g, const ReplayWaveformRenderState& state)
 {
     const Frame frame (state.geometry);
@@ -294,6 +303,9 @@ void LostIdolWaveformRenderer::paint (juce::Graphics& g, const ReplayWaveformRen
 
 void LostIdolWaveformRenderer::paintPicture (juce::Graphics& g, float s)
 {
+    // Blending the picture's transparent margins would cost as much as the statue itself.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (scaled (statueArea, s).getSmallestIntegerContainer());
     pictureCache.drawStretched (g, assets->main, scaled (wholeSkin, s));
 }
 
@@ -303,11 +315,16 @@ void LostIdolWaveformRenderer::paintTroughContents (juce::Graphics& g, const Rep
     // Everything here lies inside the trough. Columns in the trough's middle cannot reach
     // its edges, so they skip the polygon clip; the order of the layers stays the same.
     const auto trough = makeTroughPath (frame.s);
-    const auto clippedToTrough = [&g, &trough] (auto&& paintLayers)
+    const auto troughBox = trough.getBounds().getSmallestIntegerContainer();
+    const auto clippedToTrough = [&g, &trough, troughBox] (auto&& paintLayers)
     {
+        // The box first: the polygon's clip is then built over the trough's rows only.
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (trough);
-        paintLayers();
+        if (g.reduceClipRegion (troughBox))
+        {
+            g.reduceClipRegion (trough);
+            paintLayers();
+        }
     };
 
     clippedToTrough ([&]

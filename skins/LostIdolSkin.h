@@ -54,6 +54,8 @@ public:
 
     WaveformGeometry geometryFor (juce::Rectangle<int> bounds) const override;
     void paint (juce::Graphics& g, const ReplayWaveformRenderState& state) override;
+    /** The trough: nothing else changes when only the audio does. */
+    juce::Rectangle<int> audioDependentArea (const WaveformGeometry& geometry) const override;
 
     /** The status plaque's text, empty when no plaque is shown, e.g. "1.20s - 3.40s    2.20s". */
     static juce::String statusText (const ReplayWaveformRenderState& state);

@@ -235,3 +235,23 @@ play_burst() {
   sox -n -r 48000 -c 2 -b 16 "$WORK/burst.wav" synth "$1" sine 1000 vol "$2"
   paplay -d "$SINK" "$WORK/burst.wav"
 }
+
+# measure_app <seconds> <program arguments...>: starts the program, lets it settle for 5 s
+# (start-up and first layout), then sets CPU (percent of one core used over the seconds)
+# and MB (its largest resident size, sampled once a second), and stops it.
+measure_app() {
+  local seconds="$1" before after peak=0 rss
+  shift
+  start_app "$@" >/dev/null
+  sleep 5
+  before=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
+  for _ in $(seq "$seconds"); do
+    sleep 1
+    rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$APP_PID/status")
+    [ "$rss" -gt "$peak" ] && peak=$rss
+  done
+  after=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
+  kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true
+  CPU=$(awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
+  MB=$(awk -v kb="$peak" 'BEGIN { printf "%.1f", kb / 1024 }')
+}

@@ -150,6 +150,15 @@ TEST (LostIdolSkin, WaveformStaysInsideTheTroughEvenWhereThePlotAreaReachesFurth
     EXPECT_GT (outside, 2000);
     EXPECT_GT (changedInside, 15000);
 
+    // So a tick that brings only new audio repaints just the trough.
+    const auto repainted = loud.renderer.audioDependentArea (loud.state.geometry);
+    EXPECT_TRUE (repainted.contains (trough.getBounds().getSmallestIntegerContainer()));
+    EXPECT_LT (repainted.getHeight(), 60);
+    for (int y = 0; y < withWaveform.getHeight(); ++y)
+        for (int x = 0; x < withWaveform.getWidth(); ++x)
+            if (! repainted.contains (x, y))
+                ASSERT_EQ (withWaveform.getPixelAt (x, y), without.getPixelAt (x, y)) << "audio changed " << x << "," << y;
+
     // The first columns lie in the trough's pointed end: cut off at the plot's middle height.
     const auto cy = (int) loud.centreY();
     EXPECT_EQ (withWaveform.getPixelAt (262, cy).getAlpha(), 0);
