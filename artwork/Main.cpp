@@ -15,6 +15,12 @@
 #include "artwork/RepairMouseBaseArtwork.h"
 #include "artwork/RepairMouseBlinkArtwork.h"
 #include "artwork/RepairMouseTailArtwork.h"
+#include "artwork/WuxiaBladeArtwork.h"
+#include "artwork/WuxiaBlinkEyesArtwork.h"
+#include "artwork/WuxiaCrescentArtwork.h"
+#include "artwork/WuxiaLeafArtwork.h"
+#include "artwork/WuxiaSlashLogoArtwork.h"
+#include "artwork/WuxiaSwordswomanArtwork.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -55,6 +61,16 @@ namespace
             { "repair-mouse-base.png", [] { return RepairMouseBaseArtwork::render(); } },
             { "repair-mouse-tail-1.png", [] { return RepairMouseTailArtwork::render(); } },
             { "repair-mouse-blink-eyes.png", [] { return RepairMouseBlinkArtwork::render(); } },
+            { "wuxia-character-base.png", [] { return WuxiaSwordswomanArtwork::render (false); } },
+            { "wuxia-character-blink-eyes.png", [] { return WuxiaBlinkEyesArtwork::render(); } },
+            { "wuxia-one-piece-blade-hilt-ratio.png", [] { return WuxiaBladeArtwork::render(); } },
+            { "wuxia-selection-left.png", [] { return WuxiaCrescentArtwork::render (WuxiaCrescentArtwork::left); } },
+            { "wuxia-selection-right.png", [] { return WuxiaCrescentArtwork::render (WuxiaCrescentArtwork::right); } },
+            { "wuxia-slash-logo.png", [] { return WuxiaSlashLogoArtwork::render(); } },
+            { "wuxia-autumn-leaf-1.png", [] { return WuxiaLeafArtwork::render (1); } },
+            { "wuxia-autumn-leaf-2.png", [] { return WuxiaLeafArtwork::render (2); } },
+            { "wuxia-autumn-leaf-3.png", [] { return WuxiaLeafArtwork::render (3); } },
+            { "wuxia-autumn-leaf-4.png", [] { return WuxiaLeafArtwork::render (4); } },
         };
         return list;
     }
