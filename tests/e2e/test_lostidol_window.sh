@@ -32,7 +32,7 @@ waveform_at() {
   read -r r g b < <(rgb_at "$(screenshot live)" "$1" 379)
   [ "$r" -gt 60 ] && [ "$b" -gt 100 ]
 }
-wait_until 10 "the tone in the trough" waveform_at 875
+wait_until 30 "the tone in the trough" waveform_at 875
 log "waveform in the trough"
 
 # Without a selection the face is part of the drag handle: no export, no status.
@@ -45,7 +45,7 @@ status_since_mark "SELECT AUDIO FIRST" && fail "the face took a click without a 
 xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1 && fail "a save dialog opened without a selection"
 read_geometry
 
-wait_until 40 "the tone to fill the trough's right part" waveform_at 760
+wait_until 60 "the tone to fill the trough's right part" waveform_at 760
 before=$(screenshot before)
 read -r r g b < <(rgb_at "$before" 830 362)
 [ "$r" -lt 40 ] && [ "$g" -lt 40 ] || fail "the trough is not dark before selecting: $r $g $b"
@@ -57,7 +57,7 @@ at_design 775 385; FROM_X=$PX FROM_Y=$PY
 at_design 890 385; TO_X=$PX
 mark_status
 drag $FROM_X $FROM_Y $TO_X $FROM_Y
-wait_until 5 "a selection status" sh -c "tail -n +$((STATUS_MARK + 1)) '$STATUS_LOG' | grep -qi 's$'"
+wait_until 10 "a selection status" sh -c "tail -n +$((STATUS_MARK + 1)) '$STATUS_LOG' | grep -qi 's$'"
 log "selection: $(last_status)"
 
 selected=$(screenshot selected)

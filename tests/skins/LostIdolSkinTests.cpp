@@ -156,8 +156,12 @@ TEST (LostIdolSkin, WaveformStaysInsideTheTroughEvenWhereThePlotAreaReachesFurth
     EXPECT_LT (repainted.getHeight(), 60);
     for (int y = 0; y < withWaveform.getHeight(); ++y)
         for (int x = 0; x < withWaveform.getWidth(); ++x)
+        {
             if (! repainted.contains (x, y))
+            {
                 ASSERT_EQ (withWaveform.getPixelAt (x, y), without.getPixelAt (x, y)) << "audio changed " << x << "," << y;
+            }
+        }
 
     // The first columns lie in the trough's pointed end: cut off at the plot's middle height.
     const auto cy = (int) loud.centreY();
