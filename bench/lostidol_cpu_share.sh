@@ -19,9 +19,17 @@ sox -n -r 48000 -c 2 -b 16 "$WORK/tone.wav" synth 600 sine 330 vol 0.4
 paplay -d "$SINK" "$WORK/tone.wav" &
 PIDS+=($!)
 
-measure_app "$SECONDS_MEASURED" --skin=kal
+# usage_with <option>: sets CPU and MB of the program started with that option.
+usage_with() {
+  start_app "$1" >/dev/null
+  sleep 5   # start-up and first layout are not part of the steady state
+  read -r CPU MB < <(app_usage "$SECONDS_MEASURED")
+  kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true
+}
+
+usage_with --skin=kal
 kal_cpu=$CPU kal_mb=$MB
-measure_app "$SECONDS_MEASURED" --try-skin=lostidol
+usage_with --try-skin=lostidol
 idol_cpu=$CPU idol_mb=$MB
 awk -v kc="$kal_cpu" -v km="$kal_mb" -v ic="$idol_cpu" -v im="$idol_mb" -v s="$SECONDS_MEASURED" 'BEGIN {
   printf "Over %d s at scale 0.5: KAL %.2f %% of one core, %.1f MB; Lost Idol %.2f %% (%.2f x KAL) [target 5 %%: %s], %.1f MB (%.2f x KAL) [target 120 MB: %s]\n",

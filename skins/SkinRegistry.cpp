@@ -3,6 +3,7 @@
 #include "skins/KalSkin.h"
 #include "skins/LostIdolSkin.h"
 #include "skins/PunkDogSkin.h"
+#include "skins/RetroCassetteSkin.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
         case SkinId::kal:           return std::make_unique<KalSkin>();
         case SkinId::punkDog:       return std::make_unique<PunkDogSkin>();
         case SkinId::monstera:      return {};
-        case SkinId::retroCassette: return {};
+        case SkinId::retroCassette: return std::make_unique<RetroCassetteSkin>();
         case SkinId::wuxiaBlade:    return {};
         case SkinId::lostIdol:      return std::make_unique<LostIdolSkin>();
         case SkinId::repairMouse:   return {};

@@ -236,22 +236,18 @@ play_burst() {
   paplay -d "$SINK" "$WORK/burst.wav"
 }
 
-# measure_app <seconds> <program arguments...>: starts the program, lets it settle for 5 s
-# (start-up and first layout), then sets CPU (percent of one core used over the seconds)
-# and MB (its largest resident size, sampled once a second), and stops it.
-measure_app() {
-  local seconds="$1" before after peak=0 rss
-  shift
-  start_app "$@" >/dev/null
-  sleep 5
+# app_usage <seconds>: CPU time of the running program over that many seconds as a share of
+# one core, and its largest resident size sampled once a second: prints "PERCENT MEGABYTES".
+app_usage() {
+  local seconds="$1" hz before after peak=0 rss i
+  hz=$(getconf CLK_TCK)
   before=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
-  for _ in $(seq "$seconds"); do
+  for i in $(seq "$seconds"); do
     sleep 1
     rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$APP_PID/status")
     [ "$rss" -gt "$peak" ] && peak=$rss
   done
   after=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
-  kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true
-  CPU=$(awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
-  MB=$(awk -v kb="$peak" 'BEGIN { printf "%.1f", kb / 1024 }')
+  awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v kb="$peak" \
+    'BEGIN { printf "%.2f %.1f\n", 100 * t / hz / s, kb / 1024 }'
 }
