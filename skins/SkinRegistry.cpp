@@ -3,6 +3,7 @@
 #include "skins/KalSkin.h"
 #include "skins/LostIdolSkin.h"
 #include "skins/PunkDogSkin.h"
+#include "skins/RepairMouseSkin.h"
 #include "skins/RetroCassetteSkin.h"
 
 namespace
@@ -29,7 +30,7 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
         case SkinId::retroCassette: return std::make_unique<RetroCassetteSkin>();
         case SkinId::wuxiaBlade:    return {};
         case SkinId::lostIdol:      return std::make_unique<LostIdolSkin>();
-        case SkinId::repairMouse:   return {};
+        case SkinId::repairMouse:   return std::make_unique<RepairMouseSkin>();
     }
     return {};
 }
