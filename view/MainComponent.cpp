@@ -474,7 +474,7 @@ void MainComponent::timerCallback()
 {
     // The waveform view ticks at half this rate, on this timer (one wake-up for both).
     if (++tickCount % viewTicksEvery == 0)
-        waveformView.timerCallback();
+        waveformView.refreshFromCapture();
 
     closeIdlePreviewDevice();
     watchNativeWindow();
