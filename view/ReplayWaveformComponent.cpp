@@ -5,6 +5,7 @@
 #include "tools/AudioFileExporter.h"
 #include "tools/TruePeakNormalizer.h"
 #include "view/JuceExportFileChooser.h"
+#include "view/StatusTexts.h"
 #include "view/SystemFileDragSource.h"
 
 #include <cmath>
@@ -314,7 +315,7 @@ void ReplayWaveformComponent::repaintForTick()
 
 void ReplayWaveformComponent::expireSelectionIfRolledOut()
 {
-    if (! selection.active || selection.endFrame > window().oldestStoredFrame())
+    if (! hasSelection() || selection.endFrame > window().oldestStoredFrame())
         return;
 
     selection.active = false;
@@ -379,9 +380,7 @@ ReplayWaveformRenderState ReplayWaveformComponent::buildRenderState() const
         state.selectionSnapped = isEdge (snappedStartFrame) || isEdge (snappedEndFrame);
     }
 
-    state.selectionNormalized = state.hasSelection && normalizedSelection.has_value()
-                             && normalizedSelection->startFrame == selection.startFrame
-                             && normalizedSelection->endFrame == selection.endFrame;
+    state.selectionNormalized = hasNormalizedCopyOfSelection();
     state.normalizing = normalizing;
     state.pressedControl = pressedControl;
     return state;
@@ -495,7 +494,7 @@ void ReplayWaveformComponent::mouseDown (const juce::MouseEvent& event)
     {
         dragOutArmed = true;
         selecting = false;
-        sendStatus ("DRAG OUT TO CREATE WAV");
+        sendStatus (StatusTexts::dragOutToCreateWav);
         return;
     }
 
@@ -614,7 +613,7 @@ void ReplayWaveformComponent::togglePause()
 {
     const bool nowPaused = ! engine.isPaused();
     engine.setPaused (nowPaused);
-    sendStatus (nowPaused ? "SAMPLER PAUSED" : "ALWAYS LISTENING");
+    sendStatus (nowPaused ? StatusTexts::samplerPaused : StatusTexts::alwaysListening);
     repaint();
 }
 
@@ -627,7 +626,7 @@ void ReplayWaveformComponent::sendStatus (const juce::String& text)
 //==============================================================================
 bool ReplayWaveformComponent::hasSelection() const noexcept
 {
-    return selection.active && selection.endFrame > selection.startFrame;
+    return selection.hasSelection();
 }
 
 void ReplayWaveformComponent::clearSelection()
@@ -655,14 +654,19 @@ bool ReplayWaveformComponent::toggleOnsetSnap()
     return snapEnabled;
 }
 
+bool ReplayWaveformComponent::hasNormalizedCopyOfSelection() const noexcept
+{
+    return hasSelection() && normalizedSelection.has_value() && normalizedSelection->audio != nullptr
+        && normalizedSelection->startFrame == selection.startFrame
+        && normalizedSelection->endFrame == selection.endFrame;
+}
+
 juce::AudioBuffer<float> ReplayWaveformComponent::getSelectionAudio() const
 {
     if (! hasSelection())
         return {};
 
-    if (normalizedSelection.has_value() && normalizedSelection->audio != nullptr
-        && normalizedSelection->startFrame == selection.startFrame
-        && normalizedSelection->endFrame == selection.endFrame)
+    if (hasNormalizedCopyOfSelection())
         return *normalizedSelection->audio;
 
     return engine.getAudioRange (selection.startFrame, selection.endFrame);
@@ -671,7 +675,7 @@ juce::AudioBuffer<float> ReplayWaveformComponent::getSelectionAudio() const
 juce::String ReplayWaveformComponent::getSelectionDescription() const
 {
     if (! hasSelection())
-        return "ALWAYS LISTENING";
+        return StatusTexts::alwaysListening;
 
     const int64_t windowStart = currentWindowStart();
     const auto seconds = [] (int64_t frames)
@@ -731,7 +735,7 @@ void ReplayWaveformComponent::normalizeSelectionToTruePeak()
 {
     if (! hasSelection())
     {
-        sendStatus ("SELECT AUDIO FIRST");
+        sendStatus (StatusTexts::selectAudioFirst);
         return;
     }
 
@@ -740,14 +744,14 @@ void ReplayWaveformComponent::normalizeSelectionToTruePeak()
     auto audio = engine.getAudioRange (start, end);
     if ((int64_t) audio.getNumSamples() != end - start)
     {
-        sendStatus ("SELECTED AUDIO EXPIRED");
+        sendStatus (StatusTexts::selectedAudioExpired);
         return;
     }
 
     normalizedSelection.reset();
     normalizing = true;
     const uint64_t generation = ++normalizationGeneration;
-    sendStatus ("ANALYZING TRUE PEAK");
+    sendStatus (StatusTexts::analyzingTruePeak);
     repaint();
 
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
@@ -774,7 +778,7 @@ void ReplayWaveformComponent::normalizeSelectionToTruePeak()
     catch (const std::system_error&)
     {
         normalizing = false;
-        sendStatus ("COULD NOT START NORMALIZATION");
+        sendStatus (StatusTexts::couldNotStartNormalization);
         repaint();
     }
 }
@@ -790,11 +794,11 @@ void ReplayWaveformComponent::finishNormalization (uint64_t generation, int64_t 
     if (audio != nullptr)
     {
         normalizedSelection = NormalizedSelection { startFrame, endFrame, std::move (audio) };
-        sendStatus ("NORMALIZED TO -1 dBTP");
+        sendStatus (StatusTexts::normalizedToTarget);
     }
     else
     {
-        sendStatus ("NO VALID AUDIO TO NORMALIZE");
+        sendStatus (StatusTexts::noValidAudioToNormalize);
     }
     repaint();
 }
@@ -836,7 +840,7 @@ void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chos
     AudioFileExporter::exportWavAsync (std::move (audio), file, [view] (juce::Result result, juce::File written)
     {
         if (auto* target = view.getComponent())
-            target->sendStatus (result.wasOk() ? "EXPORTED " + written.getFileName() : result.getErrorMessage());
+            target->sendStatus (result.wasOk() ? StatusTexts::exportedPrefix + written.getFileName() : result.getErrorMessage());
     });
 }
 
@@ -859,13 +863,13 @@ void ReplayWaveformComponent::startExternalFileDrag()
     const bool started = fileDragSource != nullptr && fileDragSource->startDrag (file, *this, [view]
     {
         if (auto* target = view.getComponent())
-            target->sendStatus ("WAV READY");
+            target->sendStatus (StatusTexts::wavReady);
     });
 
     if (! started)
     {
         file.deleteFile();
-        sendStatus ("COULD NOT START FILE DRAG");
+        sendStatus (StatusTexts::couldNotStartFileDrag);
         return;
     }
 

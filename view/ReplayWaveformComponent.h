@@ -103,8 +103,10 @@ public:
     //==============================================================================
     // Selection
 
-    /** True when the selection is active and not empty. */
+    /** True when the selection is active and not empty (SelectionManager::hasSelection). */
     bool hasSelection() const noexcept;
+    /** True when a normalised copy of exactly the current selection is stored. */
+    bool hasNormalizedCopyOfSelection() const noexcept;
     void clearSelection();
     /** Flips onset snap (feature controls only); returns whether it is on. */
     bool toggleOnsetSnap();
