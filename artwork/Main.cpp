@@ -10,6 +10,7 @@
 #include "artwork/CassetteStatusStripArtwork.h"
 #include "artwork/LostIdolStatueArtwork.h"
 #include "artwork/LostIdolTearArtwork.h"
+#include "artwork/OrvelleIconArtwork.h"
 #include "artwork/PunkDogClawArtwork.h"
 #include "artwork/PunkDogShellArtwork.h"
 #include "artwork/RepairMouseBaseArtwork.h"
@@ -71,6 +72,10 @@ namespace
             { "wuxia-autumn-leaf-2.png", [] { return WuxiaLeafArtwork::render (2); } },
             { "wuxia-autumn-leaf-3.png", [] { return WuxiaLeafArtwork::render (3); } },
             { "wuxia-autumn-leaf-4.png", [] { return WuxiaLeafArtwork::render (4); } },
+            // The program's icon, installed into the desktop's icon theme (not embedded).
+            { "icons/orvelle-48.png", [] { return OrvelleIconArtwork::render (48); } },
+            { "icons/orvelle-128.png", [] { return OrvelleIconArtwork::render (128); } },
+            { "icons/orvelle-256.png", [] { return OrvelleIconArtwork::render (256); } },
         };
         return list;
     }
@@ -78,6 +83,7 @@ namespace
     bool writePng (const juce::Image& image, const juce::File& file)
     {
         file.deleteFile();
+        file.getParentDirectory().createDirectory();
         juce::FileOutputStream stream (file);
         juce::PNGImageFormat png;
         return stream.openedOk() && png.writeImageToStream (image, stream);

@@ -2,6 +2,7 @@
 
 #include "skins/KalSkin.h"
 #include "skins/PunkDogSkin.h"
+#include "skins/RetroCassetteSkin.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
         case SkinId::kal:           return std::make_unique<KalSkin>();
         case SkinId::punkDog:       return std::make_unique<PunkDogSkin>();
         case SkinId::monstera:      return {};
-        case SkinId::retroCassette: return {};
+        case SkinId::retroCassette: return std::make_unique<RetroCassetteSkin>();
         case SkinId::wuxiaBlade:    return {};
         case SkinId::lostIdol:      return {};
         case SkinId::repairMouse:   return {};
