@@ -2,6 +2,7 @@
 
 #include "skins/KalSkin.h"
 #include "skins/PunkDogSkin.h"
+#include "skins/RepairMouseSkin.h"
 #include "skins/RetroCassetteSkin.h"
 
 namespace
@@ -28,7 +29,7 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
         case SkinId::retroCassette: return std::make_unique<RetroCassetteSkin>();
         case SkinId::wuxiaBlade:    return {};
         case SkinId::lostIdol:      return {};
-        case SkinId::repairMouse:   return {};
+        case SkinId::repairMouse:   return std::make_unique<RepairMouseSkin>();
     }
     return {};
 }
