@@ -193,6 +193,10 @@ void SondrelApplication::initialise (const juce::String& commandLine)
 
 void SondrelApplication::shutdown()
 {
+    // The menu model stops watching the command manager before the manager goes (it is a
+    // member, destroyed before the model's base class would let go of it).
+    setApplicationCommandManagerToWatch (nullptr);
+
     if (auto* content = getMainComponent())
         content->setPopupMenuModel (nullptr);
 
