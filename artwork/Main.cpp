@@ -1,5 +1,10 @@
+#include "artwork/LostIdolStatueArtwork.h"
+#include "artwork/LostIdolTearArtwork.h"
 #include "artwork/PunkDogClawArtwork.h"
 #include "artwork/PunkDogShellArtwork.h"
+#include "artwork/RepairMouseBaseArtwork.h"
+#include "artwork/RepairMouseBlinkArtwork.h"
+#include "artwork/RepairMouseTailArtwork.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,6 +30,11 @@ namespace
         static const std::vector<Artwork> list {
             { "punkdog-shell.png", [] { return PunkDogShellArtwork::render(); } },
             { "punkdog-selection-endpoints.png", [] { return PunkDogClawArtwork::render(); } },
+            { "lost-idol-main.png", [] { return LostIdolStatueArtwork::render(); } },
+            { "lost-idol-tear-trace.png", [] { return LostIdolTearArtwork::render(); } },
+            { "repair-mouse-base.png", [] { return RepairMouseBaseArtwork::render(); } },
+            { "repair-mouse-tail-1.png", [] { return RepairMouseTailArtwork::render(); } },
+            { "repair-mouse-blink-eyes.png", [] { return RepairMouseBlinkArtwork::render(); } },
         };
         return list;
     }
