@@ -133,12 +133,21 @@ void MainComponent::installCallbacks()
         if (safeThis == nullptr)
             return;
 
+        // A failure stays on the line until capture runs again.
         if (state == AudioCaptureEngine::State::Running)
+        {
+            safeThis->captureError.clear();
             safeThis->setStatusText (alwaysListening);
+        }
         else if (state == AudioCaptureEngine::State::Failed)
-            safeThis->setStatusText (captureErrorPrefix + text);
+        {
+            safeThis->captureError = captureErrorPrefix + text;
+            safeThis->setStatusText (safeThis->captureError);
+        }
         else
+        {
             safeThis->repaint();
+        }
     });
 
     waveformView.onSelectionChanged = [safeThis]
@@ -146,7 +155,7 @@ void MainComponent::installCallbacks()
         if (safeThis == nullptr)
             return;
 
-        safeThis->setStatusText (safeThis->waveformView.getSelectionDescription());
+        safeThis->setStatusText (safeThis->steadyStatusText (safeThis->waveformView.getSelectionDescription()));
         safeThis->updateConditionalSkinControls();
     };
 
@@ -158,9 +167,17 @@ void MainComponent::installCallbacks()
 
     waveformView.onStatusMessage = [safeThis] (const juce::String& text)
     {
-        if (safeThis != nullptr)
-            safeThis->setStatusText (text.toUpperCase());
+        if (safeThis == nullptr)
+            return;
+
+        const auto upper = text.toUpperCase();
+        safeThis->setStatusText (upper == alwaysListening ? safeThis->steadyStatusText (upper) : upper);
     };
+}
+
+juce::String MainComponent::steadyStatusText (const juce::String& text) const
+{
+    return captureError.isEmpty() ? text : captureError;
 }
 
 void MainComponent::openPreviewDevice()
@@ -181,6 +198,27 @@ void MainComponent::openPreviewDevice()
     // The device is known to work; it is reopened in the same state for each preview.
     previewDeviceAvailable = true;
     deviceManager.closeAudioDevice();
+}
+
+void MainComponent::reopenPreviewDevice()
+{
+    // Closed while idle, lost with the sound server, or never opened at start-up: a
+    // preview asks for the device again (the server may be back).
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->isOpen() && device->isPlaying())
+        return;
+
+    deviceManager.closeAudioDevice();
+    if (previewDeviceAvailable)
+        deviceManager.restartLastAudioDevice();
+
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+    {
+        juce::AudioDeviceManager::AudioDeviceSetup preferred;
+        preferred.sampleRate = previewSampleRate;
+        deviceManager.initialise (0, 2, nullptr, true, {}, &preferred);
+    }
+
+    previewDeviceAvailable = deviceManager.getCurrentAudioDevice() != nullptr;
 }
 
 void MainComponent::closeIdlePreviewDevice()
@@ -489,7 +527,7 @@ void MainComponent::timerCallback()
 
     if (viewHasSelection())
     {
-        const auto description = waveformView.getSelectionDescription();
+        const auto description = steadyStatusText (waveformView.getSelectionDescription());
         statusLog.record (description);
         statusText = description;
     }
@@ -757,7 +795,7 @@ bool MainComponent::perform (const InvocationInfo& info)
 void MainComponent::togglePause()
 {
     captureEngine.setPaused (! captureEngine.isPaused());
-    setStatusText (captureEngine.isPaused() ? samplerPaused : alwaysListening);
+    setStatusText (captureEngine.isPaused() ? samplerPaused : steadyStatusText (alwaysListening));
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)
@@ -798,8 +836,7 @@ void MainComponent::previewSelection()
 
     deviceManager.removeAudioCallback (&previewPlayer);
     previewPlayer.setAudio (waveformView.getSelectionAudio());
-    if (previewDeviceAvailable && deviceManager.getCurrentAudioDevice() == nullptr)
-        deviceManager.restartLastAudioDevice();
+    reopenPreviewDevice();
     previewDeviceIdleCount = 0;
     deviceManager.addAudioCallback (&previewPlayer);
     setStatusText (previewingSelection);

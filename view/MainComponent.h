@@ -70,6 +70,9 @@ public:
     /** The menus offered by right-clicking the drag handle (not owned; may be null). */
     void setPopupMenuModel (juce::MenuBarModel* model) noexcept { popupMenuModel = model; }
 
+    /** Shows a message from elsewhere in the program on the status line (upper case). */
+    void showStatusMessage (const juce::String& text) { setStatusText (text.toUpperCase()); }
+
     /** Plays the selection once through the preview device; nothing without a selection. */
     void previewSelection();
     void performSkinControl (SkinControlAction action);
@@ -139,6 +142,11 @@ private:
     /** Message thread: closes the output device once no preview has played for a while. */
     void closeIdlePreviewDevice();
     void setStatusText (const juce::String& newText);
+    /** `text`, or the capture error while capture has failed: the error outlasts the
+        selection readout and "ALWAYS LISTENING" until capture runs again. */
+    juce::String steadyStatusText (const juce::String& text) const;
+    /** Message thread: opens the output device for a preview when it is closed or lost. */
+    void reopenPreviewDevice();
     void togglePause();
     bool viewHasSelection() const noexcept;
     int designWidth() const noexcept;
@@ -163,6 +171,7 @@ private:
     juce::Component* pressedControlComponent = nullptr;
     juce::ApplicationCommandManager* commandManager = nullptr;
     juce::String statusText { "ALWAYS LISTENING" };
+    juce::String captureError;
     bool windowDragging = false;
     bool resizing = false;
     bool clickThroughApplied = false;

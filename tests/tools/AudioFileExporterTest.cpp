@@ -1,6 +1,7 @@
 #include "tools/AudioFileExporter.h"
 #include "support/MessagePump.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedTmpfs.h"
 #include "support/SoundFile.h"
 #include "support/TestFolder.h"
 
@@ -54,31 +55,6 @@ void expectWavHolds (const juce::File& file, const juce::AudioBuffer<float>& exp
 
     EXPECT_LE (worst, quantisationStep * 1.0001);
 }
-
-/** A tmpfs mounted on a folder while it lives (root only; mounted() says if it worked). */
-class ScopedTmpfs
-{
-public:
-    ScopedTmpfs (const juce::File& where, const juce::String& options, bool readOnly) : folder (where)
-    {
-        folder.createDirectory();
-        isMounted = mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs",
-                           readOnly ? (unsigned long) MS_RDONLY : 0UL, options.toRawUTF8())
-                    == 0;
-    }
-
-    ~ScopedTmpfs()
-    {
-        if (isMounted)
-            umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
-    }
-
-    bool mounted() const noexcept { return isMounted; }
-
-private:
-    juce::File folder;
-    bool isMounted = false;
-};
 
 /** Lowers this process's file size limit while it lives; writes past it fail (EFBIG). */
 class ScopedFileSizeLimit
