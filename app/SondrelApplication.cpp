@@ -1,5 +1,7 @@
 #include "app/SondrelApplication.h"
 
+#include "app/AutostartEntry.h"
+#include "app/SaveLastCommand.h"
 #include "skins/SkinRegistry.h"
 #include "view/MainComponent.h"
 
@@ -8,6 +10,7 @@ namespace
 constexpr int maximumWindowSide = 32768;
 const char* const defaultSkinKey = "defaultSkin";
 const char* const skinOption = "--skin=";
+const char* const trySkinOption = "--try-skin=";
 
 // UTF-8 texts; they reach JUCE only through juce::String::fromUTF8.
 const char* const skinMenuName = "皮肤";
@@ -15,6 +18,7 @@ const char* const helpMenuName = "帮助";
 const char* const currentIsDefaultText = "当前皮肤已设为默认";
 const char* const makeCurrentDefaultText = "将当前皮肤设为默认";
 const char* const helpItemText = "使用说明…";
+const char* const startAtLoginText = "登录时启动";
 const char* const helpTitle = "使用说明";
 const char* const closeButtonText = "关闭";
 
@@ -53,6 +57,12 @@ const char* const helpLines[] = {
 juce::String utf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
+}
+
+bool isOffered (SkinId id)
+{
+    const auto offered = SkinRegistry::availableSkins();
+    return std::find (offered.begin(), offered.end(), id) != offered.end();
 }
 
 juce::File userConfigFolder()
@@ -142,7 +152,7 @@ void SondrelApplication::rememberDefaultSkin (SettingsFile* settings, MainCompon
         const auto saved = settings->setValueAndSave (defaultSkinKey, SkinRegistry::stableKey (shown));
         if (saved.failed())
         {
-            content.showStatusMessage ("Default skin not saved: " + saved.getErrorMessage());
+            content.showStatusMessage (("Default skin not saved: " + saved.getErrorMessage()).toUpperCase());
             return;
         }
     }
@@ -152,11 +162,30 @@ void SondrelApplication::rememberDefaultSkin (SettingsFile* settings, MainCompon
 
 SkinId SondrelApplication::chooseStartSkin (const juce::String& commandLine, SkinId defaultSkin)
 {
+    if (const auto tried = skinToTry (commandLine))
+        return *tried;
+
     for (const auto id : SkinRegistry::availableSkins())
         if (commandLine.containsIgnoreCase (skinOption + SkinRegistry::stableKey (id)))
             return id;
 
     return defaultSkin;
+}
+
+std::optional<SkinId> SondrelApplication::skinToTry (const juce::String& commandLine)
+{
+    for (const auto& argument : juce::StringArray::fromTokens (commandLine, true))
+    {
+        const auto unquoted = argument.unquoted();
+        if (! unquoted.startsWithIgnoreCase (trySkinOption))
+            continue;
+
+        const auto id = SkinRegistry::anySkinFromStableKey (unquoted.substring ((int) strlen (trySkinOption)));
+        if (id.has_value() && SkinRegistry::create (*id) != nullptr)
+            return id;
+    }
+
+    return std::nullopt;
 }
 
 juce::String SondrelApplication::helpText()
@@ -180,8 +209,12 @@ juce::PopupMenu SondrelApplication::buildMenu (int topLevelMenuIndex, juce::Appl
         menu.addCommandItem (&commands, MainComponent::punkDogCommandId);
         menu.addSeparator();
 
+        // A skin started with --try-skin is for that run only: it cannot become the default.
         const bool isDefault = content != nullptr && content->getCurrentSkinId() == defaultSkin;
-        menu.addItem (makeDefaultSkinItemId, utf8 (isDefault ? currentIsDefaultText : makeCurrentDefaultText), true, isDefault);
+        const bool offered = content == nullptr || isOffered (content->getCurrentSkinId());
+        menu.addItem (makeDefaultSkinItemId, utf8 (isDefault ? currentIsDefaultText : makeCurrentDefaultText), offered,
+                      isDefault);
+        menu.addItem (startAtLoginItemId, utf8 (startAtLoginText), true, AutostartEntry::exists());
     }
     else if (topLevelMenuIndex == 1)
     {
@@ -212,10 +245,21 @@ void SondrelApplication::initialise (const juce::String& commandLine)
 
     mainWindow->addKeyListener (commandManager.getKeyMappings());
     setApplicationCommandManagerToWatch (&commandManager);
+
+    instanceServer = InstanceServer::createForAcquiredLock ([this] (const juce::StringArray& arguments,
+                                                                    InstanceServer::RespondFunction respond)
+    {
+        handleInstanceRequest (arguments, std::move (respond));
+    });
+
+    if (instanceServer != nullptr && ! instanceServer->start())
+        instanceServer = nullptr;
 }
 
 void SondrelApplication::shutdown()
 {
+    instanceServer = nullptr;
+
     // The menu model stops watching the command manager before the manager goes (it is a
     // member, destroyed before the model's base class would let go of it).
     setApplicationCommandManagerToWatch (nullptr);
@@ -256,7 +300,7 @@ void SondrelApplication::menuItemSelected (int menuItemID, int)
 {
     if (menuItemID == makeDefaultSkinItemId)
     {
-        if (auto* content = getMainComponent())
+        if (auto* content = getMainComponent(); content != nullptr && isOffered (content->getCurrentSkinId()))
         {
             rememberDefaultSkin (settings.get(), *content, defaultSkinId);
             menuItemsChanged();
@@ -266,6 +310,76 @@ void SondrelApplication::menuItemSelected (int menuItemID, int)
     {
         showHelp();
     }
+    else if (menuItemID == startAtLoginItemId)
+    {
+        toggleStartAtLogin();
+    }
+}
+
+void SondrelApplication::toggleStartAtLogin()
+{
+    auto* content = getMainComponent();
+
+    if (content == nullptr)
+        return;
+
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto result = toggleStartAtLogin (content->getCurrentSkinId(), program);
+
+    if (result.failed())
+        content->showStatusMessage ("AUTOSTART NOT SAVED: " + result.getErrorMessage().toUpperCase());
+
+    menuItemsChanged();
+}
+
+juce::Result SondrelApplication::toggleStartAtLogin (SkinId skin, const juce::File& program)
+{
+    if (AutostartEntry::exists())
+        return AutostartEntry::remove();
+
+    // A skin on trial is not offered, so "--skin=" would not bring it back.
+    return AutostartEntry::write (program, (isOffered (skin) ? skinOption : trySkinOption) + SkinRegistry::stableKey (skin));
+}
+
+void SondrelApplication::handleInstanceRequest (const juce::StringArray& arguments, InstanceServer::RespondFunction respond)
+{
+    auto* content = getMainComponent();
+
+    if (content == nullptr)
+    {
+        respond ({ SaveLastCommand::failed, {}, "Orvelle is closing." });
+        return;
+    }
+
+    if (SaveLastCommand::isRequested (arguments))
+    {
+        juce::String error;
+        const auto parsed = SaveLastCommand::parse (arguments, juce::File::getCurrentWorkingDirectory(), error);
+
+        if (! parsed.has_value())
+        {
+            respond ({ SaveLastCommand::wrongArguments, {}, error });
+            return;
+        }
+
+        juce::Component::SafePointer<MainComponent> safeContent (content);
+        parsed->run (content->getCaptureEngine(), [safeContent, respond] (InstanceChannel::Reply reply, int savedSeconds)
+        {
+            if (safeContent != nullptr && savedSeconds > 0)
+                safeContent->showStatusMessage (SaveLastCommand::statusText (savedSeconds));
+
+            respond (std::move (reply));
+        });
+        return;
+    }
+
+    const auto wanted = chooseStartSkin (arguments.joinIntoString (" "), content->getCurrentSkinId());
+
+    if (wanted != content->getCurrentSkinId())
+        content->setSkin (wanted);
+
+    mainWindow->toFront (true);
+    respond ({ SaveLastCommand::saved, {}, {} });
 }
 
 void SondrelApplication::showHelp()

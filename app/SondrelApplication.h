@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ApplicationLookAndFeel.h"
+#include "app/InstanceServer.h"
 #include "app/SettingsFile.h"
 #include "skins/SkinTypes.h"
 
@@ -8,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 class MainComponent;
 
@@ -25,6 +27,7 @@ class SondrelApplication : public juce::JUCEApplication,
 public:
     static constexpr int makeDefaultSkinItemId = 12545;
     static constexpr int helpItemId = 12801;
+    static constexpr int startAtLoginItemId = 12546;
 
     /** The borderless, always-on-top, transparent window holding the main component. */
     class MainWindow : public juce::DocumentWindow
@@ -69,14 +72,27 @@ public:
         does `defaultSkin` follow (so the menu item ticks); otherwise the status line says
         why and the item stays as it was. `settings` may be null (nothing is written). */
     static void rememberDefaultSkin (SettingsFile* settings, MainComponent& content, SkinId& defaultSkin);
-    /** The first offered skin named by "--skin=<key>" anywhere in the command line (any
-        case), else `defaultSkin`. */
+    /** The skin named by "--try-skin=<key>" when the registry makes it, else the first
+        offered skin named by "--skin=<key>" anywhere in the command line (any case), else
+        `defaultSkin`. */
     static SkinId chooseStartSkin (const juce::String& commandLine, SkinId defaultSkin);
+    /** The skin a "--try-skin=<key>" option names, offered or not, when the registry can
+        make it; nothing for a missing option, an unknown key or a skin not built in. */
+    static std::optional<SkinId> skinToTry (const juce::String& commandLine);
     /** The help text, lines joined by line feeds. */
     static juce::String helpText();
     /** Menu 0 (skins), menu 1 (help), else empty; `content` may be null. */
     static juce::PopupMenu buildMenu (int topLevelMenuIndex, juce::ApplicationCommandManager& commands,
                                       const MainComponent* content, SkinId defaultSkin);
+
+    /** Carries out a second start's command line: comes to the front, switches skin for
+        "--skin="/"--try-skin=", or saves the last seconds ("--save-last="). */
+    void handleInstanceRequest (const juce::StringArray& arguments, InstanceServer::RespondFunction respond);
+    /** Writes or removes the login autostart entry for the current skin. */
+    void toggleStartAtLogin();
+    /** Removes the autostart entry when it exists, otherwise writes one that starts
+        `program` with `skin`. */
+    static juce::Result toggleStartAtLogin (SkinId skin, const juce::File& program);
 
     SkinId getDefaultSkinId() const noexcept { return defaultSkinId; }
     MainComponent* getMainComponent() const;
@@ -88,4 +104,5 @@ private:
     std::unique_ptr<SettingsFile> settings;
     SkinId defaultSkinId = SkinId::kal;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<InstanceServer> instanceServer;
 };

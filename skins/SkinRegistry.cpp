@@ -2,6 +2,7 @@
 
 #include "skins/KalSkin.h"
 #include "skins/PunkDogSkin.h"
+#include "skins/RetroCassetteSkin.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
         case SkinId::kal:           return std::make_unique<KalSkin>();
         case SkinId::punkDog:       return std::make_unique<PunkDogSkin>();
         case SkinId::monstera:      return {};
-        case SkinId::retroCassette: return {};
+        case SkinId::retroCassette: return std::make_unique<RetroCassetteSkin>();
         case SkinId::wuxiaBlade:    return {};
         case SkinId::lostIdol:      return {};
         case SkinId::repairMouse:   return {};
@@ -35,6 +36,12 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
 std::vector<SkinId> SkinRegistry::availableSkins()
 {
     return { SkinId::kal, SkinId::punkDog };
+}
+
+std::vector<SkinId> SkinRegistry::allSkins()
+{
+    return { SkinId::monstera, SkinId::retroCassette, SkinId::wuxiaBlade, SkinId::punkDog,
+             SkinId::lostIdol, SkinId::repairMouse, SkinId::kal };
 }
 
 juce::String SkinRegistry::stableKey (SkinId id)
@@ -59,4 +66,13 @@ SkinId SkinRegistry::fromStableKey (const juce::String& key, SkinId fallback)
         if (wanted == stableKey (id))
             return id;
     return fallback;
+}
+
+std::optional<SkinId> SkinRegistry::anySkinFromStableKey (const juce::String& key)
+{
+    const auto wanted = key.trim().toLowerCase();
+    for (auto id : allSkins())
+        if (wanted == stableKey (id))
+            return id;
+    return std::nullopt;
 }

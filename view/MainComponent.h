@@ -70,9 +70,6 @@ public:
     /** The menus offered by right-clicking the drag handle (not owned; may be null). */
     void setPopupMenuModel (juce::MenuBarModel* model) noexcept { popupMenuModel = model; }
 
-    /** Shows a message from elsewhere in the program on the status line (upper case). */
-    void showStatusMessage (const juce::String& text) { setStatusText (text.toUpperCase()); }
-
     /** Plays the selection once through the preview device; nothing without a selection. */
     void previewSelection();
     void performSkinControl (SkinControlAction action);
@@ -80,6 +77,8 @@ public:
     //==============================================================================
     // Read access for the application and tests.
     const juce::String& getStatusText() const noexcept { return statusText; }
+    /** Shows a result or error text on the status line. */
+    void showStatusMessage (const juce::String& text) { setStatusText (text); }
     ReplayWaveformComponent& getWaveformView() noexcept { return waveformView; }
     AudioCaptureEngine& getCaptureEngine() noexcept { return captureEngine; }
     /** The preview output device; open only while previews play (and shortly after). */

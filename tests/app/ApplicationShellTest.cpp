@@ -4,6 +4,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedTmpfs.h"
 #include "support/TestFolder.h"
+#include "skins/SkinRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST_F (ShellFixture, CommandsSwitchSkinsThroughTheManager)
 TEST_F (ShellFixture, MenusHoldTheSkinCommandsDefaultItemAndHelp)
 {
     const auto skinMenu = walk (SondrelApplication::buildMenu (0, commands, host.get(), SkinId::kal), commands);
-    ASSERT_EQ (skinMenu.size(), 4u);
+    ASSERT_EQ (skinMenu.size(), 5u);
     EXPECT_EQ (skinMenu[0].id, 9223);
     EXPECT_EQ (skinMenu[0].text, "KAL");
     EXPECT_TRUE (skinMenu[0].ticked);
@@ -132,6 +133,9 @@ TEST_F (ShellFixture, MenusHoldTheSkinCommandsDefaultItemAndHelp)
     EXPECT_EQ (skinMenu[3].text, utf8 ("当前皮肤已设为默认"));
     EXPECT_TRUE (skinMenu[3].ticked);
     EXPECT_TRUE (skinMenu[3].enabled);
+    EXPECT_EQ (skinMenu[4].id, SondrelApplication::startAtLoginItemId);
+    EXPECT_EQ (skinMenu[4].text, utf8 ("登录时启动"));
+    EXPECT_TRUE (skinMenu[4].enabled);
 
     // The default is another skin: the item offers to make the shown one the default.
     const auto otherDefault = walk (SondrelApplication::buildMenu (0, commands, host.get(), SkinId::punkDog), commands);
@@ -155,6 +159,43 @@ TEST_F (ShellFixture, MenusHoldTheSkinCommandsDefaultItemAndHelp)
     EXPECT_EQ (SondrelApplication::buildMenu (2, commands, host.get(), SkinId::kal).getNumItems(), 0);
 }
 
+TEST_F (ShellFixture, StartAtLoginItemWritesAnEntryForTheShownSkinAndShowsWhetherItExists)
+{
+    TestFolder config;
+    ScopedEnvironment configHome ("XDG_CONFIG_HOME", config.get().getFullPathName().toStdString());
+    const auto loginItem = [this] { return walk (SondrelApplication::buildMenu (0, commands, host.get(), SkinId::kal), commands)[4]; };
+    const juce::File program ("/opt/orvelle/Orvelle");
+
+    EXPECT_FALSE (loginItem().ticked);
+
+    host->setSkin (SkinId::punkDog);
+    ASSERT_TRUE (SondrelApplication::toggleStartAtLogin (host->getCurrentSkinId(), program).wasOk());
+    EXPECT_TRUE (loginItem().ticked);
+    const auto entry = config.child ("autostart").getChildFile ("orvelle.desktop");
+    EXPECT_TRUE (juce::StringArray::fromLines (entry.loadFileAsString()).contains ("Exec=/opt/orvelle/Orvelle --skin=punkdog"));
+
+    ASSERT_TRUE (SondrelApplication::toggleStartAtLogin (host->getCurrentSkinId(), program).wasOk());
+    EXPECT_FALSE (entry.exists());
+    EXPECT_FALSE (loginItem().ticked);
+}
+
+TEST (ApplicationShell, ASkinOnTrialCannotBecomeTheDefault)
+{
+    TestSkinRecipe tried;
+    tried.id = SkinId::monstera;
+    MainComponent host (SkinId::monstera, StubCapture::running(), makeTestSkinFactory ({ kalLikeRecipe(), tried }));
+    juce::ApplicationCommandManager commands;
+    host.attachCommandManager (commands);
+
+    const auto menu = walk (SondrelApplication::buildMenu (0, commands, &host, SkinId::kal), commands);
+    ASSERT_EQ (menu.size(), 5u);
+    EXPECT_EQ (menu[3].text, utf8 ("将当前皮肤设为默认"));
+    EXPECT_FALSE (menu[3].enabled);
+    EXPECT_FALSE (menu[0].ticked);
+    EXPECT_FALSE (menu[1].ticked);
+    commands.setFirstCommandTarget (nullptr);
+}
+
 TEST (ApplicationShell, StartSkinComesFromTheCommandLineThenTheDefault)
 {
     const struct { const char* commandLine; SkinId defaultSkin, expected; } cases[] = {
@@ -170,6 +211,33 @@ TEST (ApplicationShell, StartSkinComesFromTheCommandLineThenTheDefault)
 
     for (const auto& c : cases)
         EXPECT_EQ (SondrelApplication::chooseStartSkin (c.commandLine, c.defaultSkin), c.expected) << c.commandLine;
+}
+
+TEST (ApplicationShell, TrySkinStartsAnySkinTheRegistryMakesElseFallsBackLikeSkin)
+{
+    // Every key: the skin when it is built in; otherwise the option is ignored.
+    for (const auto id : SkinRegistry::allSkins())
+    {
+        const auto key = SkinRegistry::stableKey (id);
+        const bool built = SkinRegistry::create (id) != nullptr;
+        const auto expected = built ? id : SkinId::punkDog;
+        EXPECT_EQ (SondrelApplication::chooseStartSkin ("--try-skin=" + key, SkinId::punkDog), expected) << key;
+        EXPECT_EQ (SondrelApplication::skinToTry ("x --TRY-SKIN=" + key.toUpperCase() + " y").has_value(), built) << key;
+    }
+
+    const struct { const char* commandLine; SkinId defaultSkin, expected; } cases[] = {
+        { "--try-skin=punkdog --skin=kal", SkinId::kal, SkinId::punkDog },  // tried over --skin
+        { "--try-skin=nonsense --skin=punkdog", SkinId::kal, SkinId::punkDog },
+        { "--try-skin=nonsense", SkinId::punkDog, SkinId::punkDog },
+        { "--try-skin=", SkinId::punkDog, SkinId::punkDog },
+        { "--try-skin=punkdogs", SkinId::kal, SkinId::kal },                // whole keys only
+        { "--try-skin=kal", SkinId::punkDog, SkinId::kal },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (SondrelApplication::chooseStartSkin (c.commandLine, c.defaultSkin), c.expected) << c.commandLine;
+
+    // The offered list stays as it is.
+    EXPECT_EQ (SkinRegistry::availableSkins(), (std::vector<SkinId> { SkinId::kal, SkinId::punkDog }));
 }
 
 TEST (ApplicationShell, SettingsLiveInTheUserConfigFolderAndGarbageGivesKal)
