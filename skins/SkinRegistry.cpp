@@ -1,8 +1,11 @@
 #include "skins/SkinRegistry.h"
 
 #include "skins/KalSkin.h"
+#include "skins/LostIdolSkin.h"
 #include "skins/PunkDogSkin.h"
+#include "skins/RepairMouseSkin.h"
 #include "skins/RetroCassetteSkin.h"
+#include "skins/WuxiaBladeSkin.h"
 
 namespace
 {
@@ -26,9 +29,9 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
         case SkinId::punkDog:       return std::make_unique<PunkDogSkin>();
         case SkinId::monstera:      return {};
         case SkinId::retroCassette: return std::make_unique<RetroCassetteSkin>();
-        case SkinId::wuxiaBlade:    return {};
-        case SkinId::lostIdol:      return {};
-        case SkinId::repairMouse:   return {};
+        case SkinId::wuxiaBlade:    return std::make_unique<WuxiaBladeSkin>();
+        case SkinId::lostIdol:      return std::make_unique<LostIdolSkin>();
+        case SkinId::repairMouse:   return std::make_unique<RepairMouseSkin>();
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "view/MainComponent.h"
 
 #include "skins/SkinRegistry.h"
+#include "view/StatusTexts.h"
 #include "tools/AudioFileExporter.h"
 #include "view/WindowClickThrough.h"
 #include "view/X11Platform.h"
@@ -15,21 +16,11 @@ constexpr int resizeHandleMargin = 4;
 constexpr int resizeDeadZone = 4;
 constexpr int edgeSnapDistance = 19;
 constexpr int statusStripHeight = 50;
-constexpr double previewSampleRate = 48000.0;
-// An open output device keeps its audio thread (and the sound server) busy writing
-// silence; it is closed after this many timer ticks without a preview playing.
-constexpr int previewDeviceIdleTicks = 60;
 
 constexpr int resizeAxisUndecided = 0;
 constexpr int resizeAxisHorizontal = 1;
 constexpr int resizeAxisVertical = 2;
 
-const juce::String alwaysListening ("ALWAYS LISTENING");
-const juce::String samplerPaused ("SAMPLER PAUSED");
-const juce::String previewingSelection ("PREVIEWING SELECTION");
-const juce::String selectAudioFirst ("SELECT AUDIO FIRST");
-const juce::String previewUnavailable ("PREVIEW AUDIO UNAVAILABLE");
-const juce::String captureErrorPrefix ("CAPTURE ERROR: ");
 
 struct SkinCommand
 {
@@ -116,10 +107,7 @@ MainComponent::~MainComponent()
     stopTimer();
     WindowClickThrough::setIgnoresMouseEvents (*this, false);
 
-    // Detach first so the audio thread has left the player before its state is touched.
-    deviceManager.removeAudioCallback (&previewPlayer);
-    previewPlayer.audioDeviceStopped();
-    deviceManager.closeAudioDevice();
+    previewOutput.close();
 
     captureEngine.stopCapture();
 }
@@ -137,11 +125,11 @@ void MainComponent::installCallbacks()
         if (state == AudioCaptureEngine::State::Running)
         {
             safeThis->captureError.clear();
-            safeThis->setStatusText (alwaysListening);
+            safeThis->setStatusText (StatusTexts::alwaysListening);
         }
         else if (state == AudioCaptureEngine::State::Failed)
         {
-            safeThis->captureError = captureErrorPrefix + text;
+            safeThis->captureError = StatusTexts::captureErrorPrefix + text;
             safeThis->setStatusText (safeThis->captureError);
         }
         else
@@ -171,7 +159,7 @@ void MainComponent::installCallbacks()
             return;
 
         const auto upper = text.toUpperCase();
-        safeThis->setStatusText (upper == alwaysListening ? safeThis->steadyStatusText (upper) : upper);
+        safeThis->setStatusText (upper == StatusTexts::alwaysListening ? safeThis->steadyStatusText (upper) : upper);
     };
 }
 
@@ -182,59 +170,8 @@ juce::String MainComponent::steadyStatusText (const juce::String& text) const
 
 void MainComponent::openPreviewDevice()
 {
-    // Ask for the rate the rolling buffer holds, so the preview plays without resampling
-    // wherever the device allows it.
-    juce::AudioDeviceManager::AudioDeviceSetup preferred;
-    preferred.sampleRate = previewSampleRate;
-
-    const auto error = deviceManager.initialise (0, 2, nullptr, true, {}, &preferred);
-
-    if (error.isNotEmpty() || deviceManager.getCurrentAudioDevice() == nullptr)
-    {
-        setStatusText (previewUnavailable);
-        return;
-    }
-
-    // The device is known to work; it is reopened in the same state for each preview.
-    previewDeviceAvailable = true;
-    deviceManager.closeAudioDevice();
-}
-
-void MainComponent::reopenPreviewDevice()
-{
-    // Closed while idle, lost with the sound server, or never opened at start-up: a
-    // preview asks for the device again (the server may be back).
-    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->isOpen() && device->isPlaying())
-        return;
-
-    deviceManager.closeAudioDevice();
-    if (previewDeviceAvailable)
-        deviceManager.restartLastAudioDevice();
-
-    if (deviceManager.getCurrentAudioDevice() == nullptr)
-    {
-        juce::AudioDeviceManager::AudioDeviceSetup preferred;
-        preferred.sampleRate = previewSampleRate;
-        deviceManager.initialise (0, 2, nullptr, true, {}, &preferred);
-    }
-
-    previewDeviceAvailable = deviceManager.getCurrentAudioDevice() != nullptr;
-}
-
-void MainComponent::closeIdlePreviewDevice()
-{
-    if (deviceManager.getCurrentAudioDevice() == nullptr || previewPlayer.isPlaying())
-    {
-        previewDeviceIdleCount = 0;
-        return;
-    }
-
-    if (++previewDeviceIdleCount < previewDeviceIdleTicks)
-        return;
-
-    deviceManager.removeAudioCallback (&previewPlayer);
-    deviceManager.closeAudioDevice();
-    previewDeviceIdleCount = 0;
+    if (! previewOutput.open())
+        setStatusText (StatusTexts::previewUnavailable);
 }
 
 //==============================================================================
@@ -384,7 +321,7 @@ juce::Rectangle<int> MainComponent::resizeHandleBounds() const
 
 bool MainComponent::viewHasSelection() const noexcept
 {
-    return waveformView.selection.active && waveformView.selection.endFrame > waveformView.selection.startFrame;
+    return waveformView.hasSelection();
 }
 
 //==============================================================================
@@ -512,9 +449,9 @@ void MainComponent::timerCallback()
 {
     // The waveform view ticks at half this rate, on this timer (one wake-up for both).
     if (++tickCount % viewTicksEvery == 0)
-        waveformView.timerCallback();
+        waveformView.refreshFromCapture();
 
-    closeIdlePreviewDevice();
+    previewOutput.tick();
     watchNativeWindow();
     updateWindowClickThrough();
     windowShape.update (*this, skin != nullptr && skin->usesPerPixelWindowHitTest(), resizeHandle.getBounds());
@@ -621,7 +558,7 @@ void MainComponent::mouseUp (const juce::MouseEvent& event)
 void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
     if (auto* control = findControl (event.eventComponent); control != nullptr && control->action == SkinControlAction::cycleWaveScale)
-        setStatusText (timesText ("WAVEFORM DISPLAY ", waveformView.adjustWaveformDisplayScaleFromWheel (wheel)));
+        setStatusText (timesText (StatusTexts::waveformDisplayPrefix, waveformView.adjustWaveformDisplayScaleFromWheel (wheel)));
 }
 
 //==============================================================================
@@ -795,7 +732,7 @@ bool MainComponent::perform (const InvocationInfo& info)
 void MainComponent::togglePause()
 {
     captureEngine.setPaused (! captureEngine.isPaused());
-    setStatusText (captureEngine.isPaused() ? samplerPaused : steadyStatusText (alwaysListening));
+    setStatusText (captureEngine.isPaused() ? StatusTexts::samplerPaused : steadyStatusText (StatusTexts::alwaysListening));
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)
@@ -834,12 +771,8 @@ void MainComponent::previewSelection()
     if (! viewHasSelection())
         return;
 
-    deviceManager.removeAudioCallback (&previewPlayer);
-    previewPlayer.setAudio (waveformView.getSelectionAudio());
-    reopenPreviewDevice();
-    previewDeviceIdleCount = 0;
-    deviceManager.addAudioCallback (&previewPlayer);
-    setStatusText (previewingSelection);
+    previewOutput.play (waveformView.getSelectionAudio());
+    setStatusText (StatusTexts::previewingSelection);
 }
 
 void MainComponent::performSkinControl (SkinControlAction action)
@@ -850,7 +783,7 @@ void MainComponent::performSkinControl (SkinControlAction action)
             if (viewHasSelection())
                 waveformView.exportSelection();
             else
-                setStatusText (selectAudioFirst);
+                setStatusText (StatusTexts::selectAudioFirst);
             break;
 
         case SkinControlAction::quit:
@@ -867,15 +800,15 @@ void MainComponent::performSkinControl (SkinControlAction action)
             break;
 
         case SkinControlAction::cycleWaveScale:
-            setStatusText (timesText ("WAVEFORM DISPLAY ", waveformView.cycleWaveformDisplayScale()));
+            setStatusText (timesText (StatusTexts::waveformDisplayPrefix, waveformView.cycleWaveformDisplayScale()));
             break;
 
         case SkinControlAction::toggleSnap:
-            setStatusText (waveformView.toggleOnsetSnap() ? "SNAP ON" : "SNAP OFF");
+            setStatusText (waveformView.toggleOnsetSnap() ? StatusTexts::snapOn : StatusTexts::snapOff);
             break;
 
         case SkinControlAction::cycleZoom:
-            setStatusText (timesText ("HORIZONTAL ZOOM ", waveformView.cycleHorizontalZoom()));
+            setStatusText (timesText (StatusTexts::horizontalZoomPrefix, waveformView.cycleHorizontalZoom()));
             break;
 
         case SkinControlAction::normalize:

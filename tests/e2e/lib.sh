@@ -192,10 +192,15 @@ settle_geometry() {
   read -r WX WY WW WH <<<"$current"
 }
 
-# A point on the current skin's drag handle, at half size: KAL's grip, or Punk Dog's head.
+# A point on the current skin's drag handle, at half size: KAL's grip, or Punk Dog's head;
+# a script showing another skin names a point of its handle in design pixels with
+# HANDLE_DESIGN="x y".
 handle_point() {
   read_geometry
-  if [ "$WH" -gt 200 ]; then HX=$((WX + 75)); HY=$((WY + 60)); else HX=$((WX + 25)); HY=$((WY + 50)); fi
+  if [ -n "${HANDLE_DESIGN:-}" ]; then
+    set -- $HANDLE_DESIGN
+    HX=$((WX + $1 * WW / 1160)); HY=$((WY + $2 * WW / 1160))
+  elif [ "$WH" -gt 200 ]; then HX=$((WX + 75)); HY=$((WY + 60)); else HX=$((WX + 25)); HY=$((WY + 50)); fi
 }
 
 # Clicks the drag handle (gives the window the keyboard) without moving the window.
@@ -254,6 +259,13 @@ drag() {
 play_burst() {
   sox -n -r 48000 -c 2 -b 16 "$WORK/burst.wav" synth "$1" sine 1000 vol "$2"
   paplay -d "$SINK" "$WORK/burst.wav"
+}
+
+# Plays a steady tone into the null sink in the background: play_tone <seconds> <amplitude>.
+play_tone() {
+  sox -n -r 48000 -c 2 -b 16 "$WORK/tone.wav" synth "$1" sine 330 vol "$2"
+  paplay -d "$SINK" "$WORK/tone.wav" &
+  PIDS+=($!)
 }
 
 # app_usage <seconds>: CPU time of the running program over that many seconds as a share of
