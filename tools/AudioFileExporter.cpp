@@ -154,7 +154,7 @@ juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio
     auto stream = output.createOutputStream (streamBufferSize);
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(),
-                                                                          fileSampleRate,
+                                                                          (double) RollingAudioBuffer::sampleRate,
                                                                           (unsigned int) audio.getNumChannels(),
                                                                           fileBitsPerSample,
                                                                           juce::StringPairArray(),

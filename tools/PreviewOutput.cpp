@@ -36,7 +36,8 @@ void PreviewOutput::reopenDevice()
 {
     // Closed while idle, lost with the sound server, or never opened at start: each
     // preview asks for the device again (the server may be back).
-    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->isOpen() && device->isPlaying())
+    if (auto* device = deviceManager.getCurrentAudioDevice();
+        device != nullptr && device->isOpen() && device->isPlaying())
         return;
 
     deviceManager.closeAudioDevice();
