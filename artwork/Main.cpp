@@ -1,3 +1,5 @@
+#include "artwork/MonsteraArtSheetArtwork.h"
+#include "artwork/PhilodendronArtSheetArtwork.h"
 #include "artwork/PunkDogClawArtwork.h"
 #include "artwork/PunkDogShellArtwork.h"
 
@@ -25,6 +27,8 @@ namespace
         static const std::vector<Artwork> list {
             { "punkdog-shell.png", [] { return PunkDogShellArtwork::render(); } },
             { "punkdog-selection-endpoints.png", [] { return PunkDogClawArtwork::render(); } },
+            { "monstera_art_sheet.png", [] { return MonsteraArtSheetArtwork::render(); } },
+            { "philodendron_art_sheet.png", [] { return PhilodendronArtSheetArtwork::render(); } },
         };
         return list;
     }
