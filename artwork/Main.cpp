@@ -2,6 +2,9 @@
 #include "artwork/PhilodendronArtSheetArtwork.h"
 #include "artwork/PunkDogClawArtwork.h"
 #include "artwork/PunkDogShellArtwork.h"
+#include "artwork/RepairMouseBaseArtwork.h"
+#include "artwork/RepairMouseBlinkArtwork.h"
+#include "artwork/RepairMouseTailArtwork.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,6 +32,9 @@ namespace
             { "punkdog-selection-endpoints.png", [] { return PunkDogClawArtwork::render(); } },
             { "monstera_art_sheet.png", [] { return MonsteraArtSheetArtwork::render(); } },
             { "philodendron_art_sheet.png", [] { return PhilodendronArtSheetArtwork::render(); } },
+            { "repair-mouse-base.png", [] { return RepairMouseBaseArtwork::render(); } },
+            { "repair-mouse-tail-1.png", [] { return RepairMouseTailArtwork::render(); } },
+            { "repair-mouse-blink-eyes.png", [] { return RepairMouseBlinkArtwork::render(); } },
         };
         return list;
     }

@@ -1,0 +1,8 @@
+#include "artwork/RepairMouseTailArtwork.h"
+
+#include "artwork/RepairMouseScene.h"
+
+juce::Image RepairMouseTailArtwork::render()
+{
+    return RepairMouseScene::renderTail();
+}
