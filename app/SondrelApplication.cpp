@@ -8,6 +8,7 @@ namespace
 constexpr int maximumWindowSide = 32768;
 const char* const defaultSkinKey = "defaultSkin";
 const char* const skinOption = "--skin=";
+const char* const trySkinOption = "--try-skin=";
 
 // UTF-8 texts; they reach JUCE only through juce::String::fromUTF8.
 const char* const skinMenuName = "皮肤";
@@ -53,6 +54,12 @@ const char* const helpLines[] = {
 juce::String utf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
+}
+
+bool isOffered (SkinId id)
+{
+    const auto offered = SkinRegistry::availableSkins();
+    return std::find (offered.begin(), offered.end(), id) != offered.end();
 }
 
 juce::File userConfigFolder()
@@ -127,11 +134,30 @@ SkinId SondrelApplication::readDefaultSkin (juce::PropertiesFile* settings)
 
 SkinId SondrelApplication::chooseStartSkin (const juce::String& commandLine, SkinId defaultSkin)
 {
+    if (const auto tried = skinToTry (commandLine))
+        return *tried;
+
     for (const auto id : SkinRegistry::availableSkins())
         if (commandLine.containsIgnoreCase (skinOption + SkinRegistry::stableKey (id)))
             return id;
 
     return defaultSkin;
+}
+
+std::optional<SkinId> SondrelApplication::skinToTry (const juce::String& commandLine)
+{
+    for (const auto& argument : juce::StringArray::fromTokens (commandLine, true))
+    {
+        const auto unquoted = argument.unquoted();
+        if (! unquoted.startsWithIgnoreCase (trySkinOption))
+            continue;
+
+        const auto id = SkinRegistry::anySkinFromStableKey (unquoted.substring ((int) strlen (trySkinOption)));
+        if (id.has_value() && SkinRegistry::create (*id) != nullptr)
+            return id;
+    }
+
+    return std::nullopt;
 }
 
 juce::String SondrelApplication::helpText()
@@ -155,8 +181,11 @@ juce::PopupMenu SondrelApplication::buildMenu (int topLevelMenuIndex, juce::Appl
         menu.addCommandItem (&commands, MainComponent::punkDogCommandId);
         menu.addSeparator();
 
+        // A skin started with --try-skin is for that run only: it cannot become the default.
         const bool isDefault = content != nullptr && content->getCurrentSkinId() == defaultSkin;
-        menu.addItem (makeDefaultSkinItemId, utf8 (isDefault ? currentIsDefaultText : makeCurrentDefaultText), true, isDefault);
+        const bool offered = content == nullptr || isOffered (content->getCurrentSkinId());
+        menu.addItem (makeDefaultSkinItemId, utf8 (isDefault ? currentIsDefaultText : makeCurrentDefaultText), offered,
+                      isDefault);
     }
     else if (topLevelMenuIndex == 1)
     {
@@ -230,7 +259,7 @@ void SondrelApplication::menuItemSelected (int menuItemID, int)
 {
     if (menuItemID == makeDefaultSkinItemId)
     {
-        if (auto* content = getMainComponent())
+        if (auto* content = getMainComponent(); content != nullptr && isOffered (content->getCurrentSkinId()))
         {
             defaultSkinId = content->getCurrentSkinId();
 

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 class MainComponent;
 
@@ -63,9 +64,13 @@ public:
     static juce::PropertiesFile::Options settingsOptions();
     /** The default skin stored in the settings; anything unusable gives KAL. */
     static SkinId readDefaultSkin (juce::PropertiesFile* settings);
-    /** The first offered skin named by "--skin=<key>" anywhere in the command line (any
-        case), else `defaultSkin`. */
+    /** The skin named by "--try-skin=<key>" when the registry makes it, else the first
+        offered skin named by "--skin=<key>" anywhere in the command line (any case), else
+        `defaultSkin`. */
     static SkinId chooseStartSkin (const juce::String& commandLine, SkinId defaultSkin);
+    /** The skin a "--try-skin=<key>" option names, offered or not, when the registry can
+        make it; nothing for a missing option, an unknown key or a skin not built in. */
+    static std::optional<SkinId> skinToTry (const juce::String& commandLine);
     /** The help text, lines joined by line feeds. */
     static juce::String helpText();
     /** Menu 0 (skins), menu 1 (help), else empty; `content` may be null. */

@@ -1,3 +1,5 @@
+#include "artwork/LostIdolStatueArtwork.h"
+#include "artwork/LostIdolTearArtwork.h"
 #include "artwork/MonsteraArtSheetArtwork.h"
 #include "artwork/PhilodendronArtSheetArtwork.h"
 #include "artwork/PunkDogClawArtwork.h"
@@ -32,6 +34,8 @@ namespace
             { "punkdog-selection-endpoints.png", [] { return PunkDogClawArtwork::render(); } },
             { "monstera_art_sheet.png", [] { return MonsteraArtSheetArtwork::render(); } },
             { "philodendron_art_sheet.png", [] { return PhilodendronArtSheetArtwork::render(); } },
+            { "lost-idol-main.png", [] { return LostIdolStatueArtwork::render(); } },
+            { "lost-idol-tear-trace.png", [] { return LostIdolTearArtwork::render(); } },
             { "repair-mouse-base.png", [] { return RepairMouseBaseArtwork::render(); } },
             { "repair-mouse-tail-1.png", [] { return RepairMouseTailArtwork::render(); } },
             { "repair-mouse-blink-eyes.png", [] { return RepairMouseBlinkArtwork::render(); } },

@@ -1,9 +1,9 @@
 #include "skins/KalSkin.h"
 
-#include "skins/SkinFonts.h"
-
 #include <cmath>
 
+namespace kal
+{
 namespace
 {
     // Palette.
@@ -82,9 +82,6 @@ namespace
     constexpr int noiseSeed = 4811;
     constexpr int noiseSpread = 3;
 
-    constexpr double blinkPeriodMs = 2000.0;
-    constexpr double blinkVisibleMs = 1000.0;
-
     juce::Image makeNoiseTile()
     {
         juce::Image tile (juce::Image::RGB, noiseTileSize, noiseTileSize, false);
@@ -100,14 +97,6 @@ namespace
         return tile;
     }
 
-    void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, float height,
-                   juce::Justification justification, juce::Colour colour, bool bold)
-    {
-        g.setColour (colour);
-        g.setFont (SkinFonts::menlo (height, bold));
-        g.drawFittedText (text, area, justification, 1, 0.0f);
-    }
-
     void drawKey (juce::Graphics& g, const ReplayWaveformRenderState& state, juce::Rectangle<int> area,
                   const juce::String& label, SkinControlAction action, juce::Colour fill)
     {
@@ -118,10 +107,8 @@ namespace
         g.setColour (palette::ink);
         g.drawRect (area, 1);
         const auto labelColour = action == SkinControlAction::exportSelection ? palette::paper : palette::ink;
-        drawText (g, label, area, keyFontHeight, juce::Justification::centred, labelColour, true);
+        SkinText::drawFittedLabel (g, label, area, juce::Justification::centred, labelColour, keyFontHeight, true);
     }
-
-    int wholeScale (float scale) { return (int) (scale + 0.0001f); }
 }
 
 //==============================================================================
@@ -167,13 +154,9 @@ void KalSkin::paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handl
 }
 
 //==============================================================================
-KalRenderer::KalRenderer()
-    : noiseTile (makeNoiseTile()),
-      clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
-{
-}
+KalRenderer::KalRenderer() : noiseTile (makeNoiseTile()) {}
 
-void KalRenderer::setClockForTesting (std::function<double()> newClock) { clock = std::move (newClock); }
+void KalRenderer::setClockForTesting (std::function<double()> newClock) { clock.setForTesting (std::move (newClock)); }
 
 WaveformGeometry KalRenderer::geometryFor (juce::Rectangle<int> bounds) const
 {
@@ -223,15 +206,6 @@ juce::String KalRenderer::majorTickLabel (const ReplayWaveformRenderState& state
     return "-" + formatRulerValue ((rulerTickCount - k) * state.visibleSeconds / rulerTickCount + state.panSeconds);
 }
 
-bool KalRenderer::statusWordVisible (const juce::String& word, bool paused)
-{
-    const double now = clock();
-    if (paused && ! previousPaintSawPause)
-        pauseStartMilliseconds = now;
-    previousPaintSawPause = paused;
-    return word != "PAUSED" || std::fmod (now - pauseStartMilliseconds, blinkPeriodMs) < blinkVisibleMs;
-}
-
 void KalRenderer::paint (juce::Graphics& g, const ReplayWaveformRenderState& state)
 {
     const float s = state.geometry.bounds.getWidth() / (float) designWidth;
@@ -239,7 +213,8 @@ void KalRenderer::paint (juce::Graphics& g, const ReplayWaveformRenderState& sta
         return;
 
     const auto word = statusWordFor (state);
-    const bool wordVisible = statusWordVisible (word, state.capturePaused);
+    const bool blinkShown = pauseBlink.isShown (state.capturePaused, clock.nowMilliseconds());
+    const bool wordVisible = word != "PAUSED" || blinkShown;
     paintCachedPanel (g, state, s, word, wordVisible);
 
     juce::Graphics::ScopedSaveState saved (g);
@@ -267,7 +242,7 @@ juce::String KalRenderer::panelKeyFor (const ReplayWaveformRenderState& state, f
     key << s << '|' << word << (wordVisible ? "+" : "-") << '|' << leftRulerLabel (state);
     for (int k = majorTickEvery; k <= rulerTickCount; k += majorTickEvery)
         key << '|' << majorTickLabel (state, k);
-    key << '|' << (int) state.snapEnabled << wholeScale (state.waveformScale) << state.zoomFactor
+    key << '|' << (int) state.snapEnabled << SkinText::wholeScale (state.waveformScale) << state.zoomFactor
         << '|' << juce::String (state.selectionDurationSeconds, 2)
         << '|' << (int) state.normalizing << (int) state.selectionNormalized << (int) state.hasSelection
         << '|' << (state.pressedControl.has_value() ? (int) *state.pressedControl : -1);
@@ -286,25 +261,23 @@ void KalRenderer::paintCachedPanel (juce::Graphics& g, const ReplayWaveformRende
     if (width <= 0 || height <= 0)
         return;
 
-    const auto key = panelKeyFor (state, s, word, wordVisible);
-    if (! cachedPanel.isValid() || cachedPanel.getWidth() != width || cachedPanel.getHeight() != height
-        || key != cachedPanelKey)
-    {
-        if (! cachedPanel.isValid() || cachedPanel.getWidth() != width || cachedPanel.getHeight() != height)
-            cachedPanel = juce::Image (juce::Image::RGB, width, height, false);
+    const auto& image = panelCache.imageFor ({ width, height }, panelKeyFor (state, s, word, wordVisible),
+                                             juce::Image::RGB, [&] (juce::Graphics& panelGraphics) {
+                                                 paintPanelLayers (panelGraphics, state, s, word, wordVisible);
+                                             });
+    g.drawImageAt (image, 0, 0);
+}
 
-        juce::Graphics panelGraphics (cachedPanel);
-        panelGraphics.fillAll (palette::paper);
-        panelGraphics.addTransform (juce::AffineTransform::scale (s));
-        paintBackground (panelGraphics);
-        paintStatusWord (panelGraphics, word, wordVisible);
-        paintGripAndRules (panelGraphics);
-        paintRuler (panelGraphics, state);
-        paintKeys (panelGraphics, state);
-        cachedPanelKey = key;
-    }
-
-    g.drawImageAt (cachedPanel, 0, 0);
+void KalRenderer::paintPanelLayers (juce::Graphics& g, const ReplayWaveformRenderState& state, float s,
+                                    const juce::String& word, bool wordVisible) const
+{
+    g.fillAll (palette::paper);
+    g.addTransform (juce::AffineTransform::scale (s));
+    paintBackground (g);
+    paintStatusWord (g, word, wordVisible);
+    paintGripAndRules (g);
+    paintRuler (g, state);
+    paintKeys (g, state);
 }
 
 void KalRenderer::paintBackground (juce::Graphics& g) const
@@ -319,7 +292,8 @@ void KalRenderer::paintStatusWord (juce::Graphics& g, const juce::String& word, 
     g.fillEllipse (lamp);
 
     if (visible)
-        drawText (g, word, livePauseText, statusFontHeight, juce::Justification::centredLeft, palette::ink, true);
+        SkinText::drawFittedLabel (g, word, livePauseText, juce::Justification::centredLeft, palette::ink,
+                                   statusFontHeight, true);
 }
 
 void KalRenderer::paintGripAndRules (juce::Graphics& g) const
@@ -402,8 +376,8 @@ void KalRenderer::paintRuler (juce::Graphics& g, const ReplayWaveformRenderState
     g.setColour (palette::ink);
     g.fillRect (rulerBaseline);
     g.fillRect (plot.getX(), majorTickTop, 1, majorTickHeight);
-    drawText (g, leftRulerLabel (state), leftRulerLabelArea, rulerFontHeight,
-              juce::Justification::centredLeft, palette::ink, false);
+    SkinText::drawFittedLabel (g, leftRulerLabel (state), leftRulerLabelArea, juce::Justification::centredLeft,
+                               palette::ink, rulerFontHeight, false);
 
     for (int k = 1; k <= rulerTickCount; ++k)
     {
@@ -423,7 +397,8 @@ void KalRenderer::paintRuler (juce::Graphics& g, const ReplayWaveformRenderState
                                               tickLabelTop, tickLabelWidth, tickLabelHeight);
         const auto justification = k == rulerTickCount ? juce::Justification::centredRight
                                                        : juce::Justification::centred;
-        drawText (g, majorTickLabel (state, k), labelArea, rulerFontHeight, justification, palette::ink, false);
+        SkinText::drawFittedLabel (g, majorTickLabel (state, k), labelArea, justification, palette::ink,
+                                   rulerFontHeight, false);
     }
 }
 
@@ -433,15 +408,16 @@ void KalRenderer::paintKeys (juce::Graphics& g, const ReplayWaveformRenderState&
 
     drawKey (g, state, snap, state.snapEnabled ? "SNAP ON" : "SNAP OFF", SkinControlAction::toggleSnap,
              state.snapEnabled ? palette::signal : palette::paper);
-    drawKey (g, state, wave, "WAVE " + juce::String (wholeScale (state.waveformScale)) + times,
+    drawKey (g, state, wave, "WAVE " + juce::String (SkinText::wholeScale (state.waveformScale)) + times,
              SkinControlAction::cycleWaveScale, palette::paper);
     drawKey (g, state, zoom, "ZOOM " + juce::String (state.zoomFactor) + times, SkinControlAction::cycleZoom, palette::paper);
 
-    drawText (g, juce::String (state.selectionDurationSeconds, 2) + " s", durationReadout, keyFontHeight,
-              juce::Justification::centred, palette::ink, true);
+    SkinText::drawFittedLabel (g, juce::String (state.selectionDurationSeconds, 2) + " s", durationReadout,
+                               juce::Justification::centred, palette::ink, keyFontHeight, true);
 
     drawKey (g, state, normalize, state.normalizing ? "ANALYZING..." : "NORM -1 dBTP", SkinControlAction::normalize,
              state.selectionNormalized ? palette::signal : palette::paper);
     drawKey (g, state, exportKey, "EXPORT WAV", SkinControlAction::exportSelection,
              state.hasSelection ? palette::ink : palette::disabledExportFill);
 }
+} // namespace kal

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "skins/SkinDefinition.h"
+#include "skins/kit/SkinKit.h"
+
+namespace kal
+{
 
 /**
     KAL: a flat printed-paper instrument panel drawn with vectors and text only. The
@@ -24,7 +28,7 @@ public:
 
 /**
     Paints the KAL panel in design pixels under a uniform scale of view width / 1160.
-    Keeps only the pause-blink memory between paints. Message thread only; paint does
+    Keeps the pause blink and the panel drawn at the current size between paints. Message thread only; paint does
     not allocate per waveform column.
 */
 class KalRenderer final : public WaveformSkinRenderer
@@ -50,9 +54,10 @@ public:
     void setClockForTesting (std::function<double()> clock);
 
 private:
-    bool statusWordVisible (const juce::String& word, bool paused);
     static juce::String panelKeyFor (const ReplayWaveformRenderState& state, float scale, const juce::String& word,
                                      bool wordVisible);
+    void paintPanelLayers (juce::Graphics& g, const ReplayWaveformRenderState& state, float scale,
+                           const juce::String& word, bool wordVisible) const;
     void paintCachedPanel (juce::Graphics& g, const ReplayWaveformRenderState& state, float scale,
                            const juce::String& word, bool wordVisible);
     void paintBackground (juce::Graphics& g) const;
@@ -66,9 +71,11 @@ private:
     void paintKeys (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
 
     juce::Image noiseTile;
-    juce::Image cachedPanel;
-    juce::String cachedPanelKey;
-    bool previousPaintSawPause = false;
-    double pauseStartMilliseconds = 0.0;
-    std::function<double()> clock;
+    ScaledImageCache panelCache;
+    PauseBlink pauseBlink;
+    SkinClock clock;
 };
+} // namespace kal
+
+using kal::KalRenderer;
+using kal::KalSkin;

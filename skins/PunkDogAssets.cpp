@@ -1,11 +1,12 @@
 #include "skins/PunkDogAssets.h"
 
-#include <BinaryData.h>
+#include "skins/PunkDogPalette.h"
+#include "skins/kit/EmbeddedImages.h"
 
+namespace punkdog
+{
 namespace
 {
-    const juce::Colour acidGreen { 0xFFA7F432 };
-
     // Recolouring of the claws: darker parts keep a floor of brightness, the brightest
     // parts of the glow turn towards white.
     constexpr float brightnessGain = 1.35f;
@@ -13,11 +14,6 @@ namespace
     constexpr float whiteningStart = 0.6f;
     constexpr float whiteningGain = 2.2f;
     constexpr float whiteningLimit = 0.88f;
-
-    juce::Image decode (const char* data, int size)
-    {
-        return juce::ImageFileFormat::loadFrom (data, (size_t) size);
-    }
 }
 
 const juce::Rectangle<int> PunkDogAssets::leftClawArea { 344, 146, 86, 694 };
@@ -35,9 +31,8 @@ PunkDogAssets::PunkDogAssets (juce::Image shellImage, juce::Image endpointsImage
 
 const PunkDogAssets& PunkDogAssets::shared()
 {
-    static const PunkDogAssets assets (decode (BinaryData::punkdogshell_png, BinaryData::punkdogshell_pngSize),
-                                       decode (BinaryData::punkdogselectionendpoints_png,
-                                               BinaryData::punkdogselectionendpoints_pngSize));
+    static const PunkDogAssets assets (EmbeddedImages::get ("punkdogshell_png"),
+                                       EmbeddedImages::get ("punkdogselectionendpoints_png"));
     return assets;
 }
 
@@ -58,9 +53,10 @@ juce::Image PunkDogAssets::makeGreenClaw (const juce::Image& endpointsImage, juc
             const auto pixel = source.getPixelColour (sx, sy);
             const auto b = pixel.getBrightness();
             const auto t = juce::jlimit (0.0f, whiteningLimit, (b - whiteningStart) * whiteningGain);
-            const auto green = acidGreen.withMultipliedBrightness (juce::jmax (b * brightnessGain, brightnessFloor))
+            const auto green = palette::acidGreen.withMultipliedBrightness (juce::jmax (b * brightnessGain, brightnessFloor))
                                    .interpolatedWith (juce::Colours::white, t);
             target.setPixelColour (x, y, green.withAlpha (pixel.getAlpha()));
         }
     return claw;
 }
+} // namespace punkdog

@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace punkdog
+{
+
 /**
     The images the Punk Dog skin draws from: the decoded shell, the decoded claw-mark
     sheet, the bar section of the shell, and the two green claws made once from the pink
@@ -35,3 +38,6 @@ public:
     juce::Image leftGreenClaw;
     juce::Image rightGreenClaw;
 };
+} // namespace punkdog
+
+using punkdog::PunkDogAssets;

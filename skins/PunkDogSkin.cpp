@@ -1,24 +1,14 @@
 #include "skins/PunkDogSkin.h"
 
 #include "skins/EmptySkinDecoration.h"
-#include "skins/SkinFonts.h"
+#include "skins/PunkDogPalette.h"
 
 #include <cmath>
 
+namespace punkdog
+{
 namespace
 {
-    namespace palette
-    {
-        const juce::Colour acidGreen { 0xFFA7F432 };
-        const juce::Colour acidGlow { 0x66C8FF41 };
-        const juce::Colour punkPink { 0xFFE4428F };
-        const juce::Colour pinkGlow { 0x66FF4FA7 };
-        const juce::Colour leatherBlack { 0xFF0A0908 };
-        const juce::Colour wornIvory { 0xFFD9D9D9 };
-        const juce::Colour hardwareSilver { 0xFFA5A09A };
-        const juce::Colour selectionWaveform { 0xFFFF7FBD };
-    }
-
     // Design size and rectangles (design pixels).
     constexpr int designWidth = 1160;
     constexpr int designHeight = 475;
@@ -74,9 +64,7 @@ namespace
     // Claw cursors, centred on the edge and on the plot's middle.
     constexpr float clawHalfWidth = 8.0f, clawHalfHeight = 53.0f;
 
-    // Status, blink and live dot.
-    constexpr double blinkPeriodMs = 2000.0;
-    constexpr double blinkVisibleMs = 1000.0;
+    // Status and live dot.
     constexpr double pulseRate = 0.0041;            // radians per millisecond
     constexpr float statusFontHeight = 10.0f;
     constexpr float pausedFontHeight = 14.0f, pausedFontMinimum = 9.0f;
@@ -135,12 +123,11 @@ namespace
         g.strokePath (panel, juce::PathStrokeType (strokeWidth));
     }
 
+    /** Every Punk Dog label is bold. */
     void drawLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification j,
                     juce::Colour colour, float fontHeight, bool ellipsis)
     {
-        g.setColour (colour);
-        g.setFont (SkinFonts::menlo (fontHeight, true));
-        g.drawText (text, area.toNearestInt(), j, ellipsis);
+        SkinText::drawLabel (g, text, area, j, colour, fontHeight, true, ellipsis);
     }
 
     struct Plate
@@ -188,14 +175,10 @@ namespace
         clip.addRoundedRectangle (geometry.plotArea, plotCornerRatio * geometry.plotArea.getHeight());
         return clip;
     }
-
-    int wholeScale (float scale) { return (int) (scale + 0.0001f); }
 }
 
 //==============================================================================
-PunkDogSkin::PunkDogSkin (const PunkDogAssets& assetsForTesting) : testAssets (&assetsForTesting) {}
-
-const PunkDogAssets& PunkDogSkin::assets() const { return testAssets != nullptr ? *testAssets : PunkDogAssets::shared(); }
+PunkDogSkin::PunkDogSkin (const PunkDogAssets& assetsForTesting) : assets (assetsForTesting) {}
 
 SkinId PunkDogSkin::id() const { return SkinId::punkDog; }
 
@@ -226,7 +209,7 @@ bool PunkDogSkin::isInteractiveAtDesignPoint (juce::Point<float> p) const
     if (! (p.x >= 0.0f && p.x < (float) designWidth && p.y >= 0.0f && p.y < (float) designHeight))
         return false;
 
-    const auto& shell = assets().shell;
+    const auto& shell = assets->shell;
     if (! shell.isValid())
         return true;
 
@@ -237,8 +220,7 @@ bool PunkDogSkin::isInteractiveAtDesignPoint (juce::Point<float> p) const
 
 std::unique_ptr<WaveformSkinRenderer> PunkDogSkin::createWaveformRenderer() const
 {
-    return testAssets != nullptr ? std::make_unique<PunkDogWaveformRenderer> (*testAssets)
-                                 : std::make_unique<PunkDogWaveformRenderer>();
+    return std::make_unique<PunkDogWaveformRenderer> (assets);
 }
 
 std::unique_ptr<SkinDecorationComponent> PunkDogSkin::createDecoration() const
@@ -276,23 +258,17 @@ juce::Path PunkDogSkin::makeClippedCornerPanel (juce::Rectangle<float> r, float 
 }
 
 //==============================================================================
-PunkDogWaveformRenderer::PunkDogWaveformRenderer()
-    : clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
-{
-}
-
 PunkDogWaveformRenderer::PunkDogWaveformRenderer (const PunkDogAssets& assetsForTesting)
-    : PunkDogWaveformRenderer()
+    : assets (assetsForTesting)
 {
-    testAssets = &assetsForTesting;
 }
 
-const PunkDogAssets& PunkDogWaveformRenderer::assets() const
-{
-    return testAssets != nullptr ? *testAssets : PunkDogAssets::shared();
-}
+PunkDogWaveformRenderer::PunkDogWaveformRenderer (SkinAssetSource<PunkDogAssets> source) : assets (source) {}
 
-void PunkDogWaveformRenderer::setClockForTesting (std::function<double()> newClock) { clock = std::move (newClock); }
+void PunkDogWaveformRenderer::setClockForTesting (std::function<double()> newClock)
+{
+    clock.setForTesting (std::move (newClock));
+}
 
 WaveformGeometry PunkDogWaveformRenderer::geometryFor (juce::Rectangle<int> bounds) const
 {
@@ -314,21 +290,11 @@ juce::String PunkDogWaveformRenderer::selectionTimeText (const ReplayWaveformRen
            + juce::String (state.selectionDurationSeconds, 2) + "s";
 }
 
-bool PunkDogWaveformRenderer::pausedStatusVisible (bool paused, double now)
-{
-    if (paused && ! previousPaintSawPause)
-        pauseStartMilliseconds = now;
-    if (! paused)
-        pauseStartMilliseconds = 0.0;
-    previousPaintSawPause = paused;
-    return ! paused || std::fmod (now - pauseStartMilliseconds, blinkPeriodMs) < blinkVisibleMs;
-}
-
 void PunkDogWaveformRenderer::paint (juce::Graphics& g, const ReplayWaveformRenderState& state)
 {
     const float s = state.geometry.bounds.getWidth() / (float) designWidth;
-    const double now = clock();
-    const bool statusVisible = pausedStatusVisible (state.capturePaused, now);
+    const double now = clock.nowMilliseconds();
+    const bool statusVisible = pauseBlink.isShown (state.capturePaused, now);
     if (s <= 0.0f)
         return;
 
@@ -358,29 +324,7 @@ void PunkDogWaveformRenderer::paint (juce::Graphics& g, const ReplayWaveformRend
 
 void PunkDogWaveformRenderer::paintShell (juce::Graphics& g, float s)
 {
-    const auto& shell = assets().shell;
-    if (! shell.isValid())
-        return;
-
-    // Stretching the big shell costs several milliseconds per paint; it is stretched once
-    // per size into an image of device pixels, exactly as it would be drawn, then copied.
-    const auto deviceScale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const auto target = scaled (wholeSkin, s * deviceScale);
-    if (! scaledShell.isValid() || scaledShellScale != s * deviceScale)
-    {
-        scaledShell = juce::Image (juce::Image::ARGB, (int) std::ceil (target.getWidth()),
-                                   (int) std::ceil (target.getHeight()), true);
-        juce::Graphics cache (scaledShell);
-        cache.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        cache.drawImage (shell, target, juce::RectanglePlacement::stretchToFit);
-        scaledShellScale = s * deviceScale;
-    }
-
-    g.setOpacity (1.0f);
-    if (deviceScale == 1.0f)
-        g.drawImageAt (scaledShell, 0, 0);
-    else
-        g.drawImageTransformed (scaledShell, juce::AffineTransform::scale (1.0f / deviceScale));
+    shellCache.drawStretched (g, assets->shell, scaled (wholeSkin, s));
 }
 
 void PunkDogWaveformRenderer::paintPlot (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const
@@ -512,7 +456,7 @@ void PunkDogWaveformRenderer::paintSelection (juce::Graphics& g, const ReplayWav
 
 void PunkDogWaveformRenderer::paintBar (juce::Graphics& g, float s) const
 {
-    const auto& section = assets().barSection;
+    const auto& section = assets->barSection;
     if (! section.isValid())
         return;
     const auto target = scaled (bar, s);
@@ -530,7 +474,7 @@ void PunkDogWaveformRenderer::paintSelectionCursors (juce::Graphics& g, const Re
     if (! state.hasSelection || state.selectionEndX <= state.selectionStartX)
         return;
 
-    const auto& art = assets();
+    const auto& art = assets.get();
     const auto area = state.geometry.plotArea;
     const float cy = area.getY() + area.getHeight() / 2.0f;
     g.setOpacity (1.0f);
@@ -618,7 +562,7 @@ juce::StringArray PunkDogWaveformRenderer::plateTexts (const ReplayWaveformRende
     return { state.snapEnabled ? "SNAP ON" : "SNAP OFF",
              state.normalizing ? "ANALYZING..." : "NORMALIZE -1 dBTP",
              selectionTimeText (state),
-             "WAVE " + juce::String (wholeScale (state.waveformScale)) + "X",
+             "WAVE " + juce::String (SkinText::wholeScale (state.waveformScale)) + "X",
              "ZOOM " + juce::String (state.zoomFactor) + "X" };
 }
 
@@ -651,3 +595,4 @@ void PunkDogWaveformRenderer::paintExportPressedLook (juce::Graphics& g, const R
                                         juce::jmax (0.0f, frame.getHeight() - pressedFrameShrink * s)),
                 juce::jmax (1.0f, s));
 }
+} // namespace punkdog

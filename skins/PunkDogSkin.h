@@ -2,8 +2,12 @@
 
 #include "skins/PunkDogAssets.h"
 #include "skins/SkinDefinition.h"
+#include "skins/kit/SkinKit.h"
 
 #include <functional>
+
+namespace punkdog
+{
 
 /**
     Punk Dog: a pixel-art hyena with a pink mohawk leaning over a studded leather collar
@@ -39,9 +43,7 @@ public:
     static juce::Path makeClippedCornerPanel (juce::Rectangle<float> r, float cut);
 
 private:
-    const PunkDogAssets& assets() const;
-
-    const PunkDogAssets* testAssets = nullptr;
+    SkinAssetSource<PunkDogAssets> assets;
 };
 
 /**
@@ -53,8 +55,10 @@ private:
 class PunkDogWaveformRenderer final : public WaveformSkinRenderer
 {
 public:
-    PunkDogWaveformRenderer();
+    PunkDogWaveformRenderer() = default;
+    /** Tests: draw from these images instead of the embedded ones (kept by reference). */
     explicit PunkDogWaveformRenderer (const PunkDogAssets& assetsForTesting);
+    explicit PunkDogWaveformRenderer (SkinAssetSource<PunkDogAssets> source);
 
     WaveformGeometry geometryFor (juce::Rectangle<int> bounds) const override;
     void paint (juce::Graphics& g, const ReplayWaveformRenderState& state) override;
@@ -68,8 +72,6 @@ public:
     static juce::StringArray plateTexts (const ReplayWaveformRenderState& state);
 
 private:
-    const PunkDogAssets& assets() const;
-    bool pausedStatusVisible (bool paused, double now);
 
     void paintShell (juce::Graphics& g, float s);
     void paintPlot (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const;
@@ -85,11 +87,13 @@ private:
     void paintFeatureControls (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const;
     void paintExportPressedLook (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const;
 
-    const PunkDogAssets* testAssets = nullptr;
+    SkinAssetSource<PunkDogAssets> assets;
     // The shell as drawn at the current size, in device pixels: drawing it is then a copy.
-    juce::Image scaledShell;
-    float scaledShellScale = 0.0f;
-    bool previousPaintSawPause = false;
-    double pauseStartMilliseconds = 0.0;
-    std::function<double()> clock;
+    ScaledImageCache shellCache;
+    PauseBlink pauseBlink;
+    SkinClock clock;
 };
+} // namespace punkdog
+
+using punkdog::PunkDogSkin;
+using punkdog::PunkDogWaveformRenderer;

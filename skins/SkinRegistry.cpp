@@ -37,6 +37,12 @@ std::vector<SkinId> SkinRegistry::availableSkins()
     return { SkinId::kal, SkinId::punkDog };
 }
 
+std::vector<SkinId> SkinRegistry::allSkins()
+{
+    return { SkinId::monstera, SkinId::retroCassette, SkinId::wuxiaBlade, SkinId::punkDog,
+             SkinId::lostIdol, SkinId::repairMouse, SkinId::kal };
+}
+
 juce::String SkinRegistry::stableKey (SkinId id)
 {
     switch (normalised (id))
@@ -59,4 +65,13 @@ SkinId SkinRegistry::fromStableKey (const juce::String& key, SkinId fallback)
         if (wanted == stableKey (id))
             return id;
     return fallback;
+}
+
+std::optional<SkinId> SkinRegistry::anySkinFromStableKey (const juce::String& key)
+{
+    const auto wanted = key.trim().toLowerCase();
+    for (auto id : allSkins())
+        if (wanted == stableKey (id))
+            return id;
+    return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "view/ReplayWaveformComponent.h"
 
+#include "skins/kit/SkinText.h"
 #include "tools/AudioBoundarySnap.h"
 #include "tools/AudioFileExporter.h"
 #include "tools/TruePeakNormalizer.h"
@@ -21,7 +22,6 @@ namespace
     constexpr float minimumWaveformScale = 1.0f;
     constexpr float maximumWaveformScale = 16.0f;
     constexpr float wheelScaleStep = 3.0f;
-    constexpr float wholeNumberTolerance = 0.0001f;
 
     constexpr float wheelEpsilon = 0.0001f;
     constexpr float verticalGestureRatio = 1.25f;
@@ -46,8 +46,6 @@ namespace
         if (current == middleZoom)  return maximumZoom;
         return minimumZoom;
     }
-
-    int wholeNumber (float value) { return (int) (value + wholeNumberTolerance); }
 
     juce::File exportFolder()
     {
@@ -228,7 +226,7 @@ int ReplayWaveformComponent::cycleWaveformDisplayScale()
         else                            waveformScale = 1.0f;
         repaint();
     }
-    return wholeNumber (waveformScale);
+    return SkinText::wholeScale (waveformScale);
 }
 
 int ReplayWaveformComponent::adjustWaveformDisplayScaleFromWheel (const juce::MouseWheelDetails& wheel)
@@ -239,7 +237,7 @@ int ReplayWaveformComponent::adjustWaveformDisplayScaleFromWheel (const juce::Mo
         waveformScale = std::clamp (waveformScale + wheelScaleStep * d, minimumWaveformScale, maximumWaveformScale);
         repaint();
     }
-    return wholeNumber (waveformScale);
+    return SkinText::wholeScale (waveformScale);
 }
 
 void ReplayWaveformComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)

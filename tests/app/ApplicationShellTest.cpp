@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "app/SondrelApplication.h"
+#include "skins/SkinRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,23 @@ TEST_F (ShellFixture, MenusHoldTheSkinCommandsDefaultItemAndHelp)
     EXPECT_EQ (SondrelApplication::buildMenu (2, commands, host.get(), SkinId::kal).getNumItems(), 0);
 }
 
+TEST (ApplicationShell, ASkinOnTrialCannotBecomeTheDefault)
+{
+    TestSkinRecipe tried;
+    tried.id = SkinId::monstera;
+    MainComponent host (SkinId::monstera, StubCapture::running(), makeTestSkinFactory ({ kalLikeRecipe(), tried }));
+    juce::ApplicationCommandManager commands;
+    host.attachCommandManager (commands);
+
+    const auto menu = walk (SondrelApplication::buildMenu (0, commands, &host, SkinId::kal), commands);
+    ASSERT_EQ (menu.size(), 4u);
+    EXPECT_EQ (menu[3].text, utf8 ("将当前皮肤设为默认"));
+    EXPECT_FALSE (menu[3].enabled);
+    EXPECT_FALSE (menu[0].ticked);
+    EXPECT_FALSE (menu[1].ticked);
+    commands.setFirstCommandTarget (nullptr);
+}
+
 TEST (ApplicationShell, StartSkinComesFromTheCommandLineThenTheDefault)
 {
     const struct { const char* commandLine; SkinId defaultSkin, expected; } cases[] = {
@@ -163,6 +181,33 @@ TEST (ApplicationShell, StartSkinComesFromTheCommandLineThenTheDefault)
 
     for (const auto& c : cases)
         EXPECT_EQ (SondrelApplication::chooseStartSkin (c.commandLine, c.defaultSkin), c.expected) << c.commandLine;
+}
+
+TEST (ApplicationShell, TrySkinStartsAnySkinTheRegistryMakesElseFallsBackLikeSkin)
+{
+    // Every key: the skin when it is built in; otherwise the option is ignored.
+    for (const auto id : SkinRegistry::allSkins())
+    {
+        const auto key = SkinRegistry::stableKey (id);
+        const bool built = SkinRegistry::create (id) != nullptr;
+        const auto expected = built ? id : SkinId::punkDog;
+        EXPECT_EQ (SondrelApplication::chooseStartSkin ("--try-skin=" + key, SkinId::punkDog), expected) << key;
+        EXPECT_EQ (SondrelApplication::skinToTry ("x --TRY-SKIN=" + key.toUpperCase() + " y").has_value(), built) << key;
+    }
+
+    const struct { const char* commandLine; SkinId defaultSkin, expected; } cases[] = {
+        { "--try-skin=punkdog --skin=kal", SkinId::kal, SkinId::punkDog },  // tried over --skin
+        { "--try-skin=nonsense --skin=punkdog", SkinId::kal, SkinId::punkDog },
+        { "--try-skin=nonsense", SkinId::punkDog, SkinId::punkDog },
+        { "--try-skin=", SkinId::punkDog, SkinId::punkDog },
+        { "--try-skin=punkdogs", SkinId::kal, SkinId::kal },                // whole keys only
+        { "--try-skin=kal", SkinId::punkDog, SkinId::kal },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (SondrelApplication::chooseStartSkin (c.commandLine, c.defaultSkin), c.expected) << c.commandLine;
+
+    // The offered list stays as it is.
+    EXPECT_EQ (SkinRegistry::availableSkins(), (std::vector<SkinId> { SkinId::kal, SkinId::punkDog }));
 }
 
 TEST (ApplicationShell, SettingsLiveInTheUserConfigFolderAndGarbageGivesKal)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <cmath>
 #include <map>
 
 // The skins address their images by pixel position, so the embedded artwork must have
@@ -61,6 +62,8 @@ TEST (EmbeddedArtwork, EveryImageDecodesAtItsSize)
         { "punkdogselectionendpoints_png", { 1536, 1024 } },
         { "monstera_art_sheet_png", { 1295, 1214 } },
         { "philodendron_art_sheet_png", { 1312, 1199 } },
+        { "lostidolmain_png", { 1871, 840 } },
+        { "lostidolteartrace_png", { 34, 105 } },
     };
 
     int checkedSizes = 0;
@@ -189,4 +192,115 @@ TEST (EmbeddedArtwork, ClawMiddleSlashesLieInsideTheirRectangles)
             EXPECT_EQ (brightest, 255) << area.toString() << " side " << side;
         }
     }
+}
+
+namespace
+{
+    juce::Image lostIdolImage() { return decode (BinaryData::lostidolmain_png, BinaryData::lostidolmain_pngSize); }
+    juce::Image tearImage() { return decode (BinaryData::lostidolteartrace_png, BinaryData::lostidolteartrace_pngSize); }
+
+    // The statue maps onto the 1160 x 521 design by these factors.
+    juce::Point<int> lostIdolDesignToImage (float x, float y)
+    {
+        return { (int) std::round (x * 1871.0f / 1160.0f), (int) std::round (y * 840.0f / 521.0f) };
+    }
+
+    // The trough opening the skin clips the waveform to, in design pixels.
+    juce::Path troughOpening()
+    {
+        const float corners[][2] = { { 261, 355 }, { 899, 355 }, { 912, 359 }, { 895, 372 }, { 877, 385 },
+                                     { 854, 397 }, { 833, 403 }, { 828, 405 }, { 324, 405 }, { 307, 403 },
+                                     { 302, 397 }, { 278, 385 }, { 265, 372 }, { 240, 359 } };
+        juce::Path p;
+        p.startNewSubPath (corners[0][0], corners[0][1]);
+        for (auto& c : corners)
+            p.lineTo (c[0], c[1]);
+        p.closeSubPath();
+        return p;
+    }
+}
+
+TEST (EmbeddedArtwork, LostIdolTroughOpeningIsDarkStoneEverywhereTheWaveformIsClipped)
+{
+    const auto statue = lostIdolImage();
+    ASSERT_TRUE (statue.isValid());
+
+    // Every design pixel inside the opening (sampled at the design grid) is opaque and dark.
+    const auto opening = troughOpening();
+    int checked = 0;
+    for (float y = 355.5f; y < 405.0f; y += 1.0f)
+        for (float x = 240.5f; x < 912.0f; x += 3.0f)
+        {
+            if (! opening.contains (x, y))
+                continue;
+            const auto p = lostIdolDesignToImage (x, y);
+            const auto c = statue.getPixelAt (p.x, p.y);
+            ASSERT_EQ (c.getAlpha(), 255) << "hole in the trough at design " << x << "," << y;
+            ASSERT_LT (c.getBrightness(), 0.12f) << "trough not dark at design " << x << "," << y;
+            ++checked;
+        }
+    EXPECT_GT (checked, 5000);
+
+    // The trough's rim and front around the opening are opaque stone, where the labels sit.
+    for (auto design : { juce::Point<float> { 574, 348 }, juce::Point<float> { 270, 418 }, juce::Point<float> { 895, 418 },
+                         juce::Point<float> { 574, 425 } })
+    {
+        const auto p = lostIdolDesignToImage (design.x, design.y);
+        EXPECT_EQ (statue.getPixelAt (p.x, p.y).getAlpha(), 255) << "at design " << design.toString();
+    }
+}
+
+TEST (EmbeddedArtwork, LostIdolStatueStandsOnTransparencyWithHerFaceUnderTheExportControl)
+{
+    const auto statue = lostIdolImage();
+    ASSERT_TRUE (statue.isValid());
+
+    // Transparent around the figure: corners, beside the head, under the arms, the resize grip.
+    for (auto design : { juce::Point<float> { 2, 2 }, juce::Point<float> { 1157, 2 }, juce::Point<float> { 2, 518 },
+                         juce::Point<float> { 1157, 518 }, juce::Point<float> { 400, 100 }, juce::Point<float> { 760, 100 },
+                         juce::Point<float> { 380, 470 }, juce::Point<float> { 800, 470 }, juce::Point<float> { 1140, 500 } })
+    {
+        const auto p = lostIdolDesignToImage (design.x, design.y);
+        EXPECT_EQ (statue.getPixelAt (p.x, p.y).getAlpha(), 0) << "at design " << design.toString();
+    }
+
+    // The face fills the export control with lit stone; the head and shoulders fill the drag handle.
+    const auto faceTopLeft = lostIdolDesignToImage (536, 88), faceBottomRight = lostIdolDesignToImage (600, 180);
+    const auto face = juce::Rectangle<int>::leftTopRightBottom (faceTopLeft.x, faceTopLeft.y, faceBottomRight.x,
+                                                                faceBottomRight.y);
+    const auto faceCount = countAlpha (statue, face);
+    EXPECT_EQ (faceCount.opaque, faceCount.total);
+    const auto centre = statue.getPixelAt (face.getCentreX(), face.getCentreY());
+    EXPECT_GT (centre.getBrightness(), 0.4f);
+
+    const auto handleTopLeft = lostIdolDesignToImage (460, 40), handleBottomRight = lostIdolDesignToImage (660, 310);
+    const auto handleCount = countAlpha (statue, juce::Rectangle<int>::leftTopRightBottom (
+                                                    handleTopLeft.x, handleTopLeft.y, handleBottomRight.x, handleBottomRight.y));
+    EXPECT_GT (handleCount.opaque, handleCount.total / 2);
+}
+
+TEST (EmbeddedArtwork, LostIdolTearIsATranslucentPaleBlueStreakFromTheTop)
+{
+    const auto tear = tearImage();
+    ASSERT_TRUE (tear.isValid());
+
+    int visible = 0, translucent = 0, firstRow = -1, lastRow = -1;
+    for (int y = 0; y < tear.getHeight(); ++y)
+        for (int x = 0; x < tear.getWidth(); ++x)
+        {
+            const auto c = tear.getPixelAt (x, y);
+            if (c.getAlpha() == 0)
+                continue;
+            ++visible;
+            translucent += c.getAlpha() < 255 ? 1 : 0;
+            EXPECT_GE (c.getBlue(), c.getRed()) << x << "," << y;
+            firstRow = firstRow < 0 ? y : firstRow;
+            lastRow = y;
+        }
+
+    EXPECT_GT (translucent, visible * 9 / 10);
+    EXPECT_LE (firstRow, 10) << "the streak must start at the eye, at the top";
+    EXPECT_GE (lastRow, 90) << "and run down the cheek";
+    EXPECT_EQ (tear.getPixelAt (0, 0).getAlpha(), 0);
+    EXPECT_EQ (tear.getPixelAt (33, 104).getAlpha(), 0);
 }

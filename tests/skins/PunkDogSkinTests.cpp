@@ -1,5 +1,6 @@
 #include "skins/PunkDogSkin.h"
 #include "skins/SkinRegistry.h"
+#include "support/SkinTestScene.h"
 
 #include <gtest/gtest.h>
 
@@ -23,58 +24,16 @@ namespace
         return assets;
     }
 
-    struct Scene
+    struct Scene : skintest::SkinScene<PunkDogWaveformRenderer>
     {
-        explicit Scene (const PunkDogAssets& assets, int width = designWidth) : renderer (assets)
+        explicit Scene (const PunkDogAssets& assets, int width = designWidth)
+            : SkinScene ({ designWidth, designHeight }, width, assets)
         {
-            renderer.setClockForTesting ([this] { return now; });
-            state.geometry = renderer.geometryFor ({ 0, 0, width, juce::roundToInt (width * designHeight / (double) designWidth) });
-            state.audioReceived = true;
-            const int columns = state.geometry.plotRight - state.geometry.plotLeft;
-            peaks.assign ((size_t) columns, { -0.8f, 0.8f, true });
-            state.peaks = &peaks;
         }
-
-        void select (int startX, int endX, bool snapped)
-        {
-            state.hasSelection = true;
-            state.selectionStartX = startX;
-            state.selectionEndX = endX;
-            state.snapEnabled = snapped;
-            state.selectionSnapped = snapped;
-        }
-
-        juce::Image render()
-        {
-            const auto b = state.geometry.bounds.toNearestInt();
-            juce::Image image (juce::Image::ARGB, b.getWidth(), b.getHeight(), true);
-            juce::Graphics g (image);
-            renderer.paint (g, state);
-            return image;
-        }
-
-        float plotCentreY() const { return state.geometry.plotArea.getCentreY(); }
-
-        PunkDogWaveformRenderer renderer;
-        ReplayWaveformRenderState state;
-        std::vector<RollingAudioBuffer::WaveformPeak> peaks;
-        double now = 100000.0;
     };
 
-    bool colourNear (juce::Colour a, juce::Colour b, int tolerance)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-               && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
-    }
-
-    int countPixels (const juce::Image& image, juce::Rectangle<int> area, std::function<bool (juce::Colour)> test)
-    {
-        int n = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                n += test (image.getPixelAt (x, y)) ? 1 : 0;
-        return n;
-    }
+    using skintest::colourNear;
+    using skintest::countPixels;
 
     bool isPinkish (juce::Colour c) { return c.getAlpha() > 0 && c.getRed() > c.getGreen() + 40; }
     bool isGreenish (juce::Colour c) { return c.getAlpha() > 0 && c.getGreen() > c.getRed() + 30; }
