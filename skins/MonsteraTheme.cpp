@@ -1,6 +1,7 @@
 #include "skins/MonsteraTheme.h"
 
 #include "skins/SkinFonts.h"
+#include "skins/kit/EmbeddedImages.h"
 
 #include <BinaryData.h>
 
@@ -37,27 +38,13 @@ namespace
     std::atomic<bool> artIsReady { false };
 
     /** Both keyed sheets and the character frames, made together once. */
-    struct KeyedArt
+    const Art& keyedArt()
     {
-        juce::Image mainSheet;
-        juce::Image philodendron;
-        std::array<juce::Image, 3> frames;
-    };
-
-    KeyedArt makeKeyedArt()
-    {
-        KeyedArt art;
-        art.mainSheet = loadSheetWithTransparentBackground (BinaryData::monstera_art_sheet_png,
-                                                           (size_t) BinaryData::monstera_art_sheet_pngSize);
-        art.philodendron = loadSheetWithTransparentBackground (BinaryData::philodendron_art_sheet_png,
-                                                              (size_t) BinaryData::philodendron_art_sheet_pngSize);
-        art.frames = composeCharacterFrames (art.mainSheet);
-        return art;
-    }
-
-    const KeyedArt& keyedArt()
-    {
-        static const KeyedArt art = makeKeyedArt();
+        static const Art art = Art::fromKeyedSheets (
+            loadSheetWithTransparentBackground (BinaryData::monstera_art_sheet_png,
+                                                (size_t) BinaryData::monstera_art_sheet_pngSize),
+            loadSheetWithTransparentBackground (BinaryData::philodendron_art_sheet_png,
+                                                (size_t) BinaryData::philodendron_art_sheet_pngSize));
         artIsReady = true;
         return art;
     }
@@ -79,6 +66,23 @@ bool isArtReady()
     return artIsReady.load();
 }
 
+const Art* readyArt()
+{
+    if (isArtReady())
+        return &keyedArt();
+    prepareArt();
+    return nullptr;
+}
+
+Art Art::fromKeyedSheets (juce::Image keyedMainSheet, juce::Image keyedPhilodendronSheet)
+{
+    Art art;
+    art.frames = composeCharacterFrames (keyedMainSheet);
+    art.mainSheet = std::move (keyedMainSheet);
+    art.philodendron = std::move (keyedPhilodendronSheet);
+    return art;
+}
+
 juce::Font pixelFont (float size, bool bold)
 {
     return SkinFonts::menlo (size, bold);
@@ -86,7 +90,7 @@ juce::Font pixelFont (float size, bool bold)
 
 juce::Image loadSheetWithTransparentBackground (const void* data, size_t size)
 {
-    const auto decoded = juce::ImageFileFormat::loadFrom (data, size);
+    const auto decoded = EmbeddedImages::decode (data, size);
     if (! decoded.isValid())
         return {};
 

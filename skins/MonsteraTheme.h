@@ -46,6 +46,21 @@ namespace MonsteraTheme
     /** "Menlo" (or the system's stand-in) at `size`, bold or plain. */
     juce::Font pixelFont (float size, bool bold);
 
+    /** The keyed pictures the skin draws: both sheets and the three character frames. */
+    struct Art
+    {
+        juce::Image mainSheet;
+        juce::Image philodendron;
+        std::array<juce::Image, 3> frames;   // idle, listening, finding
+
+        /** A set from two keyed sheets, the frames composed from the first. Allocates. */
+        static Art fromKeyedSheets (juce::Image keyedMainSheet, juce::Image keyedPhilodendronSheet);
+    };
+
+    /** The embedded set once it is ready, else null (and its making is started). Painting
+        uses this, so it never waits for the keying. Message thread; no locks. */
+    const Art* readyArt();
+
     /** Starts keying the sheets and composing the character frames on a worker thread,
         once per process; returns at once. Any thread. */
     void prepareArt();

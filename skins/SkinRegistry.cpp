@@ -1,6 +1,7 @@
 #include "skins/SkinRegistry.h"
 
 #include "skins/KalSkin.h"
+#include "skins/MonsteraSkin.h"
 #include "skins/PunkDogSkin.h"
 
 namespace
@@ -23,7 +24,7 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
     {
         case SkinId::kal:           return std::make_unique<KalSkin>();
         case SkinId::punkDog:       return std::make_unique<PunkDogSkin>();
-        case SkinId::monstera:      return {};
+        case SkinId::monstera:      return std::make_unique<MonsteraSkin>();
         case SkinId::retroCassette: return {};
         case SkinId::wuxiaBlade:    return {};
         case SkinId::lostIdol:      return {};
