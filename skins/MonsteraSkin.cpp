@@ -85,9 +85,11 @@ namespace
         return visibleSeconds > 30.0 ? 10.0 : visibleSeconds > 10.0 ? 5.0 : 1.0;
     }
 
+    /** A vertical stroke `thickness` wide centred on pixel column x, from y1 down to y2:
+        what a drawn line of that thickness covers, without building a path. */
     void fillVerticalLine (juce::Graphics& g, float x, float y1, float y2, float thickness)
     {
-        g.fillRect (juce::Rectangle<float> (x - thickness * 0.5f, y1, thickness, y2 - y1));
+        g.fillRect (juce::Rectangle<float> (x + 0.5f - thickness * 0.5f, y1, thickness, y2 - y1));
     }
 
     void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::Justification j,
@@ -299,8 +301,7 @@ void MonsteraWaveformRenderer::paintCentreLine (juce::Graphics& g, const ReplayW
 {
     const auto& geometry = state.geometry;
     g.setColour (centreLineColour);
-    g.fillRect (juce::Rectangle<float> ((float) geometry.plotLeft, (float) (int) centreY (geometry) - 0.5f,
-                                        (float) (geometry.plotRight - geometry.plotLeft), 1.0f));
+    g.fillRect (juce::Rectangle<int> (geometry.plotLeft, (int) centreY (geometry), geometry.plotRight - geometry.plotLeft, 1));
 }
 
 void MonsteraWaveformRenderer::paintColumns (juce::Graphics& g, const ReplayWaveformRenderState& state) const
