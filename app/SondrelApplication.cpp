@@ -1,5 +1,7 @@
 #include "app/SondrelApplication.h"
 
+#include "app/AutostartEntry.h"
+#include "app/SaveLastCommand.h"
 #include "skins/SkinRegistry.h"
 #include "view/MainComponent.h"
 
@@ -16,6 +18,7 @@ const char* const helpMenuName = "帮助";
 const char* const currentIsDefaultText = "当前皮肤已设为默认";
 const char* const makeCurrentDefaultText = "将当前皮肤设为默认";
 const char* const helpItemText = "使用说明…";
+const char* const startAtLoginText = "登录时启动";
 const char* const helpTitle = "使用说明";
 const char* const closeButtonText = "关闭";
 
@@ -186,6 +189,7 @@ juce::PopupMenu SondrelApplication::buildMenu (int topLevelMenuIndex, juce::Appl
         const bool offered = content == nullptr || isOffered (content->getCurrentSkinId());
         menu.addItem (makeDefaultSkinItemId, utf8 (isDefault ? currentIsDefaultText : makeCurrentDefaultText), offered,
                       isDefault);
+        menu.addItem (startAtLoginItemId, utf8 (startAtLoginText), true, AutostartEntry::exists());
     }
     else if (topLevelMenuIndex == 1)
     {
@@ -218,10 +222,21 @@ void SondrelApplication::initialise (const juce::String& commandLine)
 
     mainWindow->addKeyListener (commandManager.getKeyMappings());
     setApplicationCommandManagerToWatch (&commandManager);
+
+    instanceServer = InstanceServer::createForAcquiredLock ([this] (const juce::StringArray& arguments,
+                                                                    InstanceServer::RespondFunction respond)
+    {
+        handleInstanceRequest (arguments, std::move (respond));
+    });
+
+    if (instanceServer != nullptr && ! instanceServer->start())
+        instanceServer = nullptr;
 }
 
 void SondrelApplication::shutdown()
 {
+    instanceServer = nullptr;
+
     if (auto* content = getMainComponent())
         content->setPopupMenuModel (nullptr);
 
@@ -276,6 +291,76 @@ void SondrelApplication::menuItemSelected (int menuItemID, int)
     {
         showHelp();
     }
+    else if (menuItemID == startAtLoginItemId)
+    {
+        toggleStartAtLogin();
+    }
+}
+
+void SondrelApplication::toggleStartAtLogin()
+{
+    auto* content = getMainComponent();
+
+    if (content == nullptr)
+        return;
+
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto result = toggleStartAtLogin (content->getCurrentSkinId(), program);
+
+    if (result.failed())
+        content->showStatusMessage ("AUTOSTART NOT SAVED: " + result.getErrorMessage().toUpperCase());
+
+    menuItemsChanged();
+}
+
+juce::Result SondrelApplication::toggleStartAtLogin (SkinId skin, const juce::File& program)
+{
+    if (AutostartEntry::exists())
+        return AutostartEntry::remove();
+
+    // A skin on trial is not offered, so "--skin=" would not bring it back.
+    return AutostartEntry::write (program, (isOffered (skin) ? skinOption : trySkinOption) + SkinRegistry::stableKey (skin));
+}
+
+void SondrelApplication::handleInstanceRequest (const juce::StringArray& arguments, InstanceServer::RespondFunction respond)
+{
+    auto* content = getMainComponent();
+
+    if (content == nullptr)
+    {
+        respond ({ SaveLastCommand::failed, {}, "Orvelle is closing." });
+        return;
+    }
+
+    if (SaveLastCommand::isRequested (arguments))
+    {
+        juce::String error;
+        const auto parsed = SaveLastCommand::parse (arguments, juce::File::getCurrentWorkingDirectory(), error);
+
+        if (! parsed.has_value())
+        {
+            respond ({ SaveLastCommand::wrongArguments, {}, error });
+            return;
+        }
+
+        juce::Component::SafePointer<MainComponent> safeContent (content);
+        parsed->run (content->getCaptureEngine(), [safeContent, respond] (InstanceChannel::Reply reply, int savedSeconds)
+        {
+            if (safeContent != nullptr && savedSeconds > 0)
+                safeContent->showStatusMessage (SaveLastCommand::statusText (savedSeconds));
+
+            respond (std::move (reply));
+        });
+        return;
+    }
+
+    const auto wanted = chooseStartSkin (arguments.joinIntoString (" "), content->getCurrentSkinId());
+
+    if (wanted != content->getCurrentSkinId())
+        content->setSkin (wanted);
+
+    mainWindow->toFront (true);
+    respond ({ SaveLastCommand::saved, {}, {} });
 }
 
 void SondrelApplication::showHelp()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ApplicationLookAndFeel.h"
+#include "app/InstanceServer.h"
 #include "skins/SkinTypes.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -25,6 +26,7 @@ class SondrelApplication : public juce::JUCEApplication,
 public:
     static constexpr int makeDefaultSkinItemId = 12545;
     static constexpr int helpItemId = 12801;
+    static constexpr int startAtLoginItemId = 12546;
 
     /** The borderless, always-on-top, transparent window holding the main component. */
     class MainWindow : public juce::DocumentWindow
@@ -77,6 +79,15 @@ public:
     static juce::PopupMenu buildMenu (int topLevelMenuIndex, juce::ApplicationCommandManager& commands,
                                       const MainComponent* content, SkinId defaultSkin);
 
+    /** Carries out a second start's command line: comes to the front, switches skin for
+        "--skin="/"--try-skin=", or saves the last seconds ("--save-last="). */
+    void handleInstanceRequest (const juce::StringArray& arguments, InstanceServer::RespondFunction respond);
+    /** Writes or removes the login autostart entry for the current skin. */
+    void toggleStartAtLogin();
+    /** Removes the autostart entry when it exists, otherwise writes one that starts
+        `program` with `skin`. */
+    static juce::Result toggleStartAtLogin (SkinId skin, const juce::File& program);
+
     SkinId getDefaultSkinId() const noexcept { return defaultSkinId; }
     MainComponent* getMainComponent() const;
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
@@ -87,4 +98,5 @@ private:
     juce::ApplicationProperties appProperties;
     SkinId defaultSkinId = SkinId::kal;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<InstanceServer> instanceServer;
 };

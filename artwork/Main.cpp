@@ -1,12 +1,29 @@
+#include "artwork/CassetteBoundaryCapArtwork.h"
+#include "artwork/CassetteChassisArtwork.h"
+#include "artwork/CassetteCloseButtonArtwork.h"
+#include "artwork/CassetteExportButtonArtwork.h"
+#include "artwork/CassetteKnobArtwork.h"
+#include "artwork/CassettePlayButtonArtwork.h"
+#include "artwork/CassetteRecordButtonArtwork.h"
+#include "artwork/CassetteReelArtwork.h"
+#include "artwork/CassetteSelectionHandleArtwork.h"
+#include "artwork/CassetteStatusStripArtwork.h"
 #include "artwork/LostIdolStatueArtwork.h"
 #include "artwork/LostIdolTearArtwork.h"
 #include "artwork/MonsteraArtSheetArtwork.h"
 #include "artwork/PhilodendronArtSheetArtwork.h"
+#include "artwork/OrvelleIconArtwork.h"
 #include "artwork/PunkDogClawArtwork.h"
 #include "artwork/PunkDogShellArtwork.h"
 #include "artwork/RepairMouseBaseArtwork.h"
 #include "artwork/RepairMouseBlinkArtwork.h"
 #include "artwork/RepairMouseTailArtwork.h"
+#include "artwork/WuxiaBladeArtwork.h"
+#include "artwork/WuxiaBlinkEyesArtwork.h"
+#include "artwork/WuxiaCrescentArtwork.h"
+#include "artwork/WuxiaLeafArtwork.h"
+#include "artwork/WuxiaSlashLogoArtwork.h"
+#include "artwork/WuxiaSwordswomanArtwork.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,11 +51,35 @@ namespace
             { "punkdog-selection-endpoints.png", [] { return PunkDogClawArtwork::render(); } },
             { "monstera_art_sheet.png", [] { return MonsteraArtSheetArtwork::render(); } },
             { "philodendron_art_sheet.png", [] { return PhilodendronArtSheetArtwork::render(); } },
+            { "cassette-skin-chassis.png", [] { return CassetteChassisArtwork::render(); } },
+            { "cassette-skin-reel.png", [] { return CassetteReelArtwork::render(); } },
+            { "cassette-record.png", [] { return CassetteRecordButtonArtwork::render(); } },
+            { "cassette-play.png", [] { return CassettePlayButtonArtwork::render(); } },
+            { "cassette-export.png", [] { return CassetteExportButtonArtwork::render(); } },
+            { "cassette-close.png", [] { return CassetteCloseButtonArtwork::render(); } },
+            { "cassette-selection-handle.png", [] { return CassetteSelectionHandleArtwork::render(); } },
+            { "cassette-selection-boundary-cap.png", [] { return CassetteBoundaryCapArtwork::render(); } },
+            { "cassette-status-strip.png", [] { return CassetteStatusStripArtwork::render(); } },
+            { "cassette-knob.png", [] { return CassetteKnobArtwork::render(); } },
             { "lost-idol-main.png", [] { return LostIdolStatueArtwork::render(); } },
             { "lost-idol-tear-trace.png", [] { return LostIdolTearArtwork::render(); } },
             { "repair-mouse-base.png", [] { return RepairMouseBaseArtwork::render(); } },
             { "repair-mouse-tail-1.png", [] { return RepairMouseTailArtwork::render(); } },
             { "repair-mouse-blink-eyes.png", [] { return RepairMouseBlinkArtwork::render(); } },
+            { "wuxia-character-base.png", [] { return WuxiaSwordswomanArtwork::render (false); } },
+            { "wuxia-character-blink-eyes.png", [] { return WuxiaBlinkEyesArtwork::render(); } },
+            { "wuxia-one-piece-blade-hilt-ratio.png", [] { return WuxiaBladeArtwork::render(); } },
+            { "wuxia-selection-left.png", [] { return WuxiaCrescentArtwork::render (WuxiaCrescentArtwork::left); } },
+            { "wuxia-selection-right.png", [] { return WuxiaCrescentArtwork::render (WuxiaCrescentArtwork::right); } },
+            { "wuxia-slash-logo.png", [] { return WuxiaSlashLogoArtwork::render(); } },
+            { "wuxia-autumn-leaf-1.png", [] { return WuxiaLeafArtwork::render (1); } },
+            { "wuxia-autumn-leaf-2.png", [] { return WuxiaLeafArtwork::render (2); } },
+            { "wuxia-autumn-leaf-3.png", [] { return WuxiaLeafArtwork::render (3); } },
+            { "wuxia-autumn-leaf-4.png", [] { return WuxiaLeafArtwork::render (4); } },
+            // The program's icon, installed into the desktop's icon theme (not embedded).
+            { "icons/orvelle-48.png", [] { return OrvelleIconArtwork::render (48); } },
+            { "icons/orvelle-128.png", [] { return OrvelleIconArtwork::render (128); } },
+            { "icons/orvelle-256.png", [] { return OrvelleIconArtwork::render (256); } },
         };
         return list;
     }
@@ -46,6 +87,7 @@ namespace
     bool writePng (const juce::Image& image, const juce::File& file)
     {
         file.deleteFile();
+        file.getParentDirectory().createDirectory();
         juce::FileOutputStream stream (file);
         juce::PNGImageFormat png;
         return stream.openedOk() && png.writeImageToStream (image, stream);

@@ -172,6 +172,20 @@ juce::Image PixelCanvas::render (int imageWidth, int imageHeight) const
     return image;
 }
 
+juce::Image PixelCanvas::renderStretched (int imageWidth, int imageHeight) const
+{
+    juce::Image image (juce::Image::ARGB, imageWidth, imageHeight, true);
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < imageHeight; ++y)
+        for (int x = 0; x < imageWidth; ++x)
+        {
+            const int column = x * numColumns / imageWidth, row = y * numRows / imageHeight;
+            if (isFilled (column, row))
+                pixels.setPixelColour (x, y, colours[(size_t) index (column, row)]);
+        }
+    return image;
+}
+
 float PixelCanvas::ditherThreshold (int column, int row) noexcept
 {
     static constexpr int bayer[4][4] = { { 0, 8, 2, 10 }, { 12, 4, 14, 6 }, { 3, 11, 1, 9 }, { 15, 7, 13, 5 } };

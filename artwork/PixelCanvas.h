@@ -58,6 +58,9 @@ public:
 
     /** Every filled cell blown up to cellSize x cellSize image pixels. */
     juce::Image render (int imageWidth, int imageHeight) const;
+    /** The whole grid stretched onto an image of any size, each pixel taking the cell it
+        falls in: for pictures that the skin draws with a different scale on each axis. */
+    juce::Image renderStretched (int imageWidth, int imageHeight) const;
 
     /** 4x4 ordered-dither threshold in [0, 1) for a cell. */
     static float ditherThreshold (int column, int row) noexcept;

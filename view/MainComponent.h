@@ -77,6 +77,8 @@ public:
     //==============================================================================
     // Read access for the application and tests.
     const juce::String& getStatusText() const noexcept { return statusText; }
+    /** Shows a result or error text on the status line. */
+    void showStatusMessage (const juce::String& text) { setStatusText (text); }
     ReplayWaveformComponent& getWaveformView() noexcept { return waveformView; }
     AudioCaptureEngine& getCaptureEngine() noexcept { return captureEngine; }
     /** The preview output device; open only while previews play (and shortly after). */

@@ -76,6 +76,22 @@ std::uint64_t X11Platform::nativeWindowId (juce::Component& component)
     return (std::uint64_t) windowOf (component);
 }
 
+juce::String X11Platform::checkDisplayCanBeOpened()
+{
+    const auto name = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+
+    if (name.isEmpty())
+        return "cannot open the X display: DISPLAY is not set (Orvelle needs an X11 or XWayland desktop session).";
+
+    if (auto* display = XOpenDisplay (name.toRawUTF8()))
+    {
+        XCloseDisplay (display);
+        return {};
+    }
+
+    return "cannot open the X display \"" + name + "\": no X server answers there, or it refused the connection.";
+}
+
 bool X11Platform::hasDisplay()
 {
     return display() != nullptr;

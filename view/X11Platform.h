@@ -26,6 +26,11 @@ public:
     /** True when an X display connection exists (JUCE opened one). */
     static bool hasDisplay();
 
+    /** Tries a connection of its own to the display named by $DISPLAY and closes it again:
+        empty when that works, otherwise the sentence to show the user. Any thread, before
+        JUCE starts; one connection attempt. */
+    static juce::String checkDisplayCanBeOpened();
+
     /** Empty input region (true) or the default input region (false) on the window and on
         the window manager frame that holds it (the ancestor whose parent is the root).
         Returns false when nothing could be set. One request per window plus one tree walk. */

@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
 
 #include "app/SondrelApplication.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TestFolder.h"
 #include "skins/SkinRegistry.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +114,7 @@ TEST_F (ShellFixture, CommandsSwitchSkinsThroughTheManager)
 TEST_F (ShellFixture, MenusHoldTheSkinCommandsDefaultItemAndHelp)
 {
     const auto skinMenu = walk (SondrelApplication::buildMenu (0, commands, host.get(), SkinId::kal), commands);
-    ASSERT_EQ (skinMenu.size(), 4u);
+    ASSERT_EQ (skinMenu.size(), 5u);
     EXPECT_EQ (skinMenu[0].id, 9223);
     EXPECT_EQ (skinMenu[0].text, "KAL");
     EXPECT_TRUE (skinMenu[0].ticked);
@@ -126,6 +128,9 @@ TEST_F (ShellFixture, MenusHoldTheSkinCommandsDefaultItemAndHelp)
     EXPECT_EQ (skinMenu[3].text, utf8 ("当前皮肤已设为默认"));
     EXPECT_TRUE (skinMenu[3].ticked);
     EXPECT_TRUE (skinMenu[3].enabled);
+    EXPECT_EQ (skinMenu[4].id, SondrelApplication::startAtLoginItemId);
+    EXPECT_EQ (skinMenu[4].text, utf8 ("登录时启动"));
+    EXPECT_TRUE (skinMenu[4].enabled);
 
     // The default is another skin: the item offers to make the shown one the default.
     const auto otherDefault = walk (SondrelApplication::buildMenu (0, commands, host.get(), SkinId::punkDog), commands);
@@ -149,6 +154,26 @@ TEST_F (ShellFixture, MenusHoldTheSkinCommandsDefaultItemAndHelp)
     EXPECT_EQ (SondrelApplication::buildMenu (2, commands, host.get(), SkinId::kal).getNumItems(), 0);
 }
 
+TEST_F (ShellFixture, StartAtLoginItemWritesAnEntryForTheShownSkinAndShowsWhetherItExists)
+{
+    TestFolder config;
+    ScopedEnvironment configHome ("XDG_CONFIG_HOME", config.get().getFullPathName().toStdString());
+    const auto loginItem = [this] { return walk (SondrelApplication::buildMenu (0, commands, host.get(), SkinId::kal), commands)[4]; };
+    const juce::File program ("/opt/orvelle/Orvelle");
+
+    EXPECT_FALSE (loginItem().ticked);
+
+    host->setSkin (SkinId::punkDog);
+    ASSERT_TRUE (SondrelApplication::toggleStartAtLogin (host->getCurrentSkinId(), program).wasOk());
+    EXPECT_TRUE (loginItem().ticked);
+    const auto entry = config.child ("autostart").getChildFile ("orvelle.desktop");
+    EXPECT_TRUE (juce::StringArray::fromLines (entry.loadFileAsString()).contains ("Exec=/opt/orvelle/Orvelle --skin=punkdog"));
+
+    ASSERT_TRUE (SondrelApplication::toggleStartAtLogin (host->getCurrentSkinId(), program).wasOk());
+    EXPECT_FALSE (entry.exists());
+    EXPECT_FALSE (loginItem().ticked);
+}
+
 TEST (ApplicationShell, ASkinOnTrialCannotBecomeTheDefault)
 {
     TestSkinRecipe tried;
@@ -158,7 +183,7 @@ TEST (ApplicationShell, ASkinOnTrialCannotBecomeTheDefault)
     host.attachCommandManager (commands);
 
     const auto menu = walk (SondrelApplication::buildMenu (0, commands, &host, SkinId::kal), commands);
-    ASSERT_EQ (menu.size(), 4u);
+    ASSERT_EQ (menu.size(), 5u);
     EXPECT_EQ (menu[3].text, utf8 ("将当前皮肤设为默认"));
     EXPECT_FALSE (menu[3].enabled);
     EXPECT_FALSE (menu[0].ticked);

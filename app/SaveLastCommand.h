@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/InstanceChannel.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <optional>
+
+class AudioCaptureEngine;
+
+/**
+    "--save-last=N [--output=<file>]": writes the last N seconds of the rolling buffer
+    (1 to 60) as a WAV file, either to the given file or, with a timestamped name, into
+    the folder "Orvelle" of the user's music folder (created with mode 0700).
+
+    The second start parses and checks its own command line (`parse`) and hands it to the
+    running instance, which carries it out (`run`). Exit statuses: 0 saved; 1 nothing saved
+    (no instance, nothing captured, folder or file not writable); 2 wrong arguments; 3 saved,
+    but fewer seconds than asked for had been captured.
+*/
+class SaveLastCommand
+{
+public:
+    static constexpr int minimumSeconds = 1;
+    static constexpr int maximumSeconds = 60;
+    static constexpr const char* saveLastOption = "--save-last";
+    static constexpr const char* outputOption = "--output=";
+    static constexpr const char* musicSubfolderName = "Orvelle";
+
+    enum ExitStatus
+    {
+        saved = 0,
+        failed = 1,
+        wrongArguments = 2,
+        savedShorter = 3
+    };
+
+    /** True when any argument asks for --save-last (valid or not). Any thread. */
+    static bool isRequested (const juce::StringArray& arguments);
+
+    /** Reads --save-last=N and --output=<file>; a relative output path is taken from
+        `workingFolder`. Nothing, with `error` saying why, when they are not usable. Any thread. */
+    static std::optional<SaveLastCommand> parse (const juce::StringArray& arguments, const juce::File& workingFolder,
+                                                 juce::String& error);
+
+    /** The folder for files without --output: "Orvelle" in the user's music folder. */
+    static juce::File defaultFolder();
+
+    /** The reply a second start gets when no instance is running. */
+    static InstanceChannel::Reply notRunningReply();
+
+    /** Called with the reply for the second start and the whole seconds written (0 when
+        nothing was). */
+    using DoneCallback = std::function<void (InstanceChannel::Reply, int savedSeconds)>;
+
+    /** Copies the last seconds from the engine and writes them on a worker thread; `done`
+        comes on the message thread. Message thread. */
+    void run (const AudioCaptureEngine& engine, DoneCallback done) const;
+
+    int getSeconds() const noexcept { return seconds; }
+    const juce::File& getOutputFile() const noexcept { return outputFile; }
+
+    /** The status text the instance shows after saving `savedSeconds` whole seconds. */
+    static juce::String statusText (int savedSeconds);
+
+private:
+    SaveLastCommand (int secondsToSave, juce::File output) : seconds (secondsToSave), outputFile (std::move (output)) {}
+
+    /** The file to write: --output, or a new timestamped name in the default folder
+        (created when missing). An error text when neither can be had. */
+    juce::Result chooseTarget (juce::File& target) const;
+
+    int seconds = maximumSeconds;
+    juce::File outputFile;   // empty: the default folder
+};
