@@ -218,16 +218,26 @@ void MonsteraWaveformRenderer::paint (juce::Graphics& g, const ReplayWaveformRen
 
     if (pictures != nullptr)
         paintBackdrop (g, geometry, *pictures);
+
+    // Everything on the plot is clipped to the rounded track. Grid lines, the selection band
+    // and the edge marker run its full height into the rounded corners and get the track's
+    // shape as clip; the columns (at most 0.35 of the plot height from the middle), the
+    // centre line and the message never reach the corners, so the plot's rectangle is the
+    // same clip for them, and far cheaper for hundreds of columns.
+    const auto shape = trackShape (geometry);
+    const auto clipped = [&g] (const auto& clip, auto&& layers)
     {
-        juce::Graphics::ScopedSaveState clipToTrack (g);
-        g.reduceClipRegion (trackShape (geometry));
-        paintGrid (g, state);
-        paintCentreLine (g, state);
-        paintColumns (g, state);
-        paintSelection (g, state);
-        paintMessage (g, state);
-        paintEdgeMarker (g, state);
-    }
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (clip);
+        layers();
+    };
+    const auto plotRectangle = geometry.plotArea.getSmallestIntegerContainer();
+    clipped (shape, [&] { paintGrid (g, state); });
+    clipped (plotRectangle, [&] { paintCentreLine (g, state); paintColumns (g, state); });
+    clipped (shape, [&] { paintSelectionBand (g, state); });
+    clipped (plotRectangle, [&] { paintSelectedColumns (g, state); paintMessage (g, state); });
+    clipped (shape, [&] { paintEdgeMarker (g, state); });
+
     if (pictures != nullptr)
     {
         paintFrame (g, geometry, *pictures);
@@ -333,7 +343,7 @@ void MonsteraWaveformRenderer::paintColumns (juce::Graphics& g, const ReplayWave
         }
 }
 
-void MonsteraWaveformRenderer::paintSelection (juce::Graphics& g, const ReplayWaveformRenderState& state) const
+void MonsteraWaveformRenderer::paintSelectionBand (juce::Graphics& g, const ReplayWaveformRenderState& state) const
 {
     if (! state.hasSelection || state.selectionEndX <= state.selectionStartX)
         return;
@@ -346,9 +356,15 @@ void MonsteraWaveformRenderer::paintSelection (juce::Graphics& g, const ReplayWa
     g.setColour (coralStrong);
     fillVerticalLine (g, (float) startX, p.getY(), p.getBottom(), 1.0f);
     fillVerticalLine (g, (float) endX, p.getY(), p.getBottom(), 1.0f);
+}
 
-    if (state.peaks == nullptr)
+void MonsteraWaveformRenderer::paintSelectedColumns (juce::Graphics& g, const ReplayWaveformRenderState& state) const
+{
+    if (! state.hasSelection || state.peaks == nullptr)
         return;
+    const auto& geometry = state.geometry;
+    const auto& p = geometry.plotArea;
+    const auto startX = state.selectionStartX, endX = state.selectionEndX;
     const auto& peaks = *state.peaks;
     const auto cy = centreY (geometry);
     const auto amplitude = amplitudeRatio * p.getHeight();

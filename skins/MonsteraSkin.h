@@ -77,7 +77,8 @@ private:
     void paintGrid (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
     void paintCentreLine (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
     void paintColumns (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
-    void paintSelection (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
+    void paintSelectionBand (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
+    void paintSelectedColumns (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
     void paintMessage (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
     void paintEdgeMarker (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
     void paintSelectionCorners (juce::Graphics& g, const ReplayWaveformRenderState& state,
