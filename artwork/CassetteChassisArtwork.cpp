@@ -41,10 +41,11 @@ namespace
                                           { 580.0f, 370.0f } };
     constexpr float screwRadius = 9.0f;
     constexpr float cornerRadius = 24.0f;
+    constexpr float scratchMargin = 24.0f;   // scratches stay off the rim
 
     enum Part
     {
-        none = PixelCanvas::noPart, body, label, stripe, band, print, window, opening, hole, slot, slotHole, screw,
+        none = PixelCanvas::noPart, body, label, stripe, band, print, window, opening, hole, slot, slotHole, guideHole, screw,
         outline
     };
 
@@ -106,8 +107,8 @@ namespace
         juce::Random random (1979);
         for (int i = 0; i < 70; ++i)
         {
-            const auto start = juce::Point<float> (random.nextFloat() * (float) CassetteChassisArtwork::width,
-                                                   random.nextFloat() * (float) CassetteChassisArtwork::height);
+            const auto start = fromDesign (scratchMargin + random.nextFloat() * (1160.0f - 2.0f * scratchMargin - 60.0f),
+                                           scratchMargin + random.nextFloat() * (542.0f - 2.0f * scratchMargin));
             const auto angle = random.nextFloat() * juce::MathConstants<float>::twoPi;
             const auto length = 20.0f + random.nextFloat() * 70.0f;
             const auto light = random.nextBool();
@@ -116,7 +117,7 @@ namespace
             line.lineTo (start + juce::Point<float> (std::cos (angle), std::sin (angle) * 0.35f) * length);
             juce::Path stroke;
             juce::PathStrokeType ((float) cell * 0.8f).createStrokedPath (stroke, line);
-            canvas.paintOnto (stroke, flat (cream, light ? 0.95f : 0.46f, 0.03f, 4), body);
+            canvas.paintOnto (stroke, flat (cream, light ? 0.9f : 0.46f, 0.03f, 4), body);
         }
         for (int r = 0; r < canvas.rows(); ++r)
             for (int c = 0; c < canvas.columns(); ++c)
@@ -176,7 +177,7 @@ namespace
 
         // Ruled writing lines on the left half.
         for (float y : { 104.0f, 124.0f })
-            canvas.fillPath (roundedRectangle (fromDesign (240.0f, y, 218.0f, 3.0f), 0.0f), paper[0], print);
+            canvas.fillPath (roundedRectangle (fromDesign (240.0f, y, 218.0f, 4.0f), 0.0f), paper[0], print);
         bevel (canvas, label, paper[4], paper[0], 1);
     }
 
@@ -270,9 +271,9 @@ namespace
             canvas.fillPath (ellipse (fromDesign (centre.x + 2.0f, centre.y + 2.0f), 6.0f * imagePerDesignX, 6.0f * imagePerDesignY),
                              tapeDark[4], slotHole);
         }
-        for (float x : { 514.0f, 620.0f })
-            canvas.fillPath (roundedRectangle (fromDesign (x, 480.0f, 26.0f, 20.0f), 3.0f), tapeDark[1], slotHole);
         bevel (canvas, slotHole, tapeDark[0], cream[2], 1);
+        for (float x : { 514.0f, 620.0f })
+            canvas.fillPath (roundedRectangle (fromDesign (x, 480.0f, 26.0f, 20.0f), 3.0f), tapeDark[1], guideHole);
     }
 
     void drawScrews (PixelCanvas& canvas)

@@ -357,8 +357,8 @@ namespace
             drawThinLine (canvas, { capArea.getX() + 10.0f, capArea.getY() + 20.0f },
                           { capArea.getX() + 10.0f, capArea.getBottom() - 20.0f }, brass[6], cap, true);
         }
-        canvas.fillPath (ellipse (nutCentre, 34.0f, 34.0f), dome (steel, canvas, nutCentre, 34.0f, 34.0f, -0.05f, 45), nut);
-        canvas.fillPath (hexagon (nutCentre, 24.0f), dome (steel, canvas, nutCentre, 24.0f, 24.0f, 0.1f, 46), nut);
+        canvas.fillPath (ellipse (nutCentre, 34.0f, 34.0f), dome (steel, canvas, nutCentre, 34.0f, 34.0f, -0.35f, 45), nut);
+        canvas.fillPath (hexagon (nutCentre, 24.0f), dome (brass, canvas, nutCentre, 24.0f, 24.0f, -0.05f, 46), nut);
     }
 
     void drawGlass (PixelCanvas& canvas)
@@ -581,8 +581,8 @@ namespace
         const juce::Point<float> noseCentre { 1490.0f, 420.0f };
         canvas.fillPath (ellipse (noseCentre, 14.0f, 12.0f), dome (pink, canvas, noseCentre, 14.0f, 12.0f, 0.1f, 108), nose);
         drawThinLine (canvas, { 1500.0f, 444.0f }, { 1548.0f, 446.0f }, furGrey[0], snout, true);
-        for (auto whisker : { std::pair<juce::Point<float>, juce::Point<float>> { { 1500.0f, 432.0f }, { 1452.0f, 422.0f } },
-                              std::pair<juce::Point<float>, juce::Point<float>> { { 1506.0f, 440.0f }, { 1458.0f, 452.0f } },
+        for (auto whisker : { std::pair<juce::Point<float>, juce::Point<float>> { { 1500.0f, 432.0f }, { 1462.0f, 424.0f } },
+                              std::pair<juce::Point<float>, juce::Point<float>> { { 1506.0f, 440.0f }, { 1468.0f, 450.0f } },
                               std::pair<juce::Point<float>, juce::Point<float>> { { 1580.0f, 428.0f }, { 1648.0f, 420.0f } },
                               std::pair<juce::Point<float>, juce::Point<float>> { { 1580.0f, 438.0f }, { 1646.0f, 448.0f } } })
             drawThinLine (canvas, whisker.first, whisker.second, furGrey[5], none);
@@ -642,29 +642,29 @@ namespace
         const auto nearPaw = nutCentre + direction * 112.0f, farPaw = nutCentre + direction * 178.0f;
 
         // The far arm reaches across the chest, the near one down from the shoulder.
-        canvas.fillPath (line ({ 1700.0f, 500.0f }, farPaw, 32.0f),
-                         dome (furGrey, canvas, { 1620.0f, 500.0f }, 120.0f, 60.0f, -0.3f, 121), arm);
-        canvas.fillPath (line ({ 1572.0f, 462.0f }, nearPaw + juce::Point<float> { 8.0f, -6.0f }, 32.0f),
-                         dome (furGrey, canvas, { 1540.0f, 470.0f }, 70.0f, 50.0f, -0.15f, 122), arm);
+        canvas.fillPath (line ({ 1696.0f, 496.0f }, farPaw, 36.0f),
+                         flat (furGrey, 0.5f, 121), arm);
+        canvas.fillPath (line ({ 1584.0f, 470.0f }, nearPaw + juce::Point<float> { 8.0f, -6.0f }, 36.0f),
+                         dome (furGrey, canvas, { 1550.0f, 460.0f }, 80.0f, 60.0f, 0.05f, 122), arm);
 
         // A big ring spanner from the nut to the mouse's paws.
         juce::Path ring;
-        ring.addEllipse (nutCentre.x - 42.0f, nutCentre.y - 42.0f, 84.0f, 84.0f);
+        ring.addEllipse (nutCentre.x - 48.0f, nutCentre.y - 48.0f, 96.0f, 96.0f);
         ring.addEllipse (nutCentre.x - 28.0f, nutCentre.y - 28.0f, 56.0f, 56.0f);
         ring.setUsingNonZeroWinding (false);
         const auto shaftShade = [&canvas, direction] (int c, int r)
         {
             const auto p = canvas.centreOf (c, r) - nutCentre;
             const auto side = p.x * direction.y - p.y * direction.x;   // distance from the shaft's centre line
-            return PixelCanvas::ramp (steel, 0.62f + side / 30.0f + 0.04f * cellNoise (c, r, 123), c, r);
+            return PixelCanvas::ramp (steel, 0.6f - side / 40.0f + 0.04f * cellNoise (c, r, 123), c, r);
         };
-        canvas.fillPath (line (nutCentre + direction * 36.0f, wrenchEnd, 26.0f), shaftShade, wrench);
+        canvas.fillPath (line (nutCentre + direction * 40.0f, wrenchEnd, 34.0f), shaftShade, wrench);
         canvas.fillPath (ring, dome (steel, canvas, nutCentre, 46.0f, 46.0f, 0.08f, 124), wrench);
-        canvas.fillPath (ellipse (wrenchEnd, 15.0f, 15.0f), shaftShade, wrench);
+        canvas.fillPath (ellipse (wrenchEnd, 19.0f, 19.0f), shaftShade, wrench);
 
         for (auto pawCentre : { nearPaw, farPaw })
         {
-            canvas.fillPath (ellipse (pawCentre, 20.0f, 18.0f), dome (pink, canvas, pawCentre, 20.0f, 18.0f, 0.15f, 125), paw);
+            canvas.fillPath (ellipse (pawCentre, 24.0f, 22.0f), dome (pink, canvas, pawCentre, 24.0f, 22.0f, 0.3f, 125), paw);
             drawThinLine (canvas, pawCentre + juce::Point<float> { -6.0f, -12.0f }, pawCentre + juce::Point<float> { -6.0f, 10.0f }, pink[1], paw, true);
             drawThinLine (canvas, pawCentre + juce::Point<float> { 6.0f, -12.0f }, pawCentre + juce::Point<float> { 6.0f, 10.0f }, pink[1], paw, true);
         }

@@ -3,6 +3,8 @@
 #include "skins/KalSkin.h"
 #include "skins/MonsteraSkin.h"
 #include "skins/PunkDogSkin.h"
+#include "skins/RepairMouseSkin.h"
+#include "skins/RetroCassetteSkin.h"
 
 namespace
 {
@@ -25,10 +27,10 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
         case SkinId::kal:           return std::make_unique<KalSkin>();
         case SkinId::punkDog:       return std::make_unique<PunkDogSkin>();
         case SkinId::monstera:      return std::make_unique<MonsteraSkin>();
-        case SkinId::retroCassette: return {};
+        case SkinId::retroCassette: return std::make_unique<RetroCassetteSkin>();
         case SkinId::wuxiaBlade:    return {};
         case SkinId::lostIdol:      return {};
-        case SkinId::repairMouse:   return {};
+        case SkinId::repairMouse:   return std::make_unique<RepairMouseSkin>();
     }
     return {};
 }

@@ -172,10 +172,15 @@ settle_geometry() {
   read -r WX WY WW WH <<<"$current"
 }
 
-# A point on the current skin's drag handle, at half size: KAL's grip, or Punk Dog's head.
+# A point on the current skin's drag handle, at half size: KAL's grip, or Punk Dog's head;
+# a script showing another skin names a point of its handle in design pixels with
+# HANDLE_DESIGN="x y".
 handle_point() {
   read_geometry
-  if [ "$WH" -gt 200 ]; then HX=$((WX + 75)); HY=$((WY + 60)); else HX=$((WX + 25)); HY=$((WY + 50)); fi
+  if [ -n "${HANDLE_DESIGN:-}" ]; then
+    set -- $HANDLE_DESIGN
+    HX=$((WX + $1 * WW / 1160)); HY=$((WY + $2 * WW / 1160))
+  elif [ "$WH" -gt 200 ]; then HX=$((WX + 75)); HY=$((WY + 60)); else HX=$((WX + 25)); HY=$((WY + 50)); fi
 }
 
 # Clicks the drag handle (gives the window the keyboard) without moving the window.
@@ -234,4 +239,20 @@ drag() {
 play_burst() {
   sox -n -r 48000 -c 2 -b 16 "$WORK/burst.wav" synth "$1" sine 1000 vol "$2"
   paplay -d "$SINK" "$WORK/burst.wav"
+}
+
+# app_usage <seconds>: CPU time of the running program over that many seconds as a share of
+# one core, and its largest resident size sampled once a second: prints "PERCENT MEGABYTES".
+app_usage() {
+  local seconds="$1" hz before after peak=0 rss i
+  hz=$(getconf CLK_TCK)
+  before=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
+  for i in $(seq "$seconds"); do
+    sleep 1
+    rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$APP_PID/status")
+    [ "$rss" -gt "$peak" ] && peak=$rss
+  done
+  after=$(awk '{ print $14 + $15 }' "/proc/$APP_PID/stat")
+  awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v kb="$peak" \
+    'BEGIN { printf "%.2f %.1f\n", 100 * t / hz / s, kb / 1024 }'
 }
