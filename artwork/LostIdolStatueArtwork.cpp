@@ -139,6 +139,27 @@ namespace
         };
     }
 
+    /** A limb lit as a stone cylinder: bright along its upper edge, dark along its lower. */
+    PixelCanvas::Shader limbShader (const PixelCanvas& canvas, juce::Point<float> from, juce::Point<float> to,
+                                    float radiusFrom, float radiusTo, int seed)
+    {
+        return [&canvas, from, to, radiusFrom, radiusTo, seed] (int c, int r)
+        {
+            const auto p = designAt (canvas, c, r);
+            const auto length = std::max (0.001f, from.getDistanceFrom (to));
+            const auto along = (to - from) / length;
+            juce::Point<float> up { -along.y, along.x };
+            if (up.y > 0.0f)
+                up = -up;
+            const auto t = juce::jlimit (0.0f, 1.0f, (p - from).getDotProduct (along) / length);
+            const auto radius = radiusFrom + (radiusTo - radiusFrom) * t;
+            const auto across = juce::jlimit (-1.0f, 1.0f, (p - from).getDotProduct (up) / radius);
+            const auto level = 0.42f + 0.36f * across + 0.12f * std::sqrt (1.0f - across * across) - 0.08f * t
+                               + 0.05f * cellNoise (c, r, seed) + 0.03f * cellNoise (c / 3, r / 2, seed + 1);
+            return PixelCanvas::ramp (stone, level, c, r);
+        };
+    }
+
     /** Sets the cells on a straight line between two cells. */
     void plotLine (PixelCanvas& canvas, juce::Point<int> from, juce::Point<int> to, juce::Colour colour, int onlyOnPart)
     {
@@ -241,38 +262,63 @@ namespace
 
     void drawTorso (PixelCanvas& canvas)
     {
-        // Shoulders, a draped bodice and the waist behind the trough.
+        // Sloping shoulders, a bodice narrowing to the waist behind the trough.
         juce::Path body;
-        body.startNewSubPath (552.0f, 190.0f);
-        body.lineTo (584.0f, 190.0f);
-        body.quadraticTo (612.0f, 200.0f, 632.0f, 206.0f);
-        body.quadraticTo (648.0f, 220.0f, 640.0f, 246.0f);
-        body.quadraticTo (610.0f, 290.0f, 614.0f, 330.0f);
+        body.startNewSubPath (554.0f, 192.0f);
+        body.lineTo (582.0f, 192.0f);
+        body.quadraticTo (600.0f, 204.0f, 624.0f, 208.0f);
+        body.quadraticTo (644.0f, 214.0f, 640.0f, 244.0f);
+        body.quadraticTo (612.0f, 286.0f, 610.0f, 330.0f);
         body.lineTo (620.0f, 410.0f);
         body.lineTo (516.0f, 410.0f);
-        body.lineTo (522.0f, 330.0f);
-        body.quadraticTo (526.0f, 290.0f, 496.0f, 246.0f);
-        body.quadraticTo (488.0f, 220.0f, 504.0f, 206.0f);
-        body.quadraticTo (524.0f, 200.0f, 552.0f, 190.0f);
+        body.lineTo (526.0f, 330.0f);
+        body.quadraticTo (524.0f, 286.0f, 496.0f, 244.0f);
+        body.quadraticTo (492.0f, 214.0f, 512.0f, 208.0f);
+        body.quadraticTo (536.0f, 204.0f, 554.0f, 192.0f);
         body.closeSubPath();
-        canvas.fillPath (inImage (body), stoneShader (canvas, stone, { 548.0f, 250.0f }, 120.0f, 150.0f, 0.02f, 51), torso);
+        canvas.fillPath (inImage (body), stoneShader (canvas, stone, { 548.0f, 250.0f }, 110.0f, 150.0f, 0.04f, 51), torso);
 
-        // Diagonal folds of the drapery from the left shoulder to the right hip.
-        for (int i = 0; i < 3; ++i)
+        // The bust: a soft round highlight over each breast and a shadow beneath.
+        for (auto x : { 550.0f, 588.0f })
         {
-            const auto y = 236.0f + 24.0f * (float) i;
-            juce::Path fold;
-            fold.startNewSubPath (508.0f + 6.0f * (float) i, y);
-            fold.quadraticTo (566.0f, y + 36.0f, 626.0f - 4.0f * (float) i, y + 30.0f);
-            juce::PathStrokeType (3.6f).createStrokedPath (fold, fold);
-            canvas.paintOnto (inImage (fold), [] (int c, int r) { return PixelCanvas::ramp (stone, 0.3f, c, r); }, torso);
+            canvas.paintOnto (ellipse ({ x, 258.0f }, 15.0f, 12.0f),
+                              stoneShader (canvas, stone, { x - 6.0f, 252.0f }, 18.0f, 15.0f, 0.12f, 52), torso);
+            juce::Path under;
+            under.startNewSubPath (x - 14.0f, 266.0f);
+            under.quadraticTo (x, 276.0f, x + 14.0f, 266.0f);
+            juce::PathStrokeType (3.4f).createStrokedPath (under, under);
+            canvas.paintOnto (inImage (under), [] (int c, int r) { return PixelCanvas::ramp (stone, 0.22f, c, r); }, torso);
         }
+
+        // A mantle draped from the left shoulder across to the right hip, its hem lit.
+        juce::Path mantle;
+        mantle.startNewSubPath (500.0f, 226.0f);
+        mantle.quadraticTo (512.0f, 206.0f, 532.0f, 206.0f);
+        mantle.quadraticTo (560.0f, 280.0f, 612.0f, 300.0f);
+        mantle.lineTo (610.0f, 332.0f);
+        mantle.quadraticTo (548.0f, 312.0f, 500.0f, 226.0f);
+        mantle.closeSubPath();
+        canvas.paintOnto (inImage (mantle),
+                          [&canvas] (int c, int r)
+                          {
+                              const auto p = designAt (canvas, c, r);
+                              const auto fold = std::sin ((p.x + p.y * 0.9f) / 5.0f);
+                              const auto level = domeLight (p, { 530.0f, 240.0f }, 110.0f, 110.0f) - 0.08f + 0.12f * fold
+                                                 + 0.04f * cellNoise (c, r, 53);
+                              return PixelCanvas::ramp (stone, level, c, r);
+                          },
+                          torso);
+        juce::Path hem;
+        hem.startNewSubPath (532.0f, 206.0f);
+        hem.quadraticTo (560.0f, 280.0f, 612.0f, 300.0f);
+        juce::PathStrokeType (3.2f).createStrokedPath (hem, hem);
+        canvas.paintOnto (inImage (hem), [] (int c, int r) { return PixelCanvas::ramp (stone, 0.92f, c, r); }, torso);
 
         // A bronze sash high on the waist.
         juce::Path sash;
-        sash.startNewSubPath (516.0f, 318.0f);
-        sash.quadraticTo (568.0f, 330.0f, 620.0f, 318.0f);
-        juce::PathStrokeType (9.0f).createStrokedPath (sash, sash);
+        sash.startNewSubPath (520.0f, 322.0f);
+        sash.quadraticTo (568.0f, 334.0f, 616.0f, 322.0f);
+        juce::PathStrokeType (8.0f).createStrokedPath (sash, sash);
         canvas.paintOnto (inImage (sash),
                           [&canvas] (int c, int r)
                           {
@@ -282,9 +328,9 @@ namespace
                           torso);
         // The neckline.
         juce::Path neckline;
-        neckline.startNewSubPath (544.0f, 200.0f);
-        neckline.quadraticTo (568.0f, 236.0f, 592.0f, 200.0f);
-        juce::PathStrokeType (3.6f).createStrokedPath (neckline, neckline);
+        neckline.startNewSubPath (546.0f, 200.0f);
+        neckline.quadraticTo (568.0f, 232.0f, 590.0f, 200.0f);
+        juce::PathStrokeType (3.4f).createStrokedPath (neckline, neckline);
         canvas.paintOnto (inImage (neckline), [] (int c, int r) { return PixelCanvas::ramp (stone, 0.25f, c, r); }, torso);
     }
 
@@ -311,14 +357,8 @@ namespace
 
     void drawArm (PixelCanvas& canvas, const Arm& a, int seed)
     {
-        canvas.fillPath (capsule (a.shoulder, a.elbow, 17.0f, 12.5f),
-                         stoneShader (canvas, stone, (a.shoulder + a.elbow) * 0.5f - juce::Point<float> (6.0f, 10.0f),
-                                      70.0f, 34.0f, 0.05f, seed),
-                         arm);
-        canvas.fillPath (capsule (a.elbow, a.wrist, 12.5f, 10.0f),
-                         stoneShader (canvas, stone, (a.elbow + a.wrist) * 0.5f - juce::Point<float> (4.0f, 8.0f),
-                                      80.0f, 28.0f, 0.0f, seed + 1),
-                         arm);
+        canvas.fillPath (capsule (a.shoulder, a.elbow, 17.0f, 12.5f), limbShader (canvas, a.shoulder, a.elbow, 17.0f, 12.5f, seed), arm);
+        canvas.fillPath (capsule (a.elbow, a.wrist, 12.5f, 10.0f), limbShader (canvas, a.elbow, a.wrist, 12.5f, 10.0f, seed + 1), arm);
 
         // A bronze band around the upper arm.
         const auto bandCentre = a.shoulder + (a.elbow - a.shoulder) * 0.42f;
@@ -365,7 +405,7 @@ namespace
         canvas.paintOnto (ellipse (leftEye.translated (0.0f, -3.0f), 10.0f, 6.0f), shade (0.5f), face);
         canvas.paintOnto (ellipse (rightEye.translated (0.0f, -3.0f), 10.0f, 6.0f), shade (0.42f), face);
         juce::Path noseShadow;
-        noseShadow.addTriangle ({ 570.0f, 112.0f }, { 577.0f, 140.0f }, { 569.0f, 141.0f });
+        noseShadow.addTriangle ({ 572.0f, 112.0f }, { 579.0f, 140.0f }, { 571.0f, 141.0f });
         canvas.paintOnto (inImage (noseShadow), shade (0.4f), face);
     }
 
@@ -399,7 +439,7 @@ namespace
         }
 
         // The nose: a lit ridge, its tip and nostrils.
-        const auto bridge = at ({ faceCentreX, 118.0f }), tip = at ({ faceCentreX, 138.0f });
+        const auto bridge = at ({ faceCentreX + 2.0f, 118.0f }), tip = at ({ faceCentreX + 2.0f, 138.0f });
         for (int r = bridge.y; r < tip.y; ++r)
             canvas.setCell (bridge.x - 1, r, stone[7], face);
         canvas.setCell (tip.x - 1, tip.y, stone[8], face);
@@ -409,7 +449,7 @@ namespace
         canvas.setCell (tip.x + 1, tip.y + 1, stone[3], face);
 
         // A small mouth with its corners turned down, a lit lower lip.
-        const auto mouth = at ({ faceCentreX, 153.0f });
+        const auto mouth = at ({ faceCentreX + 2.0f, 153.0f });
         for (int dx = -1; dx <= 0; ++dx)
         {
             canvas.setCell (mouth.x + dx, mouth.y - 1, stone[4], face);
@@ -539,7 +579,7 @@ namespace
     {
         drawLichen (canvas, { 506.0f, 210.0f }, 18.0f, 10.0f, 151);
         drawLichen (canvas, { 230.0f, 346.0f }, 22.0f, 8.0f, 152);
-        drawLichen (canvas, { 916.0f, 432.0f }, 26.0f, 10.0f, 153);
+        drawLichen (canvas, { 784.0f, 431.0f }, 22.0f, 6.0f, 153);
         drawLichen (canvas, { 460.0f, 486.0f }, 24.0f, 8.0f, 154);
         drawLichen (canvas, { 650.0f, 488.0f }, 18.0f, 6.0f, 155);
     }

@@ -14,7 +14,7 @@ namespace
     // widening, into a round drop (image pixels).
     constexpr float streakTop = 4.0f;
     constexpr float streakEnd = 86.0f;
-    const juce::Point<float> dropCentre { 11.5f, 92.0f };
+    const juce::Point<float> dropCentre { 9.0f, 92.0f };
     constexpr float dropRadius = 8.0f;
 
     const juce::Colour body = juce::Colour (0xffbfe6ff).withAlpha (0.62f);
@@ -24,7 +24,7 @@ namespace
 
     float streakCentreX (float y)
     {
-        return 14.0f - 2.5f * (y - streakTop) / (streakEnd - streakTop) + 0.8f * std::sin (y / 14.0f);
+        return 11.0f - 2.5f * (y - streakTop) / (streakEnd - streakTop) + 0.8f * std::sin (y / 14.0f);
     }
 
     float streakHalfWidth (float y)

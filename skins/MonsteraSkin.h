@@ -67,9 +67,6 @@ public:
     void paint (juce::Graphics& g, const ReplayWaveformRenderState& state) override;
     juce::Rectangle<int> audioDependentArea (const WaveformGeometry& geometry) const override;
 
-    /** Nothing here moves with time; accepted so the shared test scene drives it like any renderer. */
-    void setClockForTesting (std::function<double()>) {}
-
 private:
     const MonsteraTheme::Art* art() const;
     void paintBackdrop (juce::Graphics& g, const WaveformGeometry& geometry, const MonsteraTheme::Art& pictures);

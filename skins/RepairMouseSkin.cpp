@@ -100,6 +100,14 @@ namespace
                  juce::roundToInt (r.getHeight() * s) };
     }
 
+    /** The inside of the tube: everything the glass, grid and waveform may cover. Allocates a path. */
+    juce::Path tubeClip (float s)
+    {
+        juce::Path clip;
+        clip.addRoundedRectangle (scaled (tube, s), tubeCorner * s);
+        return clip;
+    }
+
     float centreY (const WaveformGeometry& geometry) { return geometry.plotArea.getY() + geometry.plotArea.getHeight() / 2.0f; }
     int plotWidth (const WaveformGeometry& geometry) { return juce::jmax (geometry.plotRight - geometry.plotLeft, 1); }
 
@@ -289,38 +297,44 @@ void RepairMouseWaveformRenderer::paintTube (juce::Graphics& g, const ReplayWave
     const auto cy = centreY (geometry);
     const auto w = plotWidth (geometry);
 
-    juce::Graphics::ScopedSaveState saved (g);
-    juce::Path clip;
-    clip.addRoundedRectangle (scaled (tube, s), tubeCorner * s);
-    g.reduceClipRegion (clip);
-
-    // Glass.
-    g.setGradientFill (juce::ColourGradient::vertical (palette::glass.withAlpha (glassTopAlpha), area.getY(),
-                                                       juce::Colours::black.withAlpha (glassBottomAlpha), area.getBottom()));
-    g.fillRect (area);
-
-    // Grid: one faint brass line every sixth of the tube.
-    g.setColour (palette::brassLight.withAlpha (gridAlpha));
-    const auto gridTop = area.getY() + gridInset * s;
-    const auto gridBottom = area.getBottom() - gridInset * s;
-    for (int k = 0; k <= gridSteps; k += gridEvery)
     {
-        const auto x = geometry.plotLeft + juce::roundToInt ((float) (k * w) / (float) gridSteps);
-        g.fillRect (juce::Rectangle<float> ((float) x, gridTop, 1.0f, juce::jmax (0.0f, gridBottom - gridTop)));
-    }
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (tubeClip (s));
 
-    // Centre line, cyan to pink.
-    g.setGradientFill (juce::ColourGradient (palette::cyan.withAlpha (centreLineAlpha), (float) geometry.plotLeft, cy,
-                                             palette::pink.withAlpha (centreLineAlpha), (float) geometry.plotRight, cy, false));
-    g.fillRect (juce::Rectangle<float> ((float) geometry.plotLeft, cy - 0.5f * s, (float) w, juce::jmax (s, 1.0f)));
+        // Glass.
+        g.setGradientFill (juce::ColourGradient::vertical (palette::glass.withAlpha (glassTopAlpha), area.getY(),
+                                                           juce::Colours::black.withAlpha (glassBottomAlpha),
+                                                           area.getBottom()));
+        g.fillRect (area);
+
+        // Grid: one faint brass line every sixth of the tube.
+        g.setColour (palette::brassLight.withAlpha (gridAlpha));
+        const auto gridTop = area.getY() + gridInset * s;
+        const auto gridBottom = area.getBottom() - gridInset * s;
+        for (int k = 0; k <= gridSteps; k += gridEvery)
+        {
+            const auto x = geometry.plotLeft + juce::roundToInt ((float) (k * w) / (float) gridSteps);
+            g.fillRect (juce::Rectangle<float> ((float) x, gridTop, 1.0f, juce::jmax (0.0f, gridBottom - gridTop)));
+        }
+
+        // Centre line, cyan to pink.
+        g.setGradientFill (juce::ColourGradient (palette::cyan.withAlpha (centreLineAlpha), (float) geometry.plotLeft, cy,
+                                                 palette::pink.withAlpha (centreLineAlpha), (float) geometry.plotRight, cy,
+                                                 false));
+        g.fillRect (juce::Rectangle<float> ((float) geometry.plotLeft, cy - 0.5f * s, (float) w, juce::jmax (s, 1.0f)));
+    }
 
     paintWaveform (g, state, s, false);
     if (selectionIsVisible (state))
     {
-        const auto startX = (float) state.selectionStartX, endX = (float) state.selectionEndX;
-        g.setGradientFill (juce::ColourGradient (palette::cyan.withAlpha (bandStartAlpha), startX, cy,
-                                                 palette::pink.withAlpha (bandEndAlpha), endX, cy, false));
-        g.fillRect (juce::Rectangle<float> (startX, area.getY(), endX - startX, area.getHeight()));
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (tubeClip (s));
+            const auto startX = (float) state.selectionStartX, endX = (float) state.selectionEndX;
+            g.setGradientFill (juce::ColourGradient (palette::cyan.withAlpha (bandStartAlpha), startX, cy,
+                                                     palette::pink.withAlpha (bandEndAlpha), endX, cy, false));
+            g.fillRect (juce::Rectangle<float> (startX, area.getY(), endX - startX, area.getHeight()));
+        }
         paintWaveform (g, state, s, true);
     }
 }
@@ -341,6 +355,30 @@ void RepairMouseWaveformRenderer::paintWaveform (juce::Graphics& g, const Replay
     if (end <= first)
         return;
 
+    // The tube's rounded clip only bites near its ends: columns whose glow lies wholly
+    // between the rounded corners are drawn unclipped, which is far faster and gives the
+    // same pixels. Left to right, as if the whole range were drawn clipped.
+    const auto halfGlow = 0.5f * juce::jmax (glowThickness * s, 1.0f);
+    const auto straightFrom = juce::jlimit (first, end, (int) std::ceil ((tube.getX() + tubeCorner) * s + halfGlow));
+    const auto straightTo = juce::jlimit (straightFrom, end,
+                                          (int) std::floor ((tube.getRight() - tubeCorner) * s - halfGlow) + 1);
+    const auto clippedColumns = [&] (int from, int to)
+    {
+        if (to <= from)
+            return;
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (tubeClip (s));
+        paintColumns (g, state, s, selectedOnly, from, to);
+    };
+    clippedColumns (first, straightFrom);
+    paintColumns (g, state, s, selectedOnly, straightFrom, straightTo);
+    clippedColumns (straightTo, end);
+}
+
+void RepairMouseWaveformRenderer::paintColumns (juce::Graphics& g, const ReplayWaveformRenderState& state, float s,
+                                                bool selectedOnly, int firstX, int endX) const
+{
+    const auto& geometry = state.geometry;
     const auto& peaks = *state.peaks;
     const auto cy = centreY (geometry);
     const auto amplitude = waveformAmplitude * geometry.plotArea.getHeight();
@@ -349,7 +387,7 @@ void RepairMouseWaveformRenderer::paintWaveform (juce::Graphics& g, const Replay
     const auto glow = juce::jmax (glowThickness * s, 1.0f);
     const auto overhang = glowOverhang * s;
 
-    for (int x = first; x < end; ++x)
+    for (int x = firstX; x < endX; ++x)
     {
         const auto i = (size_t) (x - geometry.plotLeft);
         if (i >= peaks.size() || ! peaks[i].hasData)

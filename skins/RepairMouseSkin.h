@@ -95,6 +95,8 @@ private:
     void paintArtwork (juce::Graphics& g, float s);
     void paintTube (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const;
     void paintWaveform (juce::Graphics& g, const ReplayWaveformRenderState& state, float s, bool selectedOnly) const;
+    void paintColumns (juce::Graphics& g, const ReplayWaveformRenderState& state, float s, bool selectedOnly, int firstX,
+                       int endX) const;
     void paintSelectionHandles (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const;
     void paintGauge (juce::Graphics& g, const ReplayWaveformRenderState& state, float s, double t) const;
     void paintBlink (juce::Graphics& g, const ReplayWaveformRenderState& state, float s, double t) const;

@@ -27,6 +27,7 @@ namespace
     const juce::Rectangle<int> noDecoration { 0, 0, 1, 1 };
     const juce::Rectangle<int> labelStrip { 66, 62, 820, 70 };      // drags the window
     const juce::Rectangle<int> resizeHandle { 1090, 476, 28, 28 };
+    constexpr float cornerSize = 32.0f;   // the chassis is see-through only inside these corner squares
 
     // Each control is its drawn button grown by this much on every side.
     constexpr int controlMargin = 5;
@@ -89,6 +90,13 @@ namespace
     juce::Rectangle<float> scaled (juce::Rectangle<float> r, float s) { return r * s; }
     juce::Rectangle<float> scaled (juce::Rectangle<int> r, float s) { return r.toFloat() * s; }
 
+    /** The area moved to the nearest whole pixel: a cached picture is then copied, not
+        resampled, on every paint (the shift is under half a pixel). */
+    juce::Rectangle<float> onWholePixels (juce::Rectangle<float> r)
+    {
+        return r.withPosition ((float) juce::roundToInt (r.getX()), (float) juce::roundToInt (r.getY()));
+    }
+
     /** What a line of this thickness from (x, y1) down to (x, y2) covers, without a path. */
     void fillVerticalStroke (juce::Graphics& g, float x, float y1, float y2, float thickness)
     {
@@ -133,7 +141,7 @@ namespace
         juce::Graphics::ScopedSaveState saved (g);
         if (! pressed)
         {
-            cache.drawStretched (g, image, area);
+            cache.drawStretched (g, image, onWholePixels (area));
             return;
         }
         const auto d = pressedShrink * scale;
@@ -277,17 +285,55 @@ void CassetteWaveformRenderer::paint (juce::Graphics& g, const ReplayWaveformRen
     advanceReels (state);
     const float s = state.geometry.bounds.getWidth() / (float) designWidth;
 
-    chassisCache.drawStretched (g, assets->chassis, scaled (wholeSkin, s));
+    paintChassis (g, s);
     paintPlot (g, state, s);
     paintSelectionBand (g, state, s);
     paintReels (g, s);
     paintSelectionMarkers (g, state, s);
     paintButtons (g, state, s);
-    stripCache.drawStretched (g, assets->statusStrip, scaled (statusStrip, s));
+    stripCache.drawStretched (g, assets->statusStrip, onWholePixels (scaled (statusStrip, s)));
     paintTimeLabels (g, state, s);
     paintLamps (g, state, s);
     paintLabel (g, state, s);
     paintHoverReadout (g, state, s);
+}
+
+void CassetteWaveformRenderer::paintChassis (juce::Graphics& g, float s)
+{
+    const auto& chassis = assets->chassis;
+    const auto area = scaled (wholeSkin, s);
+    const auto whole = area.toNearestInt();
+    const auto deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! chassis.isValid() || deviceScale != 1.0f || whole.isEmpty() || area.getPosition() != juce::Point<float>())
+    {
+        chassisCache.drawStretched (g, chassis, area);
+        return;
+    }
+
+    // The body is opaque apart from its rounded corners: everything but the four corner
+    // squares is copied from an opaque copy, which costs a plain copy instead of a blend.
+    const auto corner = juce::jmin (juce::roundToInt (std::ceil (cornerSize * s)), whole.getWidth() / 2, whole.getHeight() / 2);
+    juce::RectangleList<int> corners;
+    for (auto x : { 0, whole.getRight() - corner })
+        for (auto y : { 0, whole.getBottom() - corner })
+            corners.add ({ x, y, corner, corner });
+    juce::RectangleList<int> middle (whole);
+    middle.subtract (corners);
+
+    const auto& opaque = opaqueChassisCache.imageFor (whole.getBottomRight(), "chassis", juce::Image::RGB,
+                                                      [&] (juce::Graphics& cache)
+    {
+        cache.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        cache.drawImage (chassis, whole.toFloat(), juce::RectanglePlacement::stretchToFit);
+    });
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (middle);
+        g.drawImageAt (opaque, 0, 0);
+    }
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (corners);
+    chassisCache.drawStretched (g, chassis, area);
 }
 
 void CassetteWaveformRenderer::paintPlot (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const
@@ -383,11 +429,11 @@ void CassetteWaveformRenderer::paintSelectionMarkers (juce::Graphics& g, const R
     for (auto edge : { state.selectionStartX, state.selectionEndX })
     {
         const auto x = (float) edge;
-        capCache.drawStretched (g, assets->boundaryCap, { x - capHalfWidth * s, top, 2.0f * capHalfWidth * s, height });
+        capCache.drawStretched (g, assets->boundaryCap, onWholePixels ({ x - capHalfWidth * s, top, 2.0f * capHalfWidth * s, height }));
         for (auto y : { top, top + height })
             handleCache.drawStretched (g, assets->selectionHandle,
-                                       { x - handleHalfSize * s, y - handleHalfSize * s, 2.0f * handleHalfSize * s,
-                                         2.0f * handleHalfSize * s });
+                                       onWholePixels ({ x - handleHalfSize * s, y - handleHalfSize * s,
+                                                        2.0f * handleHalfSize * s, 2.0f * handleHalfSize * s }));
     }
 }
 

@@ -44,8 +44,9 @@ private:
     turns the reels: on every paint they advance by the time since the previous paint
     (at most a quarter of a second's worth) unless capture is paused or has failed.
 
-    Keeps per-size copies of the chassis, the reel at its drawn size, the button plates
-    and the small parts, so a paint copies them and rotates only the small reel.
+    Keeps per-size copies of the chassis (an opaque one for all but its corners), the reel
+    at its drawn size, the button plates and the small parts, so a paint copies them and
+    rotates only the small reel.
     Message thread only; a paint at an unchanged size allocates only the few strings it
     draws, never per plot column.
 */
@@ -72,6 +73,7 @@ public:
 
 private:
     void advanceReels (const ReplayWaveformRenderState& state);
+    void paintChassis (juce::Graphics& g, float s);
     void paintPlot (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const;
     void paintSelectionBand (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const;
     void paintReels (juce::Graphics& g, float s);
@@ -88,7 +90,7 @@ private:
     double leftAngle = 0.0;
     double rightAngle = 0.34;
 
-    ScaledImageCache chassisCache, reelCache, stripCache, capCache, handleCache;
+    ScaledImageCache chassisCache, opaqueChassisCache, reelCache, stripCache, capCache, handleCache;
     ScaledImageCache recordCache, playCache, exportCache, closeCache;
 };
 

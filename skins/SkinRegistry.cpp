@@ -1,6 +1,7 @@
 #include "skins/SkinRegistry.h"
 
 #include "skins/KalSkin.h"
+#include "skins/LostIdolSkin.h"
 #include "skins/MonsteraSkin.h"
 #include "skins/PunkDogSkin.h"
 #include "skins/RepairMouseSkin.h"
@@ -29,7 +30,7 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
         case SkinId::monstera:      return std::make_unique<MonsteraSkin>();
         case SkinId::retroCassette: return std::make_unique<RetroCassetteSkin>();
         case SkinId::wuxiaBlade:    return {};
-        case SkinId::lostIdol:      return {};
+        case SkinId::lostIdol:      return std::make_unique<LostIdolSkin>();
         case SkinId::repairMouse:   return std::make_unique<RepairMouseSkin>();
     }
     return {};

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "skins/AggregateFieldCount.h"
+
 #include <juce_graphics/juce_graphics.h>
+
+#include <tuple>
 
 /**
     Identifiers and small records shared by every skin, the waveform view and the host.
@@ -75,4 +79,12 @@ struct WaveformGeometry
     int plotLeft = 0;                   // column of the oldest visible frame
     int plotRight = 1;                  // column of the newest visible frame
     bool restrictToPlotArea = false;    // clicks outside plotArea start no selection
+
+    /** Every field, in order, for comparing. */
+    auto fields() const noexcept { return std::tie (bounds, plotArea, plotLeft, plotRight, restrictToPlotArea); }
+    bool operator== (const WaveformGeometry& other) const noexcept { return fields() == other.fields(); }
+    bool operator!= (const WaveformGeometry& other) const noexcept { return ! (*this == other); }
 };
+
+static_assert (aggregateFieldCount<WaveformGeometry>() == std::tuple_size_v<decltype (WaveformGeometry {}.fields())>,
+               "every field of WaveformGeometry must be listed in fields()");

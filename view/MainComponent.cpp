@@ -1,6 +1,7 @@
 #include "view/MainComponent.h"
 
 #include "skins/SkinRegistry.h"
+#include "view/StatusTexts.h"
 #include "tools/AudioFileExporter.h"
 #include "view/WindowClickThrough.h"
 #include "view/X11Platform.h"
@@ -15,21 +16,11 @@ constexpr int resizeHandleMargin = 4;
 constexpr int resizeDeadZone = 4;
 constexpr int edgeSnapDistance = 19;
 constexpr int statusStripHeight = 50;
-constexpr double previewSampleRate = 48000.0;
-// An open output device keeps its audio thread (and the sound server) busy writing
-// silence; it is closed after this many timer ticks without a preview playing.
-constexpr int previewDeviceIdleTicks = 60;
 
 constexpr int resizeAxisUndecided = 0;
 constexpr int resizeAxisHorizontal = 1;
 constexpr int resizeAxisVertical = 2;
 
-const juce::String alwaysListening ("ALWAYS LISTENING");
-const juce::String samplerPaused ("SAMPLER PAUSED");
-const juce::String previewingSelection ("PREVIEWING SELECTION");
-const juce::String selectAudioFirst ("SELECT AUDIO FIRST");
-const juce::String previewUnavailable ("PREVIEW AUDIO UNAVAILABLE");
-const juce::String captureErrorPrefix ("CAPTURE ERROR: ");
 
 struct SkinCommand
 {
@@ -116,10 +107,7 @@ MainComponent::~MainComponent()
     stopTimer();
     WindowClickThrough::setIgnoresMouseEvents (*this, false);
 
-    // Detach first so the audio thread has left the player before its state is touched.
-    deviceManager.removeAudioCallback (&previewPlayer);
-    previewPlayer.audioDeviceStopped();
-    deviceManager.closeAudioDevice();
+    previewOutput.close();
 
     captureEngine.stopCapture();
 }
@@ -134,9 +122,9 @@ void MainComponent::installCallbacks()
             return;
 
         if (state == AudioCaptureEngine::State::Running)
-            safeThis->setStatusText (alwaysListening);
+            safeThis->setStatusText (StatusTexts::alwaysListening);
         else if (state == AudioCaptureEngine::State::Failed)
-            safeThis->setStatusText (captureErrorPrefix + text);
+            safeThis->setStatusText (StatusTexts::captureErrorPrefix + text);
         else
             safeThis->repaint();
     });
@@ -165,38 +153,8 @@ void MainComponent::installCallbacks()
 
 void MainComponent::openPreviewDevice()
 {
-    // Ask for the rate the rolling buffer holds, so the preview plays without resampling
-    // wherever the device allows it.
-    juce::AudioDeviceManager::AudioDeviceSetup preferred;
-    preferred.sampleRate = previewSampleRate;
-
-    const auto error = deviceManager.initialise (0, 2, nullptr, true, {}, &preferred);
-
-    if (error.isNotEmpty() || deviceManager.getCurrentAudioDevice() == nullptr)
-    {
-        setStatusText (previewUnavailable);
-        return;
-    }
-
-    // The device is known to work; it is reopened in the same state for each preview.
-    previewDeviceAvailable = true;
-    deviceManager.closeAudioDevice();
-}
-
-void MainComponent::closeIdlePreviewDevice()
-{
-    if (deviceManager.getCurrentAudioDevice() == nullptr || previewPlayer.isPlaying())
-    {
-        previewDeviceIdleCount = 0;
-        return;
-    }
-
-    if (++previewDeviceIdleCount < previewDeviceIdleTicks)
-        return;
-
-    deviceManager.removeAudioCallback (&previewPlayer);
-    deviceManager.closeAudioDevice();
-    previewDeviceIdleCount = 0;
+    if (! previewOutput.open())
+        setStatusText (StatusTexts::previewUnavailable);
 }
 
 //==============================================================================
@@ -346,7 +304,7 @@ juce::Rectangle<int> MainComponent::resizeHandleBounds() const
 
 bool MainComponent::viewHasSelection() const noexcept
 {
-    return waveformView.selection.active && waveformView.selection.endFrame > waveformView.selection.startFrame;
+    return waveformView.hasSelection();
 }
 
 //==============================================================================
@@ -474,9 +432,9 @@ void MainComponent::timerCallback()
 {
     // The waveform view ticks at half this rate, on this timer (one wake-up for both).
     if (++tickCount % viewTicksEvery == 0)
-        waveformView.timerCallback();
+        waveformView.refreshFromCapture();
 
-    closeIdlePreviewDevice();
+    previewOutput.tick();
     watchNativeWindow();
     updateWindowClickThrough();
     windowShape.update (*this, skin != nullptr && skin->usesPerPixelWindowHitTest(), resizeHandle.getBounds());
@@ -583,7 +541,7 @@ void MainComponent::mouseUp (const juce::MouseEvent& event)
 void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
     if (auto* control = findControl (event.eventComponent); control != nullptr && control->action == SkinControlAction::cycleWaveScale)
-        setStatusText (timesText ("WAVEFORM DISPLAY ", waveformView.adjustWaveformDisplayScaleFromWheel (wheel)));
+        setStatusText (timesText (StatusTexts::waveformDisplayPrefix, waveformView.adjustWaveformDisplayScaleFromWheel (wheel)));
 }
 
 //==============================================================================
@@ -757,7 +715,7 @@ bool MainComponent::perform (const InvocationInfo& info)
 void MainComponent::togglePause()
 {
     captureEngine.setPaused (! captureEngine.isPaused());
-    setStatusText (captureEngine.isPaused() ? samplerPaused : alwaysListening);
+    setStatusText (captureEngine.isPaused() ? StatusTexts::samplerPaused : StatusTexts::alwaysListening);
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)
@@ -796,13 +754,8 @@ void MainComponent::previewSelection()
     if (! viewHasSelection())
         return;
 
-    deviceManager.removeAudioCallback (&previewPlayer);
-    previewPlayer.setAudio (waveformView.getSelectionAudio());
-    if (previewDeviceAvailable && deviceManager.getCurrentAudioDevice() == nullptr)
-        deviceManager.restartLastAudioDevice();
-    previewDeviceIdleCount = 0;
-    deviceManager.addAudioCallback (&previewPlayer);
-    setStatusText (previewingSelection);
+    previewOutput.play (waveformView.getSelectionAudio());
+    setStatusText (StatusTexts::previewingSelection);
 }
 
 void MainComponent::performSkinControl (SkinControlAction action)
@@ -813,7 +766,7 @@ void MainComponent::performSkinControl (SkinControlAction action)
             if (viewHasSelection())
                 waveformView.exportSelection();
             else
-                setStatusText (selectAudioFirst);
+                setStatusText (StatusTexts::selectAudioFirst);
             break;
 
         case SkinControlAction::quit:
@@ -830,15 +783,15 @@ void MainComponent::performSkinControl (SkinControlAction action)
             break;
 
         case SkinControlAction::cycleWaveScale:
-            setStatusText (timesText ("WAVEFORM DISPLAY ", waveformView.cycleWaveformDisplayScale()));
+            setStatusText (timesText (StatusTexts::waveformDisplayPrefix, waveformView.cycleWaveformDisplayScale()));
             break;
 
         case SkinControlAction::toggleSnap:
-            setStatusText (waveformView.toggleOnsetSnap() ? "SNAP ON" : "SNAP OFF");
+            setStatusText (waveformView.toggleOnsetSnap() ? StatusTexts::snapOn : StatusTexts::snapOff);
             break;
 
         case SkinControlAction::cycleZoom:
-            setStatusText (timesText ("HORIZONTAL ZOOM ", waveformView.cycleHorizontalZoom()));
+            setStatusText (timesText (StatusTexts::horizontalZoomPrefix, waveformView.cycleHorizontalZoom()));
             break;
 
         case SkinControlAction::normalize:

@@ -2,9 +2,10 @@
 
 #include "capture/AudioCaptureEngine.h"
 #include "skins/SkinDefinition.h"
-#include "tools/SelectionPreviewPlayer.h"
+#include "tools/PreviewOutput.h"
 #include "view/ReplayWaveformComponent.h"
 #include "view/SkinWindowShape.h"
+#include "view/StatusTexts.h"
 #include "view/StatusTextLog.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -82,7 +83,7 @@ public:
     ReplayWaveformComponent& getWaveformView() noexcept { return waveformView; }
     AudioCaptureEngine& getCaptureEngine() noexcept { return captureEngine; }
     /** The preview output device; open only while previews play (and shortly after). */
-    const juce::AudioDeviceManager& getPreviewDeviceManager() const noexcept { return deviceManager; }
+    const juce::AudioDeviceManager& getPreviewDeviceManager() const noexcept { return previewOutput.getDeviceManager(); }
     const SkinDefinition* getSkin() const noexcept { return skin.get(); }
     const std::vector<ControlTarget>& getControls() const noexcept { return controls; }
     juce::Component& getDragHandle() noexcept { return dragHandle; }
@@ -138,8 +139,6 @@ private:
     void initialise (SkinId initialSkin);
     void installCallbacks();
     void openPreviewDevice();
-    /** Message thread: closes the output device once no preview has played for a while. */
-    void closeIdlePreviewDevice();
     void setStatusText (const juce::String& newText);
     void togglePause();
     bool viewHasSelection() const noexcept;
@@ -156,15 +155,14 @@ private:
     std::unique_ptr<SkinDefinition> skin;
     std::unique_ptr<SkinDecorationComponent> decoration;
     SkinId currentSkinId = SkinId::kal;
-    SelectionPreviewPlayer previewPlayer;
-    juce::AudioDeviceManager deviceManager;
+    PreviewOutput previewOutput;
     juce::Component dragHandle;
     juce::Component resizeHandle;
     std::vector<ControlTarget> controls;
     std::optional<SkinControlAction> pressedAction;
     juce::Component* pressedControlComponent = nullptr;
     juce::ApplicationCommandManager* commandManager = nullptr;
-    juce::String statusText { "ALWAYS LISTENING" };
+    juce::String statusText { StatusTexts::alwaysListening };
     bool windowDragging = false;
     bool resizing = false;
     bool clickThroughApplied = false;
@@ -182,8 +180,6 @@ private:
     std::uint64_t lastNativeWindowId = 0;
     bool statusStripPainted = false;
     std::uint64_t tickCount = 0;
-    bool previewDeviceAvailable = false;
-    int previewDeviceIdleCount = 0;
     juce::String paintedStatusText;
     bool paintedSelectionFlag = false;
     SkinWindowShape windowShape;

@@ -5,6 +5,7 @@
 #include "tools/AudioFileExporter.h"
 #include "tools/TruePeakNormalizer.h"
 #include "view/JuceExportFileChooser.h"
+#include "view/StatusTexts.h"
 #include "view/SystemFileDragSource.h"
 
 #include <cmath>
@@ -13,7 +14,6 @@
 
 namespace
 {
-    constexpr int minimumVisibleFrames = 96000;
     constexpr int minimumZoom = 1;
     constexpr int middleZoom = 3;
     constexpr int maximumZoom = 6;
@@ -100,11 +100,17 @@ void ReplayWaveformComponent::setExternalFileDragSource (std::unique_ptr<Externa
 }
 
 //==============================================================================
-int64_t ReplayWaveformComponent::totalFrames() const { return engine.getTotalFramesWritten(); }
-
-int64_t ReplayWaveformComponent::oldestStoredFrame() const
+WaveformWindow ReplayWaveformComponent::window() const
 {
-    return std::max<int64_t> (totalFrames() - engine.getCapacityFrames(), 0);
+    const auto geometry = waveformGeometry();
+    WaveformWindow w;
+    w.totalFrames = engine.getTotalFramesWritten();
+    w.capacityFrames = engine.getCapacityFrames();
+    w.zoomFactor = zoomFactor;
+    w.panFrames = panFrames;
+    w.plotLeft = geometry.plotLeft;
+    w.plotRight = geometry.plotRight;
+    return w;
 }
 
 WaveformGeometry ReplayWaveformComponent::waveformGeometry() const
@@ -123,53 +129,13 @@ WaveformGeometry ReplayWaveformComponent::waveformGeometry() const
 
 int ReplayWaveformComponent::plotLeft() const { return waveformGeometry().plotLeft; }
 int ReplayWaveformComponent::plotRight() const { return waveformGeometry().plotRight; }
-
-int ReplayWaveformComponent::plotWidth() const
-{
-    const auto geometry = waveformGeometry();
-    return std::max (geometry.plotRight - geometry.plotLeft, 1);
-}
-
-int ReplayWaveformComponent::visibleFrames() const
-{
-    return std::max (engine.getCapacityFrames() / zoomFactor, minimumVisibleFrames);
-}
-
-int64_t ReplayWaveformComponent::maximumPanFrames() const
-{
-    const int64_t visible = visibleFrames();
-    return std::min (std::max<int64_t> (totalFrames() - visible, 0), (int64_t) engine.getCapacityFrames() - visible);
-}
-
-int64_t ReplayWaveformComponent::clampPan (int64_t pan) const
-{
-    return std::clamp<int64_t> (pan, 0, std::max<int64_t> (maximumPanFrames(), 0));
-}
-
-int64_t ReplayWaveformComponent::effectivePanFrames() const { return clampPan (panFrames); }
-
-int64_t ReplayWaveformComponent::currentWindowEnd() const { return totalFrames() - effectivePanFrames(); }
-
-int64_t ReplayWaveformComponent::currentWindowStart() const
-{
-    return totalFrames() - visibleFrames() - effectivePanFrames();
-}
-
-int64_t ReplayWaveformComponent::xToFrame (int x) const
-{
-    const auto geometry = waveformGeometry();
-    const int width = std::max (geometry.plotRight - geometry.plotLeft, 1);
-    const int clampedX = std::clamp (x, geometry.plotLeft, std::max (geometry.plotLeft, geometry.plotRight));
-    const int64_t frame = currentWindowStart() + (int64_t) (clampedX - geometry.plotLeft) * visibleFrames() / width;
-    return std::max<int64_t> (frame, 0);
-}
-
-int ReplayWaveformComponent::frameToX (int64_t frame) const
-{
-    const auto geometry = waveformGeometry();
-    const int width = std::max (geometry.plotRight - geometry.plotLeft, 1);
-    return geometry.plotLeft + (int) ((frame - currentWindowStart()) * width / visibleFrames());
-}
+int ReplayWaveformComponent::plotWidth() const { return window().plotWidth(); }
+int ReplayWaveformComponent::visibleFrames() const { return window().visibleFrames(); }
+int64_t ReplayWaveformComponent::maximumPanFrames() const { return window().maximumPanFrames(); }
+int64_t ReplayWaveformComponent::currentWindowStart() const { return window().windowStart(); }
+int64_t ReplayWaveformComponent::currentWindowEnd() const { return window().windowEnd(); }
+int64_t ReplayWaveformComponent::xToFrame (int x) const { return window().xToFrame (x); }
+int ReplayWaveformComponent::frameToX (int64_t frame) const { return window().frameToX (frame); }
 
 bool ReplayWaveformComponent::isInsidePlotArea (juce::Point<int> point) const
 {
@@ -183,11 +149,7 @@ void ReplayWaveformComponent::setZoomFactorAt (int factor, int x)
 {
     const int64_t anchor = xToFrame (x);
     zoomFactor = std::clamp (factor, minimumZoom, maximumZoom);
-
-    const int left = plotLeft();
-    const int64_t visible = visibleFrames();
-    const int64_t offset = (int64_t) (std::clamp (x, left, std::max (left, plotRight())) - left) * visible / plotWidth();
-    panFrames = clampPan (totalFrames() + offset - anchor - visible);
+    panFrames = window().panKeepingFrameAt (anchor, x);
 
     peaks.clear();
     repaint();
@@ -206,8 +168,9 @@ int ReplayWaveformComponent::cycleHorizontalZoom()
 
     if (oldPan != 0)
     {
-        const int64_t visible = visibleFrames();
-        panFrames = clampPan (totalFrames() + visible / 2 - centre - visible);
+        const auto w = window();
+        const int64_t visible = w.visibleFrames();
+        panFrames = w.clampPan (w.totalFrames + visible / 2 - centre - visible);
     }
 
     peaks.clear();
@@ -274,8 +237,9 @@ void ReplayWaveformComponent::mouseWheelMove (const juce::MouseEvent& event, con
     if (zoomFactor >= panRequiresZoomOf && std::abs (dx) >= wheelEpsilon)
     {
         const double d = wheel.isReversed ? dx : -dx;
-        const auto delta = (int64_t) std::llround ((double) visibleFrames() * d * horizontalWheelPanShare);
-        panFrames = clampPan (panFrames + delta);
+        const auto w = window();
+        const auto delta = (int64_t) std::llround ((double) w.visibleFrames() * d * horizontalWheelPanShare);
+        panFrames = w.clampPan (panFrames + delta);
         repaint();
     }
 }
@@ -316,10 +280,13 @@ void ReplayWaveformComponent::handleWheelZoom (const juce::MouseEvent& event, fl
 }
 
 //==============================================================================
-void ReplayWaveformComponent::timerCallback()
+void ReplayWaveformComponent::timerCallback() { refreshFromCapture(); }
+
+void ReplayWaveformComponent::refreshFromCapture()
 {
-    panFrames = effectivePanFrames();
-    engine.getWaveformPeaks (peaks, plotWidth(), currentWindowStart(), currentWindowEnd());
+    const auto w = window();
+    panFrames = w.effectivePanFrames();
+    engine.getWaveformPeaks (peaks, w.plotWidth(), w.windowStart(), w.windowEnd());
     expireSelectionIfRolledOut();
     repaintForTick();
 }
@@ -348,7 +315,7 @@ void ReplayWaveformComponent::repaintForTick()
 
 void ReplayWaveformComponent::expireSelectionIfRolledOut()
 {
-    if (! selection.active || selection.endFrame > oldestStoredFrame())
+    if (! hasSelection() || selection.endFrame > window().oldestStoredFrame())
         return;
 
     selection.active = false;
@@ -376,33 +343,29 @@ ReplayWaveformRenderState ReplayWaveformComponent::buildRenderState() const
     state.geometry = waveformGeometry();
     state.peaks = &peaks;
 
+    const auto w = window();
     const int left = state.geometry.plotLeft;
     const int right = std::max (left, state.geometry.plotRight);
-    const int64_t windowStart = currentWindowStart();
-    const auto secondsFromWindowStart = [windowStart] (int64_t frame)
-    {
-        return (double) (frame - windowStart) / framesPerSecond;
-    };
 
     state.hasSelection = hasSelection();
     if (state.hasSelection)
     {
-        state.selectionStartX = std::clamp (frameToX (selection.startFrame), left, right);
-        state.selectionEndX = std::clamp (frameToX (selection.endFrame), left, right);
-        state.selectionStartSeconds = secondsFromWindowStart (selection.startFrame);
-        state.selectionEndSeconds = secondsFromWindowStart (selection.endFrame);
-        state.selectionDurationSeconds = (double) (selection.endFrame - selection.startFrame) / framesPerSecond;
+        state.selectionStartX = std::clamp (w.frameToX (selection.startFrame), left, right);
+        state.selectionEndX = std::clamp (w.frameToX (selection.endFrame), left, right);
+        state.selectionStartSeconds = w.secondsFromWindowStart (selection.startFrame);
+        state.selectionEndSeconds = w.secondsFromWindowStart (selection.endFrame);
+        state.selectionDurationSeconds = WaveformWindow::framesToSeconds (selection.endFrame - selection.startFrame);
     }
 
     state.capturePaused = engine.isPaused();
     state.audioReceived = engine.hasReceivedAudio();
     state.captureFailed = engine.getState() == AudioCaptureEngine::State::Failed;
     state.atLiveEdge = panFrames == 0;
-    state.visibleSeconds = (double) visibleFrames() / framesPerSecond;
-    state.panSeconds = (double) panFrames / framesPerSecond;
+    state.visibleSeconds = WaveformWindow::framesToSeconds (w.visibleFrames());
+    state.panSeconds = WaveformWindow::framesToSeconds (panFrames);
     state.hoverX = hoverX;
     if (hoverX >= left && hoverX <= state.geometry.plotRight)
-        state.hoverSeconds = secondsFromWindowStart (xToFrame (hoverX));
+        state.hoverSeconds = w.secondsFromWindowStart (w.xToFrame (hoverX));
 
     state.waveformScale = featureControlsEnabled ? waveformScale : 1.0f;
     state.zoomFactor = zoomFactor;
@@ -417,9 +380,7 @@ ReplayWaveformRenderState ReplayWaveformComponent::buildRenderState() const
         state.selectionSnapped = isEdge (snappedStartFrame) || isEdge (snappedEndFrame);
     }
 
-    state.selectionNormalized = state.hasSelection && normalizedSelection.has_value()
-                             && normalizedSelection->startFrame == selection.startFrame
-                             && normalizedSelection->endFrame == selection.endFrame;
+    state.selectionNormalized = hasNormalizedCopyOfSelection();
     state.normalizing = normalizing;
     state.pressedControl = pressedControl;
     return state;
@@ -478,8 +439,8 @@ void ReplayWaveformComponent::startPanDrag (int x)
 void ReplayWaveformComponent::panDragTo (int x)
 {
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    const int64_t moved = (int64_t) (x - panDragStartX) * visibleFrames() / plotWidth();
-    panFrames = clampPan (panDragStartFrames + moved);
+    const auto w = window();
+    panFrames = w.clampPan (panDragStartFrames + w.columnsToFrames (x - panDragStartX));
     repaint();
 }
 
@@ -533,7 +494,7 @@ void ReplayWaveformComponent::mouseDown (const juce::MouseEvent& event)
     {
         dragOutArmed = true;
         selecting = false;
-        sendStatus ("DRAG OUT TO CREATE WAV");
+        sendStatus (StatusTexts::dragOutToCreateWav);
         return;
     }
 
@@ -652,7 +613,7 @@ void ReplayWaveformComponent::togglePause()
 {
     const bool nowPaused = ! engine.isPaused();
     engine.setPaused (nowPaused);
-    sendStatus (nowPaused ? "SAMPLER PAUSED" : "ALWAYS LISTENING");
+    sendStatus (nowPaused ? StatusTexts::samplerPaused : StatusTexts::alwaysListening);
     repaint();
 }
 
@@ -665,7 +626,7 @@ void ReplayWaveformComponent::sendStatus (const juce::String& text)
 //==============================================================================
 bool ReplayWaveformComponent::hasSelection() const noexcept
 {
-    return selection.active && selection.endFrame > selection.startFrame;
+    return selection.hasSelection();
 }
 
 void ReplayWaveformComponent::clearSelection()
@@ -693,14 +654,19 @@ bool ReplayWaveformComponent::toggleOnsetSnap()
     return snapEnabled;
 }
 
+bool ReplayWaveformComponent::hasNormalizedCopyOfSelection() const noexcept
+{
+    return hasSelection() && normalizedSelection.has_value() && normalizedSelection->audio != nullptr
+        && normalizedSelection->startFrame == selection.startFrame
+        && normalizedSelection->endFrame == selection.endFrame;
+}
+
 juce::AudioBuffer<float> ReplayWaveformComponent::getSelectionAudio() const
 {
     if (! hasSelection())
         return {};
 
-    if (normalizedSelection.has_value() && normalizedSelection->audio != nullptr
-        && normalizedSelection->startFrame == selection.startFrame
-        && normalizedSelection->endFrame == selection.endFrame)
+    if (hasNormalizedCopyOfSelection())
         return *normalizedSelection->audio;
 
     return engine.getAudioRange (selection.startFrame, selection.endFrame);
@@ -709,12 +675,12 @@ juce::AudioBuffer<float> ReplayWaveformComponent::getSelectionAudio() const
 juce::String ReplayWaveformComponent::getSelectionDescription() const
 {
     if (! hasSelection())
-        return "ALWAYS LISTENING";
+        return StatusTexts::alwaysListening;
 
     const int64_t windowStart = currentWindowStart();
     const auto seconds = [] (int64_t frames)
     {
-        return juce::String (std::max (0.0, (double) frames / framesPerSecond), 2) + "s";
+        return juce::String (std::max (0.0, WaveformWindow::framesToSeconds (frames)), 2) + "s";
     };
 
     return seconds (selection.startFrame - windowStart) + " - " + seconds (selection.endFrame - windowStart)
@@ -736,12 +702,12 @@ void ReplayWaveformComponent::notifySelectionChanged()
 
 std::optional<int64_t> ReplayWaveformComponent::findNearbyBoundaryFrame (int x) const
 {
-    const int64_t total = totalFrames();
-    const int64_t target = xToFrame (x);
-    const int64_t radius = std::min<int64_t> ((int64_t) visibleFrames() * snapRadiusColumns / plotWidth(),
-                                              snapMaximumRadius);
+    const auto w = window();
+    const int64_t total = w.totalFrames;
+    const int64_t target = w.xToFrame (x);
+    const int64_t radius = std::min<int64_t> (w.columnsToFrames (snapRadiusColumns), snapMaximumRadius);
 
-    int64_t lo = std::max<int64_t> (total - engine.getCapacityFrames(), target - radius - snapContextFrames);
+    int64_t lo = std::max<int64_t> (total - w.capacityFrames, target - radius - snapContextFrames);
     if (lo <= 0)
         lo = 0;
     lo = (lo + snapBlockSize - 1) / snapBlockSize * snapBlockSize;
@@ -769,7 +735,7 @@ void ReplayWaveformComponent::normalizeSelectionToTruePeak()
 {
     if (! hasSelection())
     {
-        sendStatus ("SELECT AUDIO FIRST");
+        sendStatus (StatusTexts::selectAudioFirst);
         return;
     }
 
@@ -778,14 +744,14 @@ void ReplayWaveformComponent::normalizeSelectionToTruePeak()
     auto audio = engine.getAudioRange (start, end);
     if ((int64_t) audio.getNumSamples() != end - start)
     {
-        sendStatus ("SELECTED AUDIO EXPIRED");
+        sendStatus (StatusTexts::selectedAudioExpired);
         return;
     }
 
     normalizedSelection.reset();
     normalizing = true;
     const uint64_t generation = ++normalizationGeneration;
-    sendStatus ("ANALYZING TRUE PEAK");
+    sendStatus (StatusTexts::analyzingTruePeak);
     repaint();
 
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
@@ -812,7 +778,7 @@ void ReplayWaveformComponent::normalizeSelectionToTruePeak()
     catch (const std::system_error&)
     {
         normalizing = false;
-        sendStatus ("COULD NOT START NORMALIZATION");
+        sendStatus (StatusTexts::couldNotStartNormalization);
         repaint();
     }
 }
@@ -828,11 +794,11 @@ void ReplayWaveformComponent::finishNormalization (uint64_t generation, int64_t 
     if (audio != nullptr)
     {
         normalizedSelection = NormalizedSelection { startFrame, endFrame, std::move (audio) };
-        sendStatus ("NORMALIZED TO -1 dBTP");
+        sendStatus (StatusTexts::normalizedToTarget);
     }
     else
     {
-        sendStatus ("NO VALID AUDIO TO NORMALIZE");
+        sendStatus (StatusTexts::noValidAudioToNormalize);
     }
     repaint();
 }
@@ -874,7 +840,7 @@ void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chos
     AudioFileExporter::exportWavAsync (std::move (audio), file, [view] (juce::Result result, juce::File written)
     {
         if (auto* target = view.getComponent())
-            target->sendStatus (result.wasOk() ? "EXPORTED " + written.getFileName() : result.getErrorMessage());
+            target->sendStatus (result.wasOk() ? StatusTexts::exportedPrefix + written.getFileName() : result.getErrorMessage());
     });
 }
 
@@ -897,13 +863,13 @@ void ReplayWaveformComponent::startExternalFileDrag()
     const bool started = fileDragSource != nullptr && fileDragSource->startDrag (file, *this, [view]
     {
         if (auto* target = view.getComponent())
-            target->sendStatus ("WAV READY");
+            target->sendStatus (StatusTexts::wavReady);
     });
 
     if (! started)
     {
         file.deleteFile();
-        sendStatus ("COULD NOT START FILE DRAG");
+        sendStatus (StatusTexts::couldNotStartFileDrag);
         return;
     }
 

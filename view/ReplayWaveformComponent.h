@@ -5,6 +5,7 @@
 #include "tools/SelectionManager.h"
 #include "view/ExportFileChooser.h"
 #include "view/ExternalFileDragSource.h"
+#include "view/WaveformWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -61,6 +62,8 @@ public:
     // Geometry (const, no allocation)
 
     WaveformGeometry waveformGeometry() const;
+    /** The window on the buffer as it stands: engine counters, zoom, pan, plot columns. */
+    WaveformWindow window() const;
     int plotLeft() const;
     int plotRight() const;
     int plotWidth() const;
@@ -100,8 +103,10 @@ public:
     //==============================================================================
     // Selection
 
-    /** True when the selection is active and not empty. */
+    /** True when the selection is active and not empty (SelectionManager::hasSelection). */
     bool hasSelection() const noexcept;
+    /** True when a normalised copy of exactly the current selection is stored. */
+    bool hasNormalizedCopyOfSelection() const noexcept;
     void clearSelection();
     /** Flips onset snap (feature controls only); returns whether it is on. */
     bool toggleOnsetSnap();
@@ -149,11 +154,12 @@ public:
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
-    /** The 15 Hz tick: refreshes peaks, expires the selection, repaints. Public so tests
-        (and an owner that steps it, see followOwnerTicks) can step it. */
-    void timerCallback() override;
+    /** The 15 Hz refresh: clamps the pan, fetches the peaks of the window from the engine,
+        expires a selection that rolled out of the buffer, repaints. Called by the view's
+        own timer, or by an owner that steps it (see followOwnerTicks), or by tests. */
+    void refreshFromCapture();
 
-    /** Message thread. Stops the view's own 15 Hz timer: the owner calls timerCallback on
+    /** Message thread. Stops the view's own 15 Hz timer: the owner calls refreshFromCapture on
         every second tick of its 30 Hz timer instead, so the message thread (and JUCE's
         timer thread) wake 30 times a second rather than 45. */
     void followOwnerTicks();
@@ -161,14 +167,10 @@ public:
     /** The render state the next paint would hand to the renderer. */
     ReplayWaveformRenderState buildRenderState() const;
 
-    static constexpr int framesPerSecond = RollingAudioBuffer::sampleRate;
     static constexpr int timerHz = 15;
 
 private:
-    int64_t totalFrames() const;
-    int64_t oldestStoredFrame() const;
-    int64_t effectivePanFrames() const;
-    int64_t clampPan (int64_t pan) const;
+    void timerCallback() override;
     bool isInsidePlotArea (juce::Point<int> point) const;
     void updateMouseCursor (juce::Point<int> position);
     void updateMouseCursorForCurrentPointer();

@@ -264,6 +264,17 @@ TEST (EmbeddedArtwork, LostIdolStatueStandsOnTransparencyWithHerFaceUnderTheExpo
         EXPECT_EQ (statue.getPixelAt (p.x, p.y).getAlpha(), 0) << "at design " << design.toString();
     }
 
+    // Nothing is drawn outside the area the skin blends the picture in (design 186, 44, 778 x 477).
+    const auto areaTopLeft = lostIdolDesignToImage (186, 44), areaBottomRight = lostIdolDesignToImage (964, 521);
+    for (int y = 0; y < statue.getHeight(); y += 2)
+        for (int x = 0; x < statue.getWidth(); x += 2)
+        {
+            if (x < areaTopLeft.x || x >= areaBottomRight.x || y < areaTopLeft.y)
+            {
+                ASSERT_EQ (statue.getPixelAt (x, y).getAlpha(), 0) << "outside the statue's area at " << x << "," << y;
+            }
+        }
+
     // The face fills the export control with lit stone; the head and shoulders fill the drag handle.
     const auto faceTopLeft = lostIdolDesignToImage (536, 88), faceBottomRight = lostIdolDesignToImage (600, 180);
     const auto face = juce::Rectangle<int>::leftTopRightBottom (faceTopLeft.x, faceTopLeft.y, faceBottomRight.x,

@@ -383,3 +383,24 @@ TEST (RetroCassetteSkin, DrawsLinesLampsAndTextsWithoutImages)
     EXPECT_EQ (grip.getPixelAt (1, 1).getAlpha(), 0);
     EXPECT_EQ (grip.getPixelAt (34, 34).getAlpha(), 0);
 }
+
+TEST (RetroCassetteSkin, EmbeddedChassisIsSolidWithClearRoundedCorners)
+{
+    // The body is copied from an opaque copy except in its corners: the corners must still
+    // let the desktop through and the edges next to them must stay solid.
+    for (int width : { 1160, 580, 387 })
+    {
+        skintest::SkinScene<CassetteWaveformRenderer> scene ({ designWidth, designHeight }, width);
+        const auto image = scene.render();
+        const auto w = image.getWidth(), h = image.getHeight();
+        for (auto corner : { juce::Point<int> (0, 0), juce::Point<int> (w - 1, 0), juce::Point<int> (0, h - 1),
+                             juce::Point<int> (w - 1, h - 1) })
+            EXPECT_EQ (image.getPixelAt (corner.x, corner.y).getAlpha(), 0) << width << " " << corner.toString();
+        for (auto edge : { juce::Point<int> (w / 2, 1), juce::Point<int> (2, h / 2), juce::Point<int> (w - 3, h / 2),
+                           juce::Point<int> (w / 2, h - 2), juce::Point<int> (w / 10, h / 10) })
+            EXPECT_EQ (image.getPixelAt (edge.x, edge.y).getAlpha(), 255) << width << " " << edge.toString();
+        // Cream plastic just inside the top edge, beside the corner square.
+        const auto beside = image.getPixelAt (juce::roundToInt (40.0f * (float) width / 1160.0f), 5 * width / 580);
+        EXPECT_GT (beside.getBrightness(), 0.5f) << width;
+    }
+}

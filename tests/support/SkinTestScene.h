@@ -6,6 +6,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,11 +21,18 @@ namespace skintest
     /** Writes the image to <build>/test-output/<name>.png for a person to look at. */
     void saveForReview (const juce::Image& image, const juce::String& name);
 
+    /** Whether a renderer reads a clock that tests can set (renderers without animation have none). */
+    template <typename Renderer, typename = void>
+    struct HasTestClock : std::false_type {};
+    template <typename Renderer>
+    struct HasTestClock<Renderer, std::void_t<decltype (std::declval<Renderer&>().setClockForTesting (std::function<double()>()))>>
+        : std::true_type {};
+
     /**
         One skin renderer with a render state as the view would build it at a given width:
         audio received, every plot column holding a peak of ±0.8, the renderer's clock at
         `now` (set it to step animations). Change `state` freely, then render().
-        Renderer is a concrete renderer class with setClockForTesting.
+        Renderer is a concrete renderer class; its clock, if it has setClockForTesting, reads `now`.
     */
     template <typename Renderer>
     struct SkinScene
@@ -34,7 +42,8 @@ namespace skintest
         SkinScene (juce::Point<int> designSize, int width, Arguments&&... rendererArguments)
             : renderer (std::forward<Arguments> (rendererArguments)...)
         {
-            renderer.setClockForTesting ([this] { return now; });
+            if constexpr (HasTestClock<Renderer>::value)
+                renderer.setClockForTesting ([this] { return now; });
             const auto height = juce::roundToInt (width * designSize.y / (double) designSize.x);
             view = { 0, 0, width, height };
             state.geometry = renderer.geometryFor (view);

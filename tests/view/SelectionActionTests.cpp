@@ -272,7 +272,7 @@ TEST_F (SelectionActions, AHalfExpiredSelectionExportsOnlyItsStoredHalf)
     const int64_t oldest = capacity + 24000 - capacity;   // after feeding 24000 more frames
     select (oldest - 24000, oldest + 24000);
     viewtest::feed (*engine, 24000, tone);
-    view.timerCallback();
+    view.refreshFromCapture();
     ASSERT_TRUE (view.hasSelection());
 
     answerDialogWith (folder.getChildFile ("half.wav"));
@@ -368,6 +368,6 @@ TEST_F (SelectionActions, DraggingOutAudioThatHasRolledAwayReportsItAndLeavesNoF
     EXPECT_TRUE (dragSource->files.empty());
     EXPECT_EQ (AudioFileExporter::getTemporaryFolder().getNumberOfChildFiles (juce::File::findFiles), before);
 
-    view.timerCallback();
+    view.refreshFromCapture();
     EXPECT_FALSE (view.hasSelection());
 }

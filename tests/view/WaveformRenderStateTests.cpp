@@ -98,7 +98,7 @@ TEST (WaveformRenderState, KalPaintsALiveViewAtFullAndHalfSize)
     {
         view.setSize (juce::roundToInt (1160 * scale), juce::roundToInt (218 * scale));
         view.selection.setRange (720000, 960000);
-        view.timerCallback();   // fetch peaks
+        view.refreshFromCapture();   // fetch peaks
         ASSERT_EQ (view.buildRenderState().peaks->size(), (size_t) view.plotWidth());
 
         juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
@@ -129,7 +129,7 @@ TEST (WaveformRenderState, SwitchingRenderersKeepsTheViewAndDropsThePeaks)
     view.setZoomFactorAt (3, 600);
     view.selection.setRange (2000000, 2100000);
     view.setPressedSkinControl (SkinControlAction::cycleZoom);
-    view.timerCallback();
+    view.refreshFromCapture();
     ASSERT_FALSE (view.buildRenderState().peaks->empty());
     const auto pan = view.getPanFrames();
 

@@ -129,7 +129,7 @@ TEST (WaveformWindow, MaximumPanStartsAtTheOldestFrameAndTheTickClampsPan)
     EXPECT_EQ (f.view.currentWindowStart(), 123456);
 
     f.view.setZoomFactorAt (1, 0);
-    f.view.timerCallback();
+    f.view.refreshFromCapture();
     EXPECT_EQ (f.view.getPanFrames(), 0);
     EXPECT_TRUE (f.view.buildRenderState().atLiveEdge);
 }
@@ -144,7 +144,7 @@ TEST (WaveformWindow, SelectionExpiresWhenItsEndReachesTheOldestFrame)
         f.view.selection.setRange (0, 1000);
         viewtest::feedConstant (*f.engine, 1000 - endOffset, 0.1f);   // oldest = 1000 - endOffset
 
-        f.view.timerCallback();
+        f.view.refreshFromCapture();
 
         EXPECT_EQ (f.view.hasSelection(), endOffset == 1) << endOffset;
         EXPECT_EQ (changes, endOffset == 1 ? 0 : 1);
@@ -235,4 +235,58 @@ TEST (WaveformWindow, HorizontalWheelPansOnlyWhenZoomed)
     f.wheel (500, 0.5f, 0.0f);                             // toward now, clamped at live
     EXPECT_EQ (f.view.getPanFrames(), 0);
     EXPECT_TRUE (f.view.buildRenderState().atLiveEdge);
+}
+
+// The same arithmetic as a plain value, without a view or an engine.
+TEST (WaveformWindowArithmetic, ColumnsFramesAndSecondsAtTheEdges)
+{
+    struct Case
+    {
+        const char* what;
+        WaveformWindow window;
+        int visible;
+        int64_t start, maximumPan, frameAtMiddle;   // maximumPan: the furthest pan allowed
+        int columnOfStart;
+    };
+    const Case cases[] = {
+        { "full buffer, live", { capacity, (int) capacity, 1, 0, 100, 1100 }, 2880000, 0, 0, 1440000, 100 },
+        { "zoomed and panned", { capacity, (int) capacity, 3, 960000, 100, 1100 }, 960000, 960000, 1920000, 1440000, 100 },
+        { "pan beyond history clamps", { capacity, (int) capacity, 6, 9999999, 0, 1000 }, 480000, 0, 2400000, 240000, 0 },
+        { "young buffer starts before frame 0", { 48000, (int) capacity, 1, 0, 0, 1000 }, 2880000, 48000 - capacity, 0, 0,
+          (int) ((capacity - 48000) * 1000 / capacity) },
+        { "no plot columns counts as one", { capacity, (int) capacity, 1, 0, 50, 50 }, 2880000, 0, 0, 0, 50 },
+        { "tiny buffer keeps two seconds", { 96000, 48000, 6, 0, 0, 1000 }, 96000, 0, 0, 48000, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto& w = c.window;
+        EXPECT_EQ (w.visibleFrames(), c.visible) << c.what;
+        EXPECT_EQ (w.windowStart(), c.start) << c.what;
+        EXPECT_EQ (w.windowEnd() - w.windowStart(), c.visible) << c.what;
+        EXPECT_EQ (w.clampPan (capacity * 10), c.maximumPan) << c.what;
+        EXPECT_EQ (w.xToFrame ((w.plotLeft + w.plotRight) / 2), c.frameAtMiddle) << c.what;
+        EXPECT_EQ (w.xToFrame (w.plotLeft - 100), std::max<int64_t> (c.start, 0)) << c.what;   // clamped, never negative
+        EXPECT_EQ (w.frameToX (std::max<int64_t> (c.start, 0)), c.columnOfStart) << c.what;
+    }
+}
+
+TEST (WaveformWindowArithmetic, PanKeepsTheAnchorUnderTheColumnAndSecondsCountFromTheLeftEdge)
+{
+    WaveformWindow w { capacity, (int) capacity, 3, 0, 0, 1000 };
+    EXPECT_EQ (w.columnsToFrames (10), 9600);
+    EXPECT_EQ (w.columnsToFrames (-10), -9600);
+
+    // The frame 30 s back placed under the middle column: the window ends 15 s later.
+    const int64_t anchor = capacity - 30 * 48000;
+    w.panFrames = w.panKeepingFrameAt (anchor, 500);
+    EXPECT_EQ (w.panFrames, 960000);
+    EXPECT_EQ (w.xToFrame (500), anchor);
+    // Asking to keep a frame that would need a pan into the future stays live.
+    EXPECT_EQ (w.panKeepingFrameAt (capacity, 0), 0);
+
+    EXPECT_DOUBLE_EQ (WaveformWindow::framesToSeconds (72000), 1.5);
+    EXPECT_DOUBLE_EQ (w.secondsFromWindowStart (w.windowStart() + 24000), 0.5);
+    EXPECT_EQ (w.oldestStoredFrame(), 0);
+    EXPECT_EQ ((WaveformWindow { capacity + 5, (int) capacity, 1, 0, 0, 1 }).oldestStoredFrame(), 5);
 }
