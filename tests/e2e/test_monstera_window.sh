@@ -40,9 +40,9 @@ character_moves() {
   return 1
 }
 
-# The tone fills the track from the right (newest) end: wait until it passes design x 900,
-# about ten seconds back, just above the centre line.
-tone_shows() { read -r r g b < <(pixel_at_design "$(screenshot audio)" 900 136); [ "$g" -gt 120 ] && [ "$g" -gt $((r + 40)) ]; }
+# The tone fills the track from the right (newest) end: wait until it passes design x 820,
+# about fourteen seconds back, just above the centre line.
+tone_shows() { read -r r g b < <(pixel_at_design "$(screenshot audio)" 820 136); [ "$g" -gt 120 ] && [ "$g" -gt $((r + 40)) ]; }
 wait_until 30 "the tone on the track" tone_shows
 log "audio on the track"
 
@@ -52,9 +52,10 @@ read -r r g b < <(pixel_at_design "$(screenshot frame)" 58 200)
 character_moves || fail "the character does not bob while listening"
 log "the character bobs"
 
-# Drag across the track: the band turns coral and the status describes the selection.
-at_design 640 150; FROM_X=$PX; ROW_Y=$PY
-at_design 860 150; TO_X=$PX
+# Drag across the captured part of the track: the band turns coral and the status
+# describes the selection.
+at_design 830 150; FROM_X=$PX; ROW_Y=$PY
+at_design 945 150; TO_X=$PX
 mark_status
 drag "$FROM_X" "$ROW_Y" "$TO_X" "$ROW_Y"
 wait_until 10 "a selection" sh -c "tail -n 1 '$STATUS_LOG' | grep -q 's\$'"
@@ -62,7 +63,7 @@ log "selection: $(last_status)"
 xdotool mousemove $((WX + WW / 2)) $((WY + WH + 40))   # off the window: no hover readout
 sleep 0.5
 SHOT=$(screenshot selected)
-read -r r g b < <(pixel_at_design "$SHOT" 750 100)
+read -r r g b < <(pixel_at_design "$SHOT" 890 100)
 [ "$r" -gt $((g + 18)) ] && [ "$r" -ge 90 ] || fail "no coral band after the drag: $r $g $b"
 read -r r g b < <(pixel_at_design "$SHOT" 540 300)
 [ "$g" -gt "$r" ] && [ "$g" -ge 35 ] || fail "no status bubble under the track: $r $g $b"
