@@ -22,8 +22,10 @@ const char* const startAtLoginText = "登录时启动";
 const char* const helpTitle = "使用说明";
 const char* const closeButtonText = "关闭";
 
+const char* const versionText = ORVELLE_VERSION;   // from the CMake project version
+
+// After the title line, "Orvelle v<version>".
 const char* const helpLines[] = {
-    "Orvelle v0.1.1",
     "",
     "基本操作",
     "• 启动后自动循环保存最近 60 秒系统声音，无需点击录音。",
@@ -112,6 +114,8 @@ void SondrelApplication::MainWindow::closeButtonPressed()
 }
 
 //==============================================================================
+const juce::String SondrelApplication::getApplicationVersion() { return versionText; }
+
 juce::PropertiesFile::Options SondrelApplication::settingsOptions()
 {
     juce::PropertiesFile::Options options;
@@ -166,6 +170,8 @@ std::optional<SkinId> SondrelApplication::skinToTry (const juce::String& command
 juce::String SondrelApplication::helpText()
 {
     juce::StringArray lines;
+
+    lines.add ("Orvelle v" + juce::String (versionText));
 
     for (const auto* line : helpLines)
         lines.add (utf8 (line));

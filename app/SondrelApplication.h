@@ -43,7 +43,7 @@ public:
     SondrelApplication() = default;
 
     const juce::String getApplicationName() override { return "Orvelle"; }
-    const juce::String getApplicationVersion() override { return "0.1.1"; }
+    const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String& commandLine) override;

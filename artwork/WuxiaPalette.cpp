@@ -15,6 +15,14 @@ namespace WuxiaPalette
         }
     }
 
+    juce::Colour flatShade (const std::vector<juce::Colour>& shades, float level)
+    {
+        if (shades.empty())
+            return juce::Colours::transparentBlack;
+        const auto index = juce::roundToInt (juce::jlimit (0.0f, 1.0f, level) * (float) (shades.size() - 1));
+        return shades[(size_t) index];
+    }
+
     float cellNoise (int column, int row, int seed)
     {
         auto h = (uint32_t) (column * 374761393 + row * 668265263 + seed * 2147483647);

@@ -31,6 +31,10 @@ namespace WuxiaPalette
                                            juce::Colour (0xfff04a2a), juce::Colour (0xffff8a3a), juce::Colour (0xffffc864),
                                            juce::Colour (0xfffff0c0) };
 
+    /** The shade of a dark-to-light ramp nearest a level in [0, 1], without dithering
+        (for smooth bands such as strands of hair). */
+    juce::Colour flatShade (const std::vector<juce::Colour>& shades, float level);
+
     /** A repeatable noise value in [-1, 1] for a cell. */
     float cellNoise (int column, int row, int seed);
 

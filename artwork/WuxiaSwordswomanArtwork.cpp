@@ -101,7 +101,7 @@ namespace
             auto level = 0.26f + 0.16f * strand - 0.0008f * (float) std::max (0.0f, 200.0f - p.x);
             if (std::sin (phase * 0.5f + 0.7f) > 0.93f)
                 level += 0.3f;   // a strand catching the light
-            return PixelCanvas::ramp (hair, level, c, r);
+            return flatShade (hair, level);
         }, hairBack);
     }
 
@@ -121,7 +121,7 @@ namespace
             const auto p = canvas.centreOf (c, r);
             const auto fold = std::sin (p.x * 0.09f + p.y * 0.02f);
             const auto level = 0.42f + 0.0022f * (p.x - 226.0f) + 0.1f * fold;
-            return shadeOf (robe, level, c, r, 31);
+            return flatShade (robe, level);
         }, cloth);
 
         // The crossed collar: white under-robe, gold-trimmed red lapels meeting at the left.
@@ -212,7 +212,7 @@ namespace
             const auto ring = std::abs ((p - shineCentre).getDistanceFromOrigin() - 36.0f);
             if (ring < 5.0f && p.y < 96.0f)
                 level += 0.45f;
-            return PixelCanvas::ramp (hair, level, c, r);
+            return flatShade (hair, level);
         }, hairFront);
 
         // A red ribbon round the topknot with two tails flying left.
@@ -302,7 +302,7 @@ namespace
         {
             const auto p = canvas.centreOf (c, r);
             const auto level = 0.5f - 0.004f * (p.y - 240.0f) + 0.08f * std::sin (p.x * 0.14f - p.y * 0.05f);
-            return shadeOf (robe, level, c, r, 61);
+            return flatShade (robe, level);
         }, sleeve);
         // Gold cuffs at the wrists.
         canvas.paintOnto (polygon ({ { 84.0f, 284.0f }, { 132.0f, 300.0f }, { 130.0f, 312.0f }, { 82.0f, 296.0f } }),
@@ -372,7 +372,7 @@ namespace
         {
             juce::Path palm;
             palm.addRoundedRectangle (x, bladeMiddle - 12.0f, 4.0f * fingerWidth, fingerHeight - 6.0f, 3.0f);
-            canvas.fillPath (palm, [] (int c, int r) { return PixelCanvas::ramp (skin, 0.45f, c, r); }, hand);
+            canvas.fillPath (palm, [] (int, int) { return flatShade (skin, 0.45f); }, hand);
             for (int f = 0; f < 4; ++f)
             {
                 const auto fx = x + fingerWidth * (float) f;
@@ -383,12 +383,12 @@ namespace
                 {
                     const auto p = canvas.centreOf (c, r);
                     const auto level = 0.95f - 0.006f * (p.y - top) - (p.x > fx + 4.0f ? 0.25f : 0.0f);
-                    return PixelCanvas::ramp (skin, level, c, r);
+                    return flatShade (skin, level);
                 }, hand);
             }
             juce::Path thumb;
             thumb.addRoundedRectangle (x - 2.0f, bladeMiddle - 20.0f, 26.0f, 9.0f, 4.0f);
-            canvas.fillPath (thumb, [] (int c, int r) { return PixelCanvas::ramp (skin, 0.9f, c, r); }, hand);
+            canvas.fillPath (thumb, [] (int, int) { return flatShade (skin, 0.9f); }, hand);
         }
     }
 }

@@ -27,6 +27,7 @@ AudioCaptureEngine::~AudioCaptureEngine()
 
 void AudioCaptureEngine::startCapture()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto current = state.load();
     if (current != State::Stopped && current != State::Failed)
         return;
@@ -37,6 +38,7 @@ void AudioCaptureEngine::startCapture()
 
 void AudioCaptureEngine::stopCapture()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (impl != nullptr)
         impl->stop();
 
@@ -45,17 +47,20 @@ void AudioCaptureEngine::stopCapture()
 
 void AudioCaptureEngine::setStateChangedCallback (StateChangedCallback callback)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     stateChangedCallback = std::move (callback);
 }
 
 juce::AudioBuffer<float> AudioCaptureEngine::getAudioRange (int64_t startFrame, int64_t endFrame) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return buffer.copyAbsoluteRange (startFrame, endFrame);
 }
 
 void AudioCaptureEngine::getWaveformPeaks (std::vector<RollingAudioBuffer::WaveformPeak>& out, int numColumns,
                                            int64_t startFrame, int64_t endFrame) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     buffer.getWaveformPeaks (out, numColumns, startFrame, endFrame);
 }
 

@@ -53,7 +53,7 @@ pa_sample_spec recordFormatFor (const pa_sample_spec& sinkFormat)
 {
     pa_sample_spec sampleFormat {};
     sampleFormat.format = PA_SAMPLE_FLOAT32NE;
-    sampleFormat.rate = (uint32_t) PulseAudioSystemCapture::captureSampleRate;
+    sampleFormat.rate = (uint32_t) RollingAudioBuffer::sampleRate;
     sampleFormat.channels = (uint8_t) PulseAudioSystemCapture::captureChannels;
 
     if (const auto layout = PulseAudioSystemCapture::describeSampleFormat (sinkFormat))

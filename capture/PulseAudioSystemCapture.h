@@ -29,7 +29,6 @@ class PulseAudioSystemCapture final : public AudioCaptureEngine::Implementation
 public:
     /** Name of the capture thread (as shown by the operating system). */
     static constexpr const char* captureThreadName = "orvelle-capture";
-    static constexpr double captureSampleRate = 48000.0;
     static constexpr int captureChannels = 2;
     /** How much audio the server gathers before it hands us a fragment. */
     static constexpr int fragmentMilliseconds = 20;

@@ -6,6 +6,7 @@
 #include "skins/PunkDogSkin.h"
 #include "skins/RepairMouseSkin.h"
 #include "skins/RetroCassetteSkin.h"
+#include "skins/WuxiaBladeSkin.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
         case SkinId::punkDog:       return std::make_unique<PunkDogSkin>();
         case SkinId::monstera:      return std::make_unique<MonsteraSkin>();
         case SkinId::retroCassette: return std::make_unique<RetroCassetteSkin>();
-        case SkinId::wuxiaBlade:    return {};
+        case SkinId::wuxiaBlade:    return std::make_unique<WuxiaBladeSkin>();
         case SkinId::lostIdol:      return std::make_unique<LostIdolSkin>();
         case SkinId::repairMouse:   return std::make_unique<RepairMouseSkin>();
     }

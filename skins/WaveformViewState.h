@@ -19,7 +19,7 @@ struct WaveformViewState
 {
     WaveformGeometry geometry;
     bool hasSelection = false;
-    int selectionStartX = 0;     // clamped to [plotLeft, plotRight]; 0 without a selection
+    int selectionStartX = 0; // clamped to [plotLeft, plotRight]; 0 without a selection
     int selectionEndX = 0;
     bool capturePaused = false;
     bool audioReceived = false;

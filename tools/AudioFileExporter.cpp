@@ -112,7 +112,7 @@ juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio
     auto* fileStream = stream.get();
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (fileStream,
-                                                                          fileSampleRate,
+                                                                          (double) RollingAudioBuffer::sampleRate,
                                                                           (unsigned int) audio.getNumChannels(),
                                                                           fileBitsPerSample,
                                                                           juce::StringPairArray(),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/RollingAudioBuffer.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -21,7 +23,6 @@
 class AudioFileExporter
 {
 public:
-    static constexpr double fileSampleRate = 48000.0;
     static constexpr int fileBitsPerSample = 24;
 
     static const char* const noAudioMessage;      // "The selected audio is no longer available..."

@@ -5,6 +5,9 @@
 
 namespace
 {
+// The rate of everything the buffer holds.
+constexpr double bufferRate = RollingAudioBuffer::sampleRate;
+
 // Four-point Lagrange: about 0.1 s for 60 s of stereo, so a long selection does not
 // hold up the message thread for long (JUCE's windowed sinc takes about 18 s), at a
 // quality that suits a preview.
@@ -37,7 +40,7 @@ void SelectionPreviewPlayer::setAudio (juce::AudioBuffer<float>&& newAudio)
 {
     audio = std::move (newAudio);
     resampled.setSize (0, 0);
-    resampledRate = sourceSampleRate;
+    resampledRate = bufferRate;
     position = 0;
     preparePlayback();
     playing = getPlaybackAudio().getNumSamples() > 0;
@@ -60,23 +63,23 @@ void SelectionPreviewPlayer::setDeviceSampleRate (double newDeviceRate)
 
 void SelectionPreviewPlayer::preparePlayback()
 {
-    if (deviceRate == sourceSampleRate || audio.getNumSamples() == 0)
+    if (deviceRate == bufferRate || audio.getNumSamples() == 0)
     {
         resampled.setSize (0, 0);
-        resampledRate = sourceSampleRate;
+        resampledRate = bufferRate;
         return;
     }
 
     if (resampledRate != deviceRate || resampled.getNumChannels() != audio.getNumChannels())
     {
-        resampled = resample (audio, sourceSampleRate, deviceRate);
+        resampled = resample (audio, bufferRate, deviceRate);
         resampledRate = deviceRate;
     }
 }
 
 const juce::AudioBuffer<float>& SelectionPreviewPlayer::getPlaybackAudio() const noexcept
 {
-    return deviceRate == sourceSampleRate ? audio : resampled;
+    return deviceRate == bufferRate ? audio : resampled;
 }
 
 void SelectionPreviewPlayer::audioDeviceIOCallbackWithContext (const float* const*, int,

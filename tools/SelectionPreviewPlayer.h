@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/RollingAudioBuffer.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -20,8 +22,6 @@
 class SelectionPreviewPlayer final : public juce::AudioIODeviceCallback
 {
 public:
-    static constexpr double sourceSampleRate = 48000.0;
-
     SelectionPreviewPlayer() = default;
     ~SelectionPreviewPlayer() override = default;
 
@@ -65,8 +65,8 @@ private:
 
     juce::AudioBuffer<float> audio;
     juce::AudioBuffer<float> resampled;
-    double deviceRate = sourceSampleRate;
-    double resampledRate = sourceSampleRate;
+    double deviceRate = RollingAudioBuffer::sampleRate;
+    double resampledRate = RollingAudioBuffer::sampleRate;
     // Atomic only so that the accessors above may be read while the device runs; the
     // buffers are handed over by the owner's detach and re-attach.
     std::atomic<int> position { 0 };

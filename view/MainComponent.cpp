@@ -160,6 +160,7 @@ void MainComponent::openPreviewDevice()
 //==============================================================================
 void MainComponent::setSkin (SkinId newId)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (skin != nullptr && newId == currentSkinId)
         return;
 

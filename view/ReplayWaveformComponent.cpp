@@ -76,6 +76,7 @@ ReplayWaveformComponent::~ReplayWaveformComponent()
 //==============================================================================
 void ReplayWaveformComponent::setSkinRenderer (std::unique_ptr<WaveformSkinRenderer> newRenderer)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     renderer = std::move (newRenderer);
     peaks.clear();
     lastPaintedState.reset();

@@ -15,12 +15,12 @@ struct WaveformWindow
     /** The fewest frames the plot ever spans (two seconds). */
     static constexpr int minimumVisibleFrames = 96000;
 
-    int64_t totalFrames = 0;     // frames written since capture began
-    int capacityFrames = 0;      // frames the buffer holds
-    int zoomFactor = 1;          // 1, 3 or 6
-    int64_t panFrames = 0;       // requested distance back from the live edge (clamped on use)
-    int plotLeft = 0;            // column of the oldest visible frame
-    int plotRight = 1;           // column of the newest visible frame
+    int64_t totalFrames = 0; // frames written since capture began
+    int capacityFrames = 0;  // frames the buffer holds
+    int zoomFactor = 1;      // 1, 3 or 6
+    int64_t panFrames = 0;   // requested distance back from the live edge (clamped on use)
+    int plotLeft = 0;        // column of the oldest visible frame
+    int plotRight = 1;       // column of the newest visible frame
 
     /** Columns across the plot, at least one. */
     int plotWidth() const noexcept;

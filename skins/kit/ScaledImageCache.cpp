@@ -26,8 +26,8 @@ void ScaledImageCache::drawStretched (juce::Graphics& g, const juce::Image& sour
     if (deviceScale == 1.0f && target.getPosition() == target.getPosition().toInt().toFloat())
         g.drawImageAt (image, (int) target.getX(), (int) target.getY());
     else
-        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / deviceScale)
-                                           .translated (target.getX(), target.getY()));
+        g.drawImageTransformed (
+            image, juce::AffineTransform::scale (1.0f / deviceScale).translated (target.getX(), target.getY()));
 }
 
 bool ScaledImageCache::needsRedraw (juce::Point<int> size, const juce::String& key, juce::Image::PixelFormat format)
@@ -39,7 +39,7 @@ bool ScaledImageCache::needsRedraw (juce::Point<int> size, const juce::String& k
     }
 
     const bool sameImage = image.isValid() && image.getWidth() == size.x && image.getHeight() == size.y
-                        && image.getFormat() == format && stretchedSize.isOrigin();
+        && image.getFormat() == format && stretchedSize.isOrigin();
     if (sameImage && key == imageKey)
         return false;
 

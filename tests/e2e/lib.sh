@@ -241,6 +241,13 @@ play_burst() {
   paplay -d "$SINK" "$WORK/burst.wav"
 }
 
+# Plays a steady tone into the null sink in the background: play_tone <seconds> <amplitude>.
+play_tone() {
+  sox -n -r 48000 -c 2 -b 16 "$WORK/tone.wav" synth "$1" sine 330 vol "$2"
+  paplay -d "$SINK" "$WORK/tone.wav" &
+  PIDS+=($!)
+}
+
 # app_usage <seconds>: CPU time of the running program over that many seconds as a share of
 # one core, and its largest resident size sampled once a second: prints "PERCENT MEGABYTES".
 app_usage() {
