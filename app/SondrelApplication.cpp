@@ -30,27 +30,27 @@ const char* const helpLines[] = {
     "基本操作",
     "• 启动后自动循环保存最近 60 秒系统声音，无需点击录音。",
     "• 在波形上按住鼠标拖动：建立或替换选区。",
-    "• 从选区内部向窗口外拖动：生成 WAV，可拖到桌面、Finder 或 DAW。",
+    "• 从选区内部向窗口外拖动：生成 WAV，可拖到桌面、文件管理器或 DAW。",
     "• 拖动角色或装置外壳：移动窗口；拖动右下角手柄：等比例缩放。",
     "",
     "快捷键与鼠标",
     "• Space：暂停 / 继续；Shift + Space：试听当前选区",
     "• Esc：取消选区",
-    "• Command + E：保存当前选区到指定位置",
-    "• Command + 单击波形：暂停 / 继续写入缓存",
-    "• Option + 单击波形：试听当前选区",
-    "• Command + Shift + 单击：切换波形缩放",
+    "• Ctrl + E：保存当前选区到指定位置",
+    "• Ctrl + 单击波形：暂停 / 继续写入缓存",
+    "• Alt + 单击波形：试听当前选区",
+    "• Ctrl + Shift + 单击：切换波形缩放",
     "• 轨道上滚轮：WAVE 1–16×，只改变显示大小",
-    "• 轨道上 Command + 滚轮：围绕鼠标位置切换 ZOOM 1/3/6×",
+    "• 轨道上 Ctrl + 滚轮：围绕鼠标位置切换 ZOOM 1/3/6×",
     "• 水平放大后，中键或 Shift + 左键拖动：浏览缓存历史",
     "• 触控板双指横向滑动：浏览放大的轨道",
-    "• Command + 1：KAL；Command + 2：朋克狗；Command + Q：退出",
+    "• Ctrl + 1：KAL；Ctrl + 2：朋克狗；Ctrl + Q：退出",
     "",
     "皮肤与文件",
     "• 本测试版仅显示 KAL 与朋克狗两款皮肤。",
     "• WAVE 按钮循环 1/2/4/8/16×；ZOOM 按钮循环 1/3/6×。",
     "• SNAP 开启后可吸附音频起点与尾部；NORM 将选区标准化到 -1 dBTP。",
-    "• 可在顶部“皮肤”菜单将当前皮肤设为默认。",
+    "• 可在右键菜单的“皮肤”子菜单中将当前皮肤设为默认。",
     "• 切换皮肤不会停止捕获，也不会清除缓存或选区。",
     "• 导出格式：48 kHz、24-bit、双声道 WAV。",
     "• 未导出时，声音只保存在内存循环缓存中，不会持续写入硬盘。",
@@ -105,6 +105,13 @@ SondrelApplication::MainWindow::MainWindow (const juce::String& name, SkinId sta
 
     addToDesktop();
     setVisible (true);
+    toFront (true);
+}
+
+void SondrelApplication::MainWindow::focusGained (FocusChangeType)
+{
+    if (auto* content = getContentComponent())
+        content->grabKeyboardFocus();
 }
 
 void SondrelApplication::MainWindow::closeButtonPressed()

@@ -16,7 +16,7 @@ class MainComponent;
 /**
     The application object: opens the settings file, chooses the start skin (settings, then
     "--skin=" on the command line), creates the one borderless main window, offers the skin
-    and help menus (as a popup on the skin's drag handle: Linux desktops have no global menu
+    and help menus (in the window's right-click menu: Linux desktops have no global menu
     bar), shows the help text, remembers the default skin and tears everything down on quit.
 
     Everything runs on the message thread.
@@ -35,6 +35,8 @@ public:
     public:
         MainWindow (const juce::String& name, SkinId startSkin);
         void closeButtonPressed() override;
+        /** The window got the keyboard: its content takes it, so the window keys work at once. */
+        void focusGained (FocusChangeType cause) override;
         juce::BorderSize<int> getBorderThickness() const override { return {}; }
 
     private:

@@ -35,6 +35,7 @@ namespace
     const juce::Rectangle<int> plot { 122, 14, 1022, 112 };
     const juce::Rectangle<int> resizeHandle { 1145, 202, 14, 15 };
     const juce::Rectangle<float> lamp { 12.0f, 27.0f, 9.0f, 9.0f };
+    const juce::Rectangle<int> messagePlate { 122, 106, 1022, 40 };   // over the plot's lower edge
 
     constexpr int plotRightColumn = 1144;
     constexpr int centreLineY = 70;
@@ -141,6 +142,8 @@ std::unique_ptr<WaveformSkinRenderer> KalSkin::createWaveformRenderer() const
 }
 
 std::unique_ptr<SkinDecorationComponent> KalSkin::createDecoration() const { return {}; }
+
+juce::Rectangle<int> KalSkin::messagePlateArea() const { return messagePlate; }
 
 void KalSkin::paintStatus (juce::Graphics&, juce::Rectangle<int>, const juce::String&, bool) const {}
 

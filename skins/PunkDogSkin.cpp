@@ -29,6 +29,7 @@ namespace
     const juce::Rectangle<float> bar { 634.7728f, 266.7808f, 36.7126f, 146.6999f };
     const juce::Rectangle<float> leftLabel { 204.0f, 382.0f, 46.0f, 18.0f };
     const juce::Rectangle<float> rightLabel { 925.0f, 382.0f, 54.0f, 18.0f };
+    const juce::Rectangle<int> messagePlate { 200, 360, 776, 40 };   // the plot's lower edge, as wide as the plot
 
     // Areas that hold whole groups of layers, for skipping what a repaint does not touch.
     const juce::Rectangle<float> plotLayers { 186.0f, 266.0f, 803.0f, 148.0f };   // plot, claws, bar
@@ -99,6 +100,7 @@ namespace
     // Resize grip.
     constexpr float gripAlpha = 0.7f, gripAccentAlpha = 0.58f;
     constexpr float gripShort = 5.0f, gripLong = 10.0f, gripThickness = 1.1f;
+    constexpr float gripTabSide = 20.0f, gripTabAlpha = 0.9f;
 
     // The shell's pixels count as part of the window from this alpha on.
     constexpr juce::uint8 interactiveAlpha = 16;
@@ -228,6 +230,8 @@ std::unique_ptr<SkinDecorationComponent> PunkDogSkin::createDecoration() const
     return std::make_unique<EmptySkinDecoration>();
 }
 
+juce::Rectangle<int> PunkDogSkin::messagePlateArea() const { return messagePlate; }
+
 void PunkDogSkin::paintStatus (juce::Graphics&, juce::Rectangle<int>, const juce::String&, bool) const {}
 
 void PunkDogSkin::paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float k) const
@@ -235,6 +239,14 @@ void PunkDogSkin::paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> h
     const auto r = handleBounds.getRight();
     const auto b = handleBounds.getBottom();
     const auto w = juce::jmax (1.0f, gripThickness * k);
+
+    // A dark tab under the stripes: every pixel that takes the grip's clicks is painted, so
+    // a window cut to its painted pixels (no compositor) keeps the grip and shows no hole.
+    juce::Path tab;
+    tab.addTriangle (r - gripTabSide * k, b, r, b, r, b - gripTabSide * k);
+    g.setColour (palette::leatherBlack.withAlpha (gripTabAlpha));
+    g.fillPath (tab);
+
     g.setColour (palette::hardwareSilver.withAlpha (gripAlpha));
     g.drawLine (r - gripShort * k, b, r, b - gripShort * k, w);
     g.drawLine (r - gripLong * k, b, r, b - gripLong * k, w);

@@ -37,6 +37,7 @@ public:
     std::unique_ptr<SkinDecorationComponent> createDecoration() const override;
     void paintStatus (juce::Graphics& g, juce::Rectangle<int> localBounds,
                       const juce::String& statusText, bool hasSelection) const override;
+    juce::Rectangle<int> messagePlateArea() const override;
     void paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float scale) const override;
 
     /** The octagon of a rectangle with its corners cut off by `cut`. Allocates. */

@@ -41,6 +41,18 @@ public:
     /** May return null (no decoration). */
     virtual std::unique_ptr<SkinDecorationComponent> createDecoration() const = 0;
 
+    /** True when the skin paints the status text itself (results and errors included);
+        otherwise the host shows results and errors on a message plate over the skin. */
+    virtual bool paintsStatusText() const { return false; }
+
+    /** Design rectangle the host centres its message plate in: where it hides the least of
+        the skin. By default it straddles the lower edge of the waveform area. */
+    virtual juce::Rectangle<int> messagePlateArea() const
+    {
+        const auto waveform = layout().waveformBounds;
+        return waveform.withTop (waveform.getBottom() - messagePlateDesignHeight / 2).withHeight (messagePlateDesignHeight);
+    }
+
     /** Drawn by the host behind all its children. */
     virtual void paintStatus (juce::Graphics& g, juce::Rectangle<int> localBounds,
                               const juce::String& statusText, bool hasSelection) const = 0;
@@ -51,4 +63,5 @@ public:
     static constexpr int designWidth = 1160;
     static constexpr int defaultDesignWidth = designWidth;
     static constexpr int defaultDesignHeight = 320;
+    static constexpr int messagePlateDesignHeight = 40;
 };

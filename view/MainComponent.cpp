@@ -7,6 +7,7 @@
 #include "view/X11Platform.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -21,6 +22,15 @@ constexpr int resizeAxisUndecided = 0;
 constexpr int resizeAxisHorizontal = 1;
 constexpr int resizeAxisVertical = 2;
 
+const char* const quitItemTextUtf8 = "退出";
+
+// The context-menu key reaches JUCE on this platform as a key state change only.
+const int contextMenuKeyCode = 0x67 | 0x10000000;   // XK_Menu, in JUCE's extended-key form
+
+double nowMilliseconds()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
 
 struct SkinCommand
 {
@@ -80,6 +90,9 @@ void MainComponent::initialise (SkinId initialSkin)
     setSkin (initialSkin);
 
     addAndMakeVisible (waveformView, 0);
+    // Presses on the waveform also reach this component: a right-click opens the menu, and
+    // any press ends an error message.
+    waveformView.addMouseListener (this, false);
     if (decoration != nullptr && decoration->getParentComponent() != this)
         addAndMakeVisible (*decoration);
 
@@ -121,6 +134,9 @@ void MainComponent::installCallbacks()
         if (safeThis == nullptr)
             return;
 
+        const auto failure = state == AudioCaptureEngine::State::Failed ? StatusTexts::captureErrorPrefix + text : juce::String();
+        safeThis->repaintMessagePlate (safeThis->messagePlate.setLastingError (failure));
+
         // A failure stays on the line until capture runs again.
         if (state == AudioCaptureEngine::State::Running)
         {
@@ -129,8 +145,8 @@ void MainComponent::installCallbacks()
         }
         else if (state == AudioCaptureEngine::State::Failed)
         {
-            safeThis->captureError = StatusTexts::captureErrorPrefix + text;
-            safeThis->setStatusText (safeThis->captureError);
+            safeThis->captureError = failure;
+            safeThis->setStatusText (failure);
         }
         else
         {
@@ -143,7 +159,7 @@ void MainComponent::installCallbacks()
         if (safeThis == nullptr)
             return;
 
-        safeThis->setStatusText (safeThis->steadyStatusText (safeThis->waveformView.getSelectionDescription()));
+        safeThis->setSteadyStatusText (safeThis->steadyStatusText (safeThis->waveformView.getSelectionDescription()));
         safeThis->updateConditionalSkinControls();
     };
 
@@ -223,7 +239,7 @@ void MainComponent::setSkin (SkinId newId)
         juce::MessageManager::callAsync ([safeThis]
         {
             if (safeThis != nullptr && safeThis->isShowing())
-                safeThis->waveformView.grabKeyboardFocus();
+                safeThis->grabKeyboardFocus();
         });
     }
 
@@ -334,8 +350,55 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::paintOverChildren (juce::Graphics& g)
 {
-    if (skin != nullptr)
-        skin->paintResizeHandle (g, resizeHandleBounds().toFloat(), currentScale());
+    if (skin == nullptr)
+        return;
+
+    skin->paintResizeHandle (g, resizeHandleBounds().toFloat(), currentScale());
+
+    if (skinShowsMessagePlate())
+        messagePlate.paint (g, messagePlateArea(), messagePlateLimits(), currentScale());
+}
+
+bool MainComponent::skinShowsMessagePlate() const noexcept
+{
+    return skin != nullptr && ! skin->paintsStatusText();
+}
+
+juce::Rectangle<int> MainComponent::messagePlateArea() const
+{
+    return skin != nullptr ? scaledSkinBounds (skin->messagePlateArea()) : juce::Rectangle<int>();
+}
+
+juce::Rectangle<int> MainComponent::messagePlateLimits() const
+{
+    // As wide as the skin's plate area (a long text wraps rather than leave the skin's
+    // outline), as high as the window.
+    const auto area = messagePlateArea();
+    return getLocalBounds().withX (area.getX()).withWidth (area.getWidth()).getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> MainComponent::getMessagePlateBounds() const
+{
+    if (! skinShowsMessagePlate())
+        return {};
+
+    return messagePlate.plateBounds (messagePlateArea(), messagePlateLimits(), currentScale());
+}
+
+juce::String MainComponent::getMessagePlateText() const
+{
+    return skinShowsMessagePlate() ? messagePlate.visibleText() : juce::String();
+}
+
+void MainComponent::repaintMessagePlate (bool changed)
+{
+    if (! changed)
+        return;
+
+    // The old plate's pixels and the new one's.
+    repaint (paintedPlateBounds);
+    paintedPlateBounds = getMessagePlateBounds();
+    repaint (paintedPlateBounds);
 }
 
 void MainComponent::resized()
@@ -455,7 +518,9 @@ void MainComponent::timerCallback()
     previewOutput.tick();
     watchNativeWindow();
     updateWindowClickThrough();
-    windowShape.update (*this, skin != nullptr && skin->usesPerPixelWindowHitTest(), resizeHandle.getBounds());
+    // The shape is the painted pixels alone: the skin paints its whole grip, so a grip area
+    // forced into the shape would show as a black square.
+    windowShape.update (*this, skin != nullptr && skin->usesPerPixelWindowHitTest());
 
     const auto activity = viewHasSelection() ? SkinActivityState::selecting
                         : captureEngine.getState() == AudioCaptureEngine::State::Running ? SkinActivityState::listening
@@ -471,6 +536,7 @@ void MainComponent::timerCallback()
     }
 
     repaintStatusStrip();
+    repaintMessagePlate (messagePlate.update (nowMilliseconds()));
 }
 
 void MainComponent::repaintStatusStrip()
@@ -490,9 +556,20 @@ void MainComponent::repaintStatusStrip()
 
 void MainComponent::setStatusText (const juce::String& newText)
 {
+    setSteadyStatusText (newText);
+    repaintMessagePlate (messagePlate.show (newText, nowMilliseconds()));
+}
+
+void MainComponent::setSteadyStatusText (const juce::String& newText)
+{
     statusText = newText;
     statusLog.record (newText);
     repaint();
+}
+
+void MainComponent::noteUserAction()
+{
+    repaintMessagePlate (messagePlate.dismissErrors());
 }
 
 //==============================================================================
@@ -507,12 +584,22 @@ MainComponent::ControlTarget* MainComponent::findControl (const juce::Component*
 
 void MainComponent::mouseDown (const juce::MouseEvent& event)
 {
+    noteUserAction();
+
+    // A right-click anywhere is the menu, and nothing else.
+    popupPress = event.mods.isPopupMenu();
+    if (popupPress)
+    {
+        showContextMenu (event.getScreenPosition());
+        return;
+    }
+
+    if (event.eventComponent == &waveformView)
+        return;   // the view handles its own presses
+
     if (event.eventComponent == &dragHandle)
     {
-        if (event.mods.isPopupMenu())
-            showSkinMenu();
-        else
-            beginWindowDrag (event.getScreenPosition());
+        beginWindowDrag (event.getScreenPosition());
         return;
     }
 
@@ -533,6 +620,9 @@ void MainComponent::mouseDown (const juce::MouseEvent& event)
 
 void MainComponent::mouseDrag (const juce::MouseEvent& event)
 {
+    if (popupPress || event.eventComponent == &waveformView)
+        return;
+
     if (windowDragging)
         continueWindowDrag (event);
     else if (resizing)
@@ -541,6 +631,9 @@ void MainComponent::mouseDrag (const juce::MouseEvent& event)
 
 void MainComponent::mouseUp (const juce::MouseEvent& event)
 {
+    if (std::exchange (popupPress, false) || event.eventComponent == &waveformView)
+        return;
+
     const auto action = pressedAction;
     const bool releasedInside = pressedControlComponent != nullptr
                              && event.eventComponent == pressedControlComponent
@@ -558,6 +651,9 @@ void MainComponent::mouseUp (const juce::MouseEvent& event)
 
 void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
+    if (event.eventComponent == &waveformView)
+        return;
+
     if (auto* control = findControl (event.eventComponent); control != nullptr && control->action == SkinControlAction::cycleWaveScale)
         setStatusText (timesText (StatusTexts::waveformDisplayPrefix, waveformView.adjustWaveformDisplayScaleFromWheel (wheel)));
 }
@@ -649,22 +745,48 @@ void MainComponent::continueWindowResize (juce::Point<int> screenPosition)
 }
 
 //==============================================================================
-void MainComponent::showSkinMenu()
+juce::PopupMenu MainComponent::createContextMenu() const
 {
-    if (popupMenuModel == nullptr)
+    juce::PopupMenu menu;
+
+    if (popupMenuModel != nullptr)
+    {
+        const auto names = popupMenuModel->getMenuBarNames();
+
+        for (int index = 0; index < names.size(); ++index)
+            menu.addSubMenu (names[index], popupMenuModel->getMenuForIndex (index, names[index]));
+    }
+
+    if (commandManager != nullptr)
+    {
+        menu.addSeparator();
+        menu.addCommandItem (commandManager, juce::StandardApplicationCommandIDs::quit,
+                             juce::String::fromUTF8 (quitItemTextUtf8));
+    }
+
+    return menu;
+}
+
+void MainComponent::showContextMenu (std::optional<juce::Point<int>> screenPosition)
+{
+    if (popupMenuModel == nullptr || contextMenuOpen)
         return;
 
-    juce::PopupMenu menu;
     const auto names = popupMenuModel->getMenuBarNames();
+    // Where the press was (not where the pointer is by the time a busy program gets to it).
+    auto options = screenPosition.has_value()
+                     ? juce::PopupMenu::Options().withTargetScreenArea ({ screenPosition->x, screenPosition->y, 1, 1 })
+                     : juce::PopupMenu::Options().withTargetComponent (&dragHandle);
 
-    for (int index = 0; index < names.size(); ++index)
-        menu.addSubMenu (names[index], popupMenuModel->getMenuForIndex (index, names[index]));
-
+    contextMenuOpen = true;
     juce::Component::SafePointer<MainComponent> safeThis (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&dragHandle).withMousePosition(),
-                        [safeThis, names] (int result)
+    createContextMenu().showMenuAsync (options, [safeThis, names] (int result)
     {
-        if (safeThis == nullptr || safeThis->popupMenuModel == nullptr || result == 0)
+        if (safeThis == nullptr)
+            return;
+
+        safeThis->contextMenuOpen = false;
+        if (safeThis->popupMenuModel == nullptr || result == 0)
             return;
 
         // Command items were already carried out by the menu itself.
@@ -736,9 +858,35 @@ void MainComponent::togglePause()
     setStatusText (captureEngine.isPaused() ? StatusTexts::samplerPaused : steadyStatusText (StatusTexts::alwaysListening));
 }
 
+bool MainComponent::keyStateChanged (bool isKeyDown)
+{
+    // Every key goes down here before it is pressed (modifiers alone do not come here).
+    if (isKeyDown)
+        noteUserAction();
+
+    const bool menuKeyNowDown = juce::KeyPress::isKeyCurrentlyDown (contextMenuKeyCode);
+    const bool menuKeyPressed = menuKeyNowDown && ! menuKeyDown;
+    menuKeyDown = menuKeyNowDown;
+
+    if (menuKeyPressed)
+    {
+        showContextMenu (std::nullopt);
+        return true;
+    }
+
+    return false;
+}
+
 bool MainComponent::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
+
+    // Shift+F10 is the context-menu key's usual stand-in.
+    if (key.getKeyCode() == juce::KeyPress::F10Key && mods.isShiftDown())
+    {
+        showContextMenu (std::nullopt);
+        return true;
+    }
 
     if (key.getKeyCode() == juce::KeyPress::spaceKey)
     {

@@ -5,6 +5,7 @@
 #include "tools/PreviewOutput.h"
 #include "view/ReplayWaveformComponent.h"
 #include "view/SkinWindowShape.h"
+#include "view/StatusMessagePlate.h"
 #include "view/StatusTexts.h"
 #include "view/StatusTextLog.h"
 
@@ -21,7 +22,8 @@
     the preview player with its output device, and the current skin with its decoration and
     one transparent child per skin control. Scales the skin's design rectangles to the window,
     decides which pixels take the mouse, moves and rescales the window, carries out the skin
-    controls, keys and the two skin commands, and keeps the status text the skin paints.
+    controls, keys and the two skin commands, keeps the status text the skin paints, and
+    draws results and errors on a message plate over skins that do not paint them.
 
     Everything here runs on the message thread. The 30 Hz timer repaints the status strip
     (when it changed) and steps the waveform view's 15 Hz tick on every second tick.
@@ -68,8 +70,17 @@ public:
 
     /** Remembers the manager, registers the skin commands and routes their keys. Once. */
     void attachCommandManager (juce::ApplicationCommandManager& manager);
-    /** The menus offered by right-clicking the drag handle (not owned; may be null). */
+    /** The menus offered by a right-click anywhere on the window or the context-menu key
+        (not owned; may be null). */
     void setPopupMenuModel (juce::MenuBarModel* model) noexcept { popupMenuModel = model; }
+    /** The right-click menu: one submenu per menu of the model, then "退出" (Ctrl+Q) when a
+        command manager is attached. */
+    juce::PopupMenu createContextMenu() const;
+    /** Shows the right-click menu at a screen position (of a press), or at the drag handle
+        (for the keyboard). */
+    void showContextMenu (std::optional<juce::Point<int>> screenPosition);
+    /** True while the right-click menu is open. */
+    bool isContextMenuOpen() const noexcept { return contextMenuOpen; }
 
     /** Plays the selection once through the preview device; nothing without a selection. */
     void previewSelection();
@@ -78,7 +89,12 @@ public:
     //==============================================================================
     // Read access for the application and tests.
     const juce::String& getStatusText() const noexcept { return statusText; }
-    /** Shows a result or error text on the status line. */
+    /** The transient message drawn over the skin (empty text when none, or when the skin
+        paints the status text itself). */
+    juce::String getMessagePlateText() const;
+    /** Where the message plate is drawn now, in this component's pixels (empty when none). */
+    juce::Rectangle<int> getMessagePlateBounds() const;
+    /** Shows a result or error text on the status line (and the message plate). */
     void showStatusMessage (const juce::String& text) { setStatusText (text); }
     ReplayWaveformComponent& getWaveformView() noexcept { return waveformView; }
     AudioCaptureEngine& getCaptureEngine() noexcept { return captureEngine; }
@@ -131,6 +147,7 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
 
     /** The 30 Hz tick; public so tests can step it. */
     void timerCallback() override;
@@ -139,10 +156,18 @@ private:
     void initialise (SkinId initialSkin);
     void installCallbacks();
     void openPreviewDevice();
+    /** Sets the status line; a result or an error also goes on the message plate. */
     void setStatusText (const juce::String& newText);
     /** `text`, or the capture error while capture has failed: the error outlasts the
         selection readout and "ALWAYS LISTENING" until capture runs again. */
     juce::String steadyStatusText (const juce::String& text) const;
+    /** Sets a steady status line (a selection's description): the plate keeps its message. */
+    void setSteadyStatusText (const juce::String& newText);
+    void noteUserAction();
+    void repaintMessagePlate (bool changed);
+    juce::Rectangle<int> messagePlateArea() const;
+    juce::Rectangle<int> messagePlateLimits() const;
+    bool skinShowsMessagePlate() const noexcept;
     void togglePause();
     bool viewHasSelection() const noexcept;
     int designWidth() const noexcept;
@@ -150,7 +175,6 @@ private:
     SkinResizeLimits resizeLimits() const noexcept;
     void repaintStatusStrip();
     void watchNativeWindow();
-    void showSkinMenu();
     ControlTarget* findControl (const juce::Component* component) noexcept;
 
     AudioCaptureEngine captureEngine;
@@ -188,6 +212,11 @@ private:
     bool paintedSelectionFlag = false;
     SkinWindowShape windowShape;
     StatusTextLog statusLog;
+    StatusMessagePlate messagePlate;
+    juce::Rectangle<int> paintedPlateBounds;
+    bool contextMenuOpen = false;
+    bool menuKeyDown = false;
+    bool popupPress = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

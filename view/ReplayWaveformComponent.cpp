@@ -9,6 +9,7 @@
 #include "view/SystemFileDragSource.h"
 
 #include <cmath>
+#include <utility>
 #include <system_error>
 #include <thread>
 
@@ -447,6 +448,11 @@ void ReplayWaveformComponent::panDragTo (int x)
 
 void ReplayWaveformComponent::mouseDown (const juce::MouseEvent& event)
 {
+    // A right-click belongs to the window's menu (the host listens for it).
+    popupPress = event.mods.isPopupMenu();
+    if (popupPress)
+        return;
+
     grabKeyboardFocus();
     dragOutArmed = false;
     externalDragStarted = false;
@@ -541,6 +547,9 @@ void ReplayWaveformComponent::extendSelectionTo (int x)
 
 void ReplayWaveformComponent::mouseDrag (const juce::MouseEvent& event)
 {
+    if (popupPress)
+        return;
+
     updateMouseCursor (event.getPosition());
 
     if (panDragging)
@@ -567,6 +576,9 @@ void ReplayWaveformComponent::mouseDrag (const juce::MouseEvent& event)
 
 void ReplayWaveformComponent::mouseUp (const juce::MouseEvent& event)
 {
+    if (std::exchange (popupPress, false))
+        return;
+
     panDragging = false;
     dragOutArmed = false;
     selecting = false;

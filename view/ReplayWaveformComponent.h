@@ -202,6 +202,7 @@ private:
     bool panDragging = false;
     bool dragOutArmed = false;
     bool externalDragStarted = false;
+    bool popupPress = false;          // the press in progress is a right-click (the menu's)
     bool snapEnabled = false;
     float waveformScale = 1.0f;
     std::optional<int64_t> snappedStartFrame;

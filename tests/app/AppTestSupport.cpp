@@ -31,6 +31,7 @@ public:
     }
     std::vector<SkinControlRegion> controlRegions() const override { return recipe.controls; }
     bool usesPerPixelWindowHitTest() const override { return recipe.perPixel; }
+    bool paintsStatusText() const override { return recipe.paintsStatus; }
     bool isInteractiveAtDesignPoint (juce::Point<float> p) const override
     {
         return recipe.interactive == nullptr || recipe.interactive (p);

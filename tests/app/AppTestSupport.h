@@ -54,6 +54,7 @@ struct TestSkinRecipe
     SkinLayout layout { { 0, 0, 1160, 475 }, {}, { 10, 10, 100, 60 }, { 1140, 455, 14, 15 } };
     std::vector<SkinControlRegion> controls;
     bool perPixel = false;
+    bool paintsStatus = false;        // like a skin that shows every status text itself
     std::function<bool (juce::Point<float>)> interactive;
     std::shared_ptr<int> layoutCalls = std::make_shared<int> (0);
 };

@@ -296,9 +296,17 @@ TEST (ApplicationShell, HelpTextHasTheDocumentedLines)
     EXPECT_TRUE (text.startsWith ("Orvelle v0.1.1\n\n"));
     EXPECT_FALSE (text.endsWithChar ('\n'));
     EXPECT_EQ (lines[2], utf8 ("基本操作"));
-    EXPECT_EQ (lines[19], utf8 ("• Command + 1：KAL；Command + 2：朋克狗；Command + Q：退出"));
+    EXPECT_EQ (lines[19], utf8 ("• Ctrl + 1：KAL；Ctrl + 2：朋克狗；Ctrl + Q：退出"));
     EXPECT_EQ (lines[28], utf8 ("• 未导出时，声音只保存在内存循环缓存中，不会持续写入硬盘。"));
     EXPECT_TRUE (lines[7].isEmpty() && lines[20].isEmpty());
+
+    // The keys, the file manager and the menu of this platform.
+    EXPECT_EQ (lines[5], utf8 ("• 从选区内部向窗口外拖动：生成 WAV，可拖到桌面、文件管理器或 DAW。"));
+    EXPECT_EQ (lines[11], utf8 ("• Ctrl + E：保存当前选区到指定位置"));
+    EXPECT_EQ (lines[13], utf8 ("• Alt + 单击波形：试听当前选区"));
+    EXPECT_EQ (lines[25], utf8 ("• 可在右键菜单的“皮肤”子菜单中将当前皮肤设为默认。"));
+    for (const auto* macTerm : { "Command", "Option", "Finder", "顶部" })
+        EXPECT_FALSE (text.contains (utf8 (macTerm))) << macTerm;
 }
 
 namespace

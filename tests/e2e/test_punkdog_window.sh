@@ -2,6 +2,7 @@
 # Punk Dog in the real program on a private X server, once with a compositor (xcompmgr)
 # and once without (then the window is cut to the dog's outline):
 #   - the skin's transparent corners show the window beneath, and a click there reaches it;
+#   - so does the resize grip's box around its painted tab (no black square without a compositor);
 #   - a click on the collar stays with Orvelle;
 #   - a drag across the collar's plot window selects (the band turns pink);
 #   - Ctrl+1 switches to KAL and Ctrl+2 back to Punk Dog, keeping the selection.
@@ -157,6 +158,22 @@ run_scenario() {
   xdotool click 1
   eventually bash -c "[ \$(grep -c '^ButtonPress' '$WORK/below.log') -gt $before ]" \
     || fail "a click on the transparent corner did not reach the window beneath"
+
+  # The grip's box outside its painted tab is transparent too; without a compositor
+  # (the window cut to its painted pixels) a click there reaches the window beneath.
+  at_design 1129 440
+  local gx=$PX gy=$PY
+  is_white "$(pixel "$screen" "$gx" "$gy")" || fail "the grip corner is not transparent: $(pixel "$screen" "$gx" "$gy")"
+  at_design 1148 459
+  is_white "$(pixel "$screen" "$PX" "$PY")" && fail "the grip's tab is not painted"
+  if [ "$mode" = plain ]; then
+    before=$(button_presses)
+    xdotool mousemove "$gx" "$gy"
+    sleep 0.4
+    xdotool click 1
+    eventually bash -c "[ \$(grep -c '^ButtonPress' '$WORK/below.log') -gt $before ]" \
+      || fail "a click on the grip corner did not reach the window beneath"
+  fi
 
   # The collar keeps its clicks.
   at_design 600 262

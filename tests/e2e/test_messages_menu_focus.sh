@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# What a user sees and presses, under openbox, once without and once with a compositor:
+#   - the keys work from the first second (Space pauses before anything was clicked) and
+#     again right after a skin switch;
+#   - a result ("SNAP ON") shows on a dark plate over the plot for a moment, then goes;
+#   - a right-click on the waveform and on every control opens the menu and changes nothing;
+#   - the save dialog takes a typed name, and Enter saves it;
+#   - an export into a read-only folder shows its error on the plate until the next press;
+#   - the context-menu key opens the menu, whose last item quits.
+#
+#   bash test_messages_menu_focus.sh <path-to-Orvelle> <build-dir>
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+DESKTOP_DIR="$WORK/home/Desktop"
+READ_ONLY_MOUNTED=""
+release_desktop() {
+  if [ -n "$READ_ONLY_MOUNTED" ]; then umount "$DESKTOP_DIR" 2>/dev/null || true; READ_ONLY_MOUNTED=""; fi
+  chmod 755 "$DESKTOP_DIR" 2>/dev/null || true
+}
+trap 'st=$?; set +e; release_desktop; (exit $st); cleanup' EXIT
+
+# Makes the export folder unwritable: a read-only file system for root (who ignores
+# permissions), plain permissions for anyone else.
+make_desktop_read_only() {
+  if [ "$(id -u)" = 0 ]; then
+    mount -t tmpfs -o ro,size=64k tmpfs "$DESKTOP_DIR" || fail "cannot mount a read-only folder as root"
+    READ_ONLY_MOUNTED=1
+  else
+    chmod 555 "$DESKTOP_DIR"
+  fi
+}
+
+# KAL at half size: design point -> screen point (sets PX PY).
+at_design() { PX=$((WX + $1 / 2)); PY=$((WY + $2 / 2)); }
+
+# Mean brightness (0..1) of a screen region: region_mean <png> <w> <h> <x> <y>.
+region_mean() { convert "$1" -crop "$2x$3+$4+$5" -colorspace Gray -format '%[fx:mean]' info:; }
+
+# The plate straddles the plot's lower edge (design y 126), centred on the plot (design x 633).
+plate_mean() {
+  local shot
+  shot=$(screenshot "$1")
+  at_design 633 126
+  region_mean "$shot" 60 6 $((PX - 30)) $((PY - 3))
+}
+darker_by() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { exit !(b < a - d) }'; }
+
+# Pixels that differ between two screenshots inside a region: changed_pixels <a> <b> <w> <h> <x> <y>.
+changed_pixels() {
+  convert "$1" -crop "$3x$4+$5+$6" +repage "$WORK/crop-a.png"
+  convert "$2" -crop "$3x$4+$5+$6" +repage "$WORK/crop-b.png"
+  # (compare exits 1 when the images differ)
+  { compare -metric AE "$WORK/crop-a.png" "$WORK/crop-b.png" null: 2>&1 || true; } | awk '{ print int($1) }'
+}
+window_height_is() { find_window && [ "$(xwininfo -id "$WIN" | awk '/Height:/ {print $NF}')" = "$1" ]; }
+
+description_like() { grep -Eq '^[0-9.]+s - [0-9.]+s' <<<"$1"; }
+# Status lines since the mark that are neither selection descriptions nor the given texts.
+other_statuses_since_mark() {
+  tail -n +$((STATUS_MARK + 1)) "$STATUS_LOG" | grep -Ev '^[0-9.]+s - [0-9.]+s' | grep -vxF -e "${1:-}" -e "${2:-}" || true
+}
+
+# A tone burst, selected by a drag over the plot (each step below takes a fresh one: a
+# selection leaves the sixty seconds while a slow machine works through the steps).
+fresh_selection() {
+  focus_app
+  xdotool key Escape     # a press inside an older selection would drag it out instead
+  sleep 0.3
+  play_burst 1 0.5
+  sleep 0.3
+  read_geometry
+  drag $((WX + 480)) $((WY + 25)) $((WX + 560)) $((WY + 25))
+  description_like "$(last_status)" || fail "no selection after the drag: $(last_status)"
+}
+
+right_click_opens_menu_only() {   # right_click_opens_menu_only <name> <x> <y>
+  local before after changed
+  xdotool mousemove "$2" "$3"
+  sleep 0.4
+  before=$(screenshot "before-menu-$1")
+  xdotool click 3
+  sleep 0.8
+  after=$(screenshot "menu-$1")
+  # The menu opens at the pointer, towards whichever side and height JUCE finds room.
+  changed=$(changed_pixels "$before" "$after" 240 80 $(($2 - 120)) $(($3 - 40)))
+  [ "$changed" -gt 1500 ] || fail "a right-click on $1 opened no menu ($changed pixels changed)"
+  # Closed by a click far away (Escape would close only a submenu the pointer opened).
+  xdotool mousemove 5 5 click 1
+  sleep 0.5
+  log "right-click on $1: menu"
+}
+
+run_mode() {
+  local mode="$1" compositor=""
+  log "=== $mode"
+  if [ "$mode" = compositor ]; then
+    xcompmgr >/dev/null 2>&1 &
+    compositor=$!
+    PIDS+=("$compositor")
+    sleep 1
+  fi
+  mkdir -p "$DESKTOP_DIR"
+  rm -f "$DESKTOP_DIR"/*.wav
+
+  # The pointer rests away from where the window opens: nothing is clicked before the keys.
+  xdotool mousemove 5 795
+  start_app --skin=kal
+  wait_for_status "ALWAYS LISTENING"
+  mark_status
+  xdotool key space
+  wait_for_new_status "SAMPLER PAUSED" 5
+  mark_status
+  xdotool key space
+  wait_for_new_status "ALWAYS LISTENING" 5
+  read_geometry
+  [ "$WW $WH" = "580 109" ] || fail "KAL should open at 580 x 109, got $WW x $WH"
+
+  # A result shows on the plate, then goes.
+  local clear shown gone
+  clear=$(plate_mean "plate-clear-$mode")
+  at_design 83 192
+  mark_status
+  xdotool mousemove "$PX" "$PY" click 1
+  wait_for_new_status "SNAP ON"
+  sleep 0.2
+  shown=$(plate_mean "plate-snap-$mode")
+  darker_by "$clear" "$shown" 0.25 || fail "no plate for SNAP ON (brightness $clear before, $shown with it)"
+  sleep 3
+  gone=$(plate_mean "plate-gone-$mode")
+  darker_by "$clear" "$gone" 0.1 && fail "the SNAP ON plate is still there after 3 s ($gone)"
+  log "SNAP ON showed on the plate ($clear -> $shown) and went ($gone)"
+  xdotool click 1      # snap off again
+  sleep 0.3
+
+  # A selection, then right-clicks everywhere: the menu, and nothing else.
+  fresh_selection
+  mark_status
+  local name x y targets=("waveform:800:50" "LIVE:64:31" "grip:1152:209")
+  # Every control once; the compositor changes nothing here, so that run checks a few.
+  [ "$mode" = plain ] && targets+=("SNAP:83:192" "WAVE:230:192" "ZOOM:368:192" "NORM:818:192" \
+                                   "EXPORT:1040:192" "handle:54:107")
+  for target in "${targets[@]}"; do
+    IFS=: read -r name x y <<<"$target"
+    at_design "$x" "$y"
+    right_click_opens_menu_only "$name" "$PX" "$PY"
+  done
+  local others
+  others=$(other_statuses_since_mark)
+  [ -z "$others" ] || fail "right-clicks changed the status: $others"
+  description_like "$(last_status)" || fail "right-clicks lost the selection: $(last_status)"
+  read_geometry
+  [ "$WW $WH" = "580 109" ] || fail "right-clicks changed the window to $WW x $WH"
+  log "right-clicks opened the menu and changed nothing"
+
+  # The save dialog: Escape cancels it (the name field has the keyboard), then it takes a
+  # typed name in place of the proposed one, and Enter saves.
+  fresh_selection
+  focus_app
+  xdotool key ctrl+e
+  wait_until 10 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
+  sleep 0.8
+  xdotool key Escape
+  wait_until 10 "Escape to close the save dialog" sh -c '! xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
+  sleep 0.3
+  description_like "$(last_status)" || fail "Escape in the save dialog reached the window: $(last_status)"
+  mark_status
+  focus_app
+  xdotool key ctrl+e
+  wait_until 10 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
+  sleep 0.8
+  xdotool type --delay 40 "typed"
+  xdotool key Return
+  wait_for_new_status "EXPORTED TYPED.WAV" 15
+  [ "$(soxi -r "$DESKTOP_DIR/typed.wav")" = 48000 ] && [ "$(soxi -c "$DESKTOP_DIR/typed.wav")" = 2 ] &&
+    [ "$(soxi -b "$DESKTOP_DIR/typed.wav")" = 24 ] || fail "typed.wav is not a 48 kHz 24-bit stereo WAV"
+  ls "$DESKTOP_DIR"/AudioCapture_*.wav >/dev/null 2>&1 && fail "Enter saved under the proposed name too"
+
+  # Into a read-only folder: the error stays on the plate past a result's time, until a press.
+  fresh_selection
+  make_desktop_read_only
+  sleep 3                # no result on the plate any more
+  clear=$(plate_mean "plate-before-error-$mode")
+  mark_status
+  focus_app
+  xdotool key ctrl+e
+  wait_until 10 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
+  sleep 0.8
+  xdotool type --delay 40 "refused"
+  xdotool key Return
+  wait_until 15 "an export error" sh -c "tail -n +$((STATUS_MARK + 1)) '$STATUS_LOG' | grep -Ev '^[0-9.]+s - |^ALWAYS LISTENING\$' | grep -q ."
+  local error
+  error=$(other_statuses_since_mark | head -1)
+  case "$error" in EXPORTED*) fail "the export into a read-only folder reported success: $error" ;; esac
+  log "export error: $error"
+  sleep 4
+  shown=$(plate_mean "plate-error-$mode")
+  darker_by "$clear" "$shown" 0.25 || fail "the export error is not on screen after 4 s ($clear before, $shown now)"
+  handle_point
+  xdotool mousemove $HX $HY click 1
+  sleep 0.5
+  gone=$(plate_mean "plate-error-dismissed-$mode")
+  darker_by "$clear" "$gone" 0.1 && fail "the error plate stayed after a press ($gone)"
+  log "the export error showed on the plate ($clear -> $shown) until the next press ($gone)"
+  release_desktop
+
+  # A skin switch keeps the keyboard: Space right after Ctrl+2 pauses.
+  focus_app
+  xdotool key ctrl+2
+  wait_until 10 "Punk Dog" window_height_is 238
+  mark_status
+  xdotool key space
+  wait_for_new_status "SAMPLER PAUSED" 5
+  mark_status
+  xdotool key space
+  wait_for_new_status "ALWAYS LISTENING" 5
+  xdotool key ctrl+1
+  wait_until 10 "KAL" window_height_is 109
+  mark_status
+  xdotool key space
+  wait_for_new_status "SAMPLER PAUSED" 5
+  xdotool key space
+
+  # The context-menu key opens the menu; its last item quits.
+  read_geometry
+  at_design 633 60
+  xdotool mousemove "$PX" "$PY"
+  sleep 0.3
+  xdotool key Menu
+  sleep 0.8
+  screenshot "menu-key-$mode" >/dev/null
+  xdotool key Up
+  sleep 0.3
+  screenshot "menu-quit-$mode" >/dev/null
+  xdotool key Return
+  wait_until 10 "Orvelle to quit from its menu" sh -c "! kill -0 $APP_PID 2>/dev/null"
+  wait "$APP_PID" 2>/dev/null || true
+  log "the menu key opened the menu and its last item quit"
+
+  if [ -n "$compositor" ]; then kill "$compositor"; wait "$compositor" 2>/dev/null || true; fi
+}
+
+start_x
+start_openbox
+start_pulse
+run_mode plain
+run_mode compositor
+log "PASS"
