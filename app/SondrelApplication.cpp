@@ -146,6 +146,31 @@ SkinId SondrelApplication::readDefaultSkin (juce::PropertiesFile* settings)
     return SkinRegistry::fromStableKey (stored, SkinId::kal);
 }
 
+SkinId SondrelApplication::readDefaultSkin (const SettingsFile* settings)
+{
+    if (settings == nullptr)
+        return SkinId::kal;
+
+    return SkinRegistry::fromStableKey (settings->getValue (defaultSkinKey, SkinRegistry::stableKey (SkinId::kal)), SkinId::kal);
+}
+
+void SondrelApplication::rememberDefaultSkin (SettingsFile* settings, MainComponent& content, SkinId& defaultSkin)
+{
+    const auto shown = content.getCurrentSkinId();
+
+    if (settings != nullptr)
+    {
+        const auto saved = settings->setValueAndSave (defaultSkinKey, SkinRegistry::stableKey (shown));
+        if (saved.failed())
+        {
+            content.showStatusMessage (("Default skin not saved: " + saved.getErrorMessage()).toUpperCase());
+            return;
+        }
+    }
+
+    defaultSkin = shown;
+}
+
 SkinId SondrelApplication::chooseStartSkin (const juce::String& commandLine, SkinId defaultSkin)
 {
     if (const auto tried = skinToTry (commandLine))
@@ -216,10 +241,8 @@ juce::PopupMenu SondrelApplication::buildMenu (int topLevelMenuIndex, juce::Appl
 void SondrelApplication::initialise (const juce::String& commandLine)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    appProperties.setStorageParameters (settingsOptions());
-
-    if (auto* settings = appProperties.getUserSettings())
-        defaultSkinId = readDefaultSkin (settings);
+    settings = std::make_unique<SettingsFile> (settingsOptions().getDefaultFile());
+    defaultSkinId = readDefaultSkin (settings.get());
 
     const auto startSkin = chooseStartSkin (commandLine, defaultSkinId);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), startSkin);
@@ -250,12 +273,15 @@ void SondrelApplication::shutdown()
 {
     instanceServer = nullptr;
 
+    // The menu model stops watching the command manager before the manager goes (it is a
+    // member, destroyed before the model's base class would let go of it).
+    setApplicationCommandManagerToWatch (nullptr);
+
     if (auto* content = getMainComponent())
         content->setPopupMenuModel (nullptr);
 
     commandManager.setFirstCommandTarget (nullptr);
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
@@ -289,14 +315,7 @@ void SondrelApplication::menuItemSelected (int menuItemID, int)
     {
         if (auto* content = getMainComponent(); content != nullptr && isOffered (content->getCurrentSkinId()))
         {
-            defaultSkinId = content->getCurrentSkinId();
-
-            if (auto* settings = appProperties.getUserSettings())
-            {
-                settings->setValue (defaultSkinKey, SkinRegistry::stableKey (defaultSkinId));
-                settings->saveIfNeeded();
-            }
-
+            rememberDefaultSkin (settings.get(), *content, defaultSkinId);
             menuItemsChanged();
         }
     }

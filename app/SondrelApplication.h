@@ -2,6 +2,7 @@
 
 #include "app/ApplicationLookAndFeel.h"
 #include "app/InstanceServer.h"
+#include "app/SettingsFile.h"
 #include "skins/SkinTypes.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -68,6 +69,11 @@ public:
     static juce::PropertiesFile::Options settingsOptions();
     /** The default skin stored in the settings; anything unusable gives KAL. */
     static SkinId readDefaultSkin (juce::PropertiesFile* settings);
+    static SkinId readDefaultSkin (const SettingsFile* settings);
+    /** "Make default": stores the shown skin as the default. Only once that is written
+        does `defaultSkin` follow (so the menu item ticks); otherwise the status line says
+        why and the item stays as it was. `settings` may be null (nothing is written). */
+    static void rememberDefaultSkin (SettingsFile* settings, MainComponent& content, SkinId& defaultSkin);
     /** The skin named by "--try-skin=<key>" when the registry makes it, else the first
         offered skin named by "--skin=<key>" anywhere in the command line (any case), else
         `defaultSkin`. */
@@ -97,7 +103,7 @@ public:
 private:
     ApplicationLookAndFeel lookAndFeel;
     juce::ApplicationCommandManager commandManager;
-    juce::ApplicationProperties appProperties;
+    std::unique_ptr<SettingsFile> settings;
     SkinId defaultSkinId = SkinId::kal;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<InstanceServer> instanceServer;

@@ -10,6 +10,8 @@
 #include "artwork/CassetteStatusStripArtwork.h"
 #include "artwork/LostIdolStatueArtwork.h"
 #include "artwork/LostIdolTearArtwork.h"
+#include "artwork/MonsteraArtSheetArtwork.h"
+#include "artwork/PhilodendronArtSheetArtwork.h"
 #include "artwork/OrvelleIconArtwork.h"
 #include "artwork/PunkDogClawArtwork.h"
 #include "artwork/PunkDogShellArtwork.h"
@@ -47,6 +49,8 @@ namespace
         static const std::vector<Artwork> list {
             { "punkdog-shell.png", [] { return PunkDogShellArtwork::render(); } },
             { "punkdog-selection-endpoints.png", [] { return PunkDogClawArtwork::render(); } },
+            { "monstera_art_sheet.png", [] { return MonsteraArtSheetArtwork::render(); } },
+            { "philodendron_art_sheet.png", [] { return PhilodendronArtSheetArtwork::render(); } },
             { "cassette-skin-chassis.png", [] { return CassetteChassisArtwork::render(); } },
             { "cassette-skin-reel.png", [] { return CassetteReelArtwork::render(); } },
             { "cassette-record.png", [] { return CassetteRecordButtonArtwork::render(); } },

@@ -2,6 +2,7 @@
 
 #include "skins/KalSkin.h"
 #include "skins/LostIdolSkin.h"
+#include "skins/MonsteraSkin.h"
 #include "skins/PunkDogSkin.h"
 #include "skins/RepairMouseSkin.h"
 #include "skins/RetroCassetteSkin.h"
@@ -27,7 +28,7 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
     {
         case SkinId::kal:           return std::make_unique<KalSkin>();
         case SkinId::punkDog:       return std::make_unique<PunkDogSkin>();
-        case SkinId::monstera:      return {};
+        case SkinId::monstera:      return std::make_unique<MonsteraSkin>();
         case SkinId::retroCassette: return std::make_unique<RetroCassetteSkin>();
         case SkinId::wuxiaBlade:    return std::make_unique<WuxiaBladeSkin>();
         case SkinId::lostIdol:      return std::make_unique<LostIdolSkin>();

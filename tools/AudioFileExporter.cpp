@@ -1,10 +1,13 @@
 #include "tools/AudioFileExporter.h"
+#include "tools/ReplacementFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <system_error>
@@ -13,6 +16,7 @@
 
 const char* const AudioFileExporter::noAudioMessage = "The selected audio is no longer available in the rolling buffer.";
 const char* const AudioFileExporter::createFileMessage = "Unable to create the temporary WAV file.";
+const char* const AudioFileExporter::createChosenFileMessage = "Unable to create the WAV file.";
 const char* const AudioFileExporter::createWriterMessage = "Unable to create the WAV writer.";
 const char* const AudioFileExporter::writeFileMessage = "Unable to write the WAV file.";
 const char* const AudioFileExporter::startThreadMessage = "Unable to start writing the WAV file.";
@@ -25,10 +29,23 @@ namespace
 constexpr size_t streamBufferSize = 32768;
 constexpr int wavQualityOption = 0;
 constexpr mode_t privateFolderMode = 0700;
+constexpr mode_t groupAndOtherBits = 0077;
+constexpr mode_t chosenFileMode = 0666; // less the umask, as any program's new file
+constexpr mode_t dragFileMode = 0600;
 constexpr int wavExtensionLength = 4; // ".wav"
 
 const char* const runtimeFolderName = "Sondrel";
 const char* const sharedTempFolderPrefix = "Sondrel-";
+
+/** "Sentence." with a reason becomes "Sentence: reason." */
+juce::String withReason (const char* sentence, const juce::Result& reason)
+{
+    const juce::String text (sentence);
+    if (reason.wasOk() || reason.getErrorMessage().isEmpty())
+        return text;
+
+    return text.trimCharactersAtEnd (".") + ": " + reason.getErrorMessage() + ".";
+}
 
 /** Tells the message thread how an export ended. */
 void postResult (const AudioFileExporter::ExportCallback& callback, juce::Result result, juce::File file)
@@ -64,16 +81,30 @@ juce::File AudioFileExporter::getTemporaryFolder()
         .getChildFile (sharedTempFolderPrefix + juce::String ((juce::int64) geteuid()));
 }
 
-bool AudioFileExporter::isOwnPrivateFolder (const juce::File& folder)
+juce::File AudioFileExporter::getProcessDragFolder()
 {
-    struct stat info {};
-    if (lstat (folder.getFullPathName().toRawUTF8(), &info) != 0)
-        return false;
-
-    return S_ISDIR (info.st_mode) && info.st_uid == geteuid();
+    return getTemporaryFolder().getChildFile (juce::String ((juce::int64) getpid()));
 }
 
-bool AudioFileExporter::prepareTemporaryFolder (const juce::File& folder)
+bool AudioFileExporter::isOwnPrivateFolder (const juce::File& folder)
+{
+    // Opened without following a link, then checked and narrowed through the descriptor:
+    // what is checked is what is used.
+    const int descriptor = open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+
+    struct stat info {};
+    bool usable = fstat (descriptor, &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == geteuid();
+
+    if (usable && (info.st_mode & groupAndOtherBits) != 0)
+        usable = fchmod (descriptor, privateFolderMode) == 0;
+
+    close (descriptor);
+    return usable;
+}
+
+bool AudioFileExporter::preparePrivateFolder (const juce::File& folder)
 {
     if (mkdir (folder.getFullPathName().toRawUTF8(), privateFolderMode) != 0 && errno != EEXIST)
         return false;
@@ -81,17 +112,30 @@ bool AudioFileExporter::prepareTemporaryFolder (const juce::File& folder)
     return isOwnPrivateFolder (folder);
 }
 
+bool AudioFileExporter::belongsToRunningProcess (const juce::String& entryName)
+{
+    if (entryName.isEmpty() || ! entryName.containsOnly ("0123456789") || entryName.length() > 9)
+        return false;
+
+    const auto pid = (pid_t) entryName.getIntValue();
+    if (pid <= 0 || pid == getpid())
+        return false;
+
+    return kill (pid, 0) == 0 || errno == EPERM;
+}
+
 juce::File AudioFileExporter::makeTemporaryFile()
 {
-    const auto folder = getTemporaryFolder();
-    if (! prepareTemporaryFolder (folder))
+    const auto folder = getProcessDragFolder();
+    if (! preparePrivateFolder (getTemporaryFolder()) || ! preparePrivateFolder (folder))
         return {};
 
     const auto prefix = makeTimestampedWavFileName().dropLastCharacters (wavExtensionLength);
     return folder.getNonexistentChildFile (prefix, ".wav", false);
 }
 
-juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file)
+juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file,
+                                          Destination destination)
 {
     // A buffer without channels holds no audio either (and the writer cannot write it).
     if (audio.getNumSamples() == 0 || audio.getNumChannels() == 0)
@@ -100,43 +144,40 @@ juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio
     if (file == juce::File())
         return juce::Result::fail (createFileMessage);
 
-    // The stream opens an existing file at its end: start from the beginning and drop
-    // the old contents, so the file holds only the new WAV data.
-    auto stream = file.createOutputStream (streamBufferSize);
-    if (stream == nullptr)
-        return juce::Result::fail (createFileMessage);
+    const bool dragFile = destination == Destination::dragFile;
+    ReplacementFile output (file, dragFile ? dragFileMode : chosenFileMode,
+                            dragFile ? ReplacementFile::Target::createNew : ReplacementFile::Target::replaceThroughLinks);
 
-    if (stream->getPosition() > 0 && (! stream->setPosition (0) || stream->truncate().failed()))
-        return juce::Result::fail (createFileMessage);
+    if (output.getOpenResult().failed())
+        return juce::Result::fail (withReason (dragFile ? createFileMessage : createChosenFileMessage, output.getOpenResult()));
 
-    auto* fileStream = stream.get();
+    auto stream = output.createOutputStream (streamBufferSize);
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (fileStream,
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(),
                                                                           (double) RollingAudioBuffer::sampleRate,
                                                                           (unsigned int) audio.getNumChannels(),
                                                                           fileBitsPerSample,
                                                                           juce::StringPairArray(),
                                                                           wavQualityOption));
     if (writer == nullptr)
-        return juce::Result::fail (createWriterMessage); // the stream is destroyed here
+        return juce::Result::fail (createWriterMessage); // the stream and the new file go here
 
     stream.release(); // the writer owns it now
 
-    bool written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    const bool written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    writer.reset(); // rewrites the header (and pads an odd length) and writes out the stream
 
-    // The stream's last buffered write fails silently: a failed write shows only in the
-    // stream's status, a short one only in the file's size. flush() writes the header
-    // and everything buffered, so both can be checked before calling the file complete.
-    if (written)
-        written = writer->flush() && fileStream->getStatus().wasOk();
+    // Every failed write is remembered by the new file, so a short last write after a
+    // seemingly good run is caught too.
+    auto result = output.getWriteResult();
+    if (result.failed())
+        return juce::Result::fail (withReason (writeFileMessage, result));
 
-    const auto expectedSize = fileStream->getPosition();
-    writer.reset(); // rewrites the header (and pads an odd length) and closes the file
-
-    if (! written || file.getSize() < expectedSize)
+    if (! written)
         return juce::Result::fail (writeFileMessage);
 
-    return juce::Result::ok();
+    result = output.commit();
+    return result.wasOk() ? result : juce::Result::fail (withReason (writeFileMessage, result));
 }
 
 void AudioFileExporter::exportWavAsync (juce::AudioBuffer<float> audio, juce::File file, ExportCallback callback)
@@ -183,8 +224,22 @@ void AudioFileExporter::cleanupTemporaryFiles()
     latestDragSource = juce::File();
 
     const auto folder = getTemporaryFolder();
-    if (isOwnPrivateFolder (folder))
-        folder.deleteRecursively (false);
+    if (! isOwnPrivateFolder (folder))
+        return;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto& child = entry.getFile();
+        if (belongsToRunningProcess (child.getFileName()) && ! child.isSymbolicLink())
+            continue;
+
+        if (child.isDirectory() && ! child.isSymbolicLink())
+            child.deleteRecursively (false);
+        else
+            unlink (child.getFullPathName().toRawUTF8());
+    }
+
+    rmdir (folder.getFullPathName().toRawUTF8()); // only when empty
 }
 
 juce::File AudioFileExporter::getLatestDragSource()

@@ -12,24 +12,43 @@
     Writes selected audio as WAV files (PCM 24-bit, 48000 Hz, the buffer's channel
     count) and keeps track of the temporary files handed out by drag-and-drop.
 
-    The temporary folder is private to the user: "Sondrel" inside $XDG_RUNTIME_DIR
-    when that is set, otherwise "Sondrel-<uid>" inside the system temporary folder,
-    created with mode 0700. A folder that is a symbolic link or belongs to another user
-    is never used and never cleaned.
+    Every file is written under a new hidden name beside its target and renamed into
+    place only once it is complete (ReplacementFile): a failed export leaves no partial
+    file, and an existing file it was to replace stays exactly as it was.
 
-    Failures are returned as a failed juce::Result carrying one of these sentences;
-    nothing throws.
+    The temporary folder is private to the user: "Sondrel" inside $XDG_RUNTIME_DIR
+    when that is set, otherwise "Sondrel-<uid>" inside the system temporary folder.
+    It must be a real folder (not a link) owned by the user with no permissions for
+    group or others: our own folder with looser permissions is narrowed to 0700, any
+    other folder is never used and never cleaned. Each running process keeps its drag
+    files in its own subfolder, named after its process id, so that programs running
+    side by side never delete each other's files; drag files are created new (never
+    through a link) with mode 0600.
+
+    Failures are returned as a failed juce::Result carrying one of these sentences,
+    where the reason is known with it in words instead of the full stop ("Unable to
+    write the WAV file: the disk is full."); nothing throws.
 */
 class AudioFileExporter
 {
 public:
     static constexpr int fileBitsPerSample = 24;
 
-    static const char* const noAudioMessage;      // "The selected audio is no longer available..."
-    static const char* const createFileMessage;   // "Unable to create the temporary WAV file."
-    static const char* const createWriterMessage; // "Unable to create the WAV writer."
-    static const char* const writeFileMessage;    // "Unable to write the WAV file."
-    static const char* const startThreadMessage;  // "Unable to start writing the WAV file."
+    static const char* const noAudioMessage;          // "The selected audio is no longer available..."
+    static const char* const createFileMessage;       // "Unable to create the temporary WAV file."
+    static const char* const createChosenFileMessage; // "Unable to create the WAV file."
+    static const char* const createWriterMessage;     // "Unable to create the WAV writer."
+    static const char* const writeFileMessage;        // "Unable to write the WAV file."
+    static const char* const startThreadMessage;      // "Unable to start writing the WAV file."
+
+    /** What a written file is for: a file the user chose (replaced when it exists, written
+        through links, umask permissions or the old file's), or a drag file (a new name in
+        the private folder, mode 0600). */
+    enum class Destination
+    {
+        chosenFile,
+        dragFile
+    };
 
     using ExportCallback = std::function<void (juce::Result, juce::File)>;
 
@@ -39,34 +58,42 @@ public:
     /** The private temporary folder's path (it may not exist). Any thread. */
     static juce::File getTemporaryFolder();
 
-    /** Creates the temporary folder if needed and returns a not yet existing file in
-        it, named after the current time ("_2", "_3", ... appended when taken). The file
-        itself is not created. Returns the empty juce::File when the folder is unsafe
-        (a link, another user's) or cannot be created; exporting to that fails with
+    /** This process's own subfolder of the temporary folder (it may not exist). Any thread. */
+    static juce::File getProcessDragFolder();
+
+    /** Creates the temporary folder and this process's subfolder if needed and returns a
+        not yet existing file in it, named after the current time ("_2", "_3", ...
+        appended when taken). The file itself is not created. Returns the empty
+        juce::File when the folder is unsafe (a link, another user's, permissions that
+        cannot be narrowed) or cannot be created; exporting to that fails with
         createFileMessage. Message thread in this program; any thread is safe. */
     static juce::File makeTemporaryFile();
 
-    /** Writes the whole buffer to the file, replacing any previous contents. Fails with
-        noAudioMessage for a buffer without samples or channels (no file is created),
-        createFileMessage when the file cannot be opened, createWriterMessage, or
-        writeFileMessage when any write fails, including the last buffered one when the
-        file is closed (a full disk). A failed export leaves whatever was written.
-        Synchronous, on the calling thread; allocates and does file I/O. */
-    static juce::Result exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file);
+    /** Writes the whole buffer to the file. Fails with noAudioMessage for a buffer without
+        samples or channels (no file is created), createFileMessage for the empty file,
+        createChosenFileMessage or createFileMessage (drag files) with the reason when the
+        file cannot be created, createWriterMessage, or writeFileMessage with the reason
+        when any write fails (a full disk). A failed export leaves nothing behind and an
+        existing file untouched. Synchronous, on the calling thread; allocates and does
+        file I/O. */
+    static juce::Result exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file,
+                                   Destination destination = Destination::chosenFile);
 
-    /** Writes on a new detached thread and then calls `callback` (when not empty) on
-        the message thread with the result and the file, after the file is closed. If
-        the thread cannot be started the callback still comes, on the message thread,
-        with a failed result (startThreadMessage). Returns at once. Any thread; the
-        worker allocates and does file I/O. */
+    /** Writes a chosen file on a new detached thread and then calls `callback` (when not
+        empty) on the message thread with the result and the file, after the file is in
+        place. If the thread cannot be started the callback still comes, on the message
+        thread, with a failed result (startThreadMessage). Returns at once. Any thread;
+        the worker allocates and does file I/O. */
     static void exportWavAsync (juce::AudioBuffer<float> audio, juce::File file, ExportCallback callback);
 
     /** Remembers `file` as the latest drag-out file and deletes the previous one when
         it is another file. Takes the drag-file mutex; message thread in this program. */
     static void retainLatestDragSource (const juce::File& file);
 
-    /** Forgets the latest drag-out file and deletes the temporary folder with all it
-        holds, without following links. Takes the drag-file mutex. */
+    /** Forgets the latest drag-out file and removes, without following links, what the
+        temporary folder holds except the subfolders of other processes still running
+        (this process's own subfolder can only be a dead namesake's, and goes); the
+        folder itself goes once it is empty. Takes the drag-file mutex. */
     static void cleanupTemporaryFiles();
 
     /** The file last passed to retainLatestDragSource (empty after clean-up). Takes the
@@ -77,9 +104,10 @@ public:
 
 private:
     /** Creates the folder (mode 0700) when missing; true when it is then a real folder
-        (not a link) owned by this user. */
-    static bool prepareTemporaryFolder (const juce::File& folder);
+        (not a link) owned by this user, its mode narrowed to 0700 where it was looser. */
+    static bool preparePrivateFolder (const juce::File& folder);
     static bool isOwnPrivateFolder (const juce::File& folder);
+    static bool belongsToRunningProcess (const juce::String& entryName);
 
     static std::mutex latestDragSourceMutex;
     static juce::File latestDragSource;

@@ -27,10 +27,31 @@ void PreviewOutput::play (juce::AudioBuffer<float>&& audio)
     // Detached first: the audio thread must not be inside the player while its buffer changes.
     deviceManager.removeAudioCallback (&player);
     player.setAudio (std::move (audio));
-    if (available && deviceManager.getCurrentAudioDevice() == nullptr)
-        deviceManager.restartLastAudioDevice();
+    reopenDevice();
     idleTicks = 0;
     deviceManager.addAudioCallback (&player);
+}
+
+void PreviewOutput::reopenDevice()
+{
+    // Closed while idle, lost with the sound server, or never opened at start: each
+    // preview asks for the device again (the server may be back).
+    if (auto* device = deviceManager.getCurrentAudioDevice();
+        device != nullptr && device->isOpen() && device->isPlaying())
+        return;
+
+    deviceManager.closeAudioDevice();
+    if (available)
+        deviceManager.restartLastAudioDevice();
+
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+    {
+        juce::AudioDeviceManager::AudioDeviceSetup preferred;
+        preferred.sampleRate = RollingAudioBuffer::sampleRate;
+        deviceManager.initialise (0, outputChannels, nullptr, true, {}, &preferred);
+    }
+
+    available = deviceManager.getCurrentAudioDevice() != nullptr;
 }
 
 void PreviewOutput::tick()

@@ -28,7 +28,8 @@ public:
         device could be opened: previews then play nowhere. Allocates. */
     bool open();
 
-    /** Plays the audio once from its start, reopening the device if it was closed.
+    /** Plays the audio once from its start, reopening the device if it was closed, was
+        lost (not playing) or never opened (the sound server may be back).
         Allocates (the audio is resampled when the device runs at another rate). */
     void play (juce::AudioBuffer<float>&& audio);
 
@@ -44,6 +45,8 @@ public:
     const SelectionPreviewPlayer& getPlayer() const noexcept { return player; }
 
 private:
+    void reopenDevice();
+
     SelectionPreviewPlayer player;
     juce::AudioDeviceManager deviceManager;
     bool available = false;

@@ -138,12 +138,21 @@ void MainComponent::installCallbacks()
         const auto failure = state == AudioCaptureEngine::State::Failed ? StatusTexts::captureErrorPrefix + text : juce::String();
         safeThis->repaintMessagePlate (safeThis->messagePlate.setLastingError (failure));
 
+        // A failure stays on the line until capture runs again.
         if (state == AudioCaptureEngine::State::Running)
+        {
+            safeThis->captureError.clear();
             safeThis->setStatusText (StatusTexts::alwaysListening);
+        }
         else if (state == AudioCaptureEngine::State::Failed)
+        {
+            safeThis->captureError = failure;
             safeThis->setStatusText (failure);
+        }
         else
+        {
             safeThis->repaint();
+        }
     });
 
     waveformView.onSelectionChanged = [safeThis]
@@ -151,7 +160,7 @@ void MainComponent::installCallbacks()
         if (safeThis == nullptr)
             return;
 
-        safeThis->setSteadyStatusText (safeThis->waveformView.getSelectionDescription());
+        safeThis->setSteadyStatusText (safeThis->steadyStatusText (safeThis->waveformView.getSelectionDescription()));
         safeThis->updateConditionalSkinControls();
     };
 
@@ -163,9 +172,17 @@ void MainComponent::installCallbacks()
 
     waveformView.onStatusMessage = [safeThis] (const juce::String& text)
     {
-        if (safeThis != nullptr)
-            safeThis->setStatusText (text.toUpperCase());
+        if (safeThis == nullptr)
+            return;
+
+        const auto upper = text.toUpperCase();
+        safeThis->setStatusText (upper == StatusTexts::alwaysListening ? safeThis->steadyStatusText (upper) : upper);
     };
+}
+
+juce::String MainComponent::steadyStatusText (const juce::String& text) const
+{
+    return captureError.isEmpty() ? text : captureError;
 }
 
 void MainComponent::openPreviewDevice()
@@ -514,7 +531,7 @@ void MainComponent::timerCallback()
 
     if (viewHasSelection())
     {
-        const auto description = waveformView.getSelectionDescription();
+        const auto description = steadyStatusText (waveformView.getSelectionDescription());
         statusLog.record (description);
         statusText = description;
     }
@@ -884,7 +901,7 @@ bool MainComponent::perform (const InvocationInfo& info)
 void MainComponent::togglePause()
 {
     captureEngine.setPaused (! captureEngine.isPaused());
-    setStatusText (captureEngine.isPaused() ? StatusTexts::samplerPaused : StatusTexts::alwaysListening);
+    setStatusText (captureEngine.isPaused() ? StatusTexts::samplerPaused : steadyStatusText (StatusTexts::alwaysListening));
 }
 
 bool MainComponent::keyStateChanged (bool isKeyDown)

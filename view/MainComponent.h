@@ -165,6 +165,9 @@ private:
     void openPreviewDevice();
     /** Sets the status line; a result or an error also goes on the message plate. */
     void setStatusText (const juce::String& newText);
+    /** `text`, or the capture error while capture has failed: the error outlasts the
+        selection readout and "ALWAYS LISTENING" until capture runs again. */
+    juce::String steadyStatusText (const juce::String& text) const;
     /** Sets a steady status line (a selection's description): the plate keeps its message. */
     void setSteadyStatusText (const juce::String& newText);
     void noteUserAction();
@@ -194,6 +197,7 @@ private:
     juce::Component* pressedControlComponent = nullptr;
     juce::ApplicationCommandManager* commandManager = nullptr;
     juce::String statusText { StatusTexts::alwaysListening };
+    juce::String captureError;
     bool windowDragging = false;
     bool resizing = false;
     bool clickThroughApplied = false;

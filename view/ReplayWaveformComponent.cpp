@@ -846,6 +846,15 @@ void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chos
         return;
 
     auto file = *chosen;
+
+    // ".wav" alone names no file (only a hidden one nobody asked for).
+    const auto name = file.getFileName();
+    if (name.upToLastOccurrenceOf (".", false, false).trim().isEmpty() && name.containsChar ('.'))
+    {
+        sendStatus ("NO FILE NAME GIVEN: NOTHING SAVED");
+        return;
+    }
+
     if (! file.getFileExtension().equalsIgnoreCase (juce::String (".") + wavExtension))
         file = file.withFileExtension (wavExtension);
 
@@ -863,11 +872,9 @@ void ReplayWaveformComponent::startExternalFileDrag()
 
     const auto file = AudioFileExporter::makeTemporaryFile();
     const auto audio = getSelectionAudio();
-    const auto result = AudioFileExporter::exportWav (audio, file);
+    const auto result = AudioFileExporter::exportWav (audio, file, AudioFileExporter::Destination::dragFile);
     if (result.failed())
     {
-        if (file != juce::File())
-            file.deleteFile();
         sendStatus (result.getErrorMessage());
         return;
     }

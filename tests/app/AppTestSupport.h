@@ -24,6 +24,9 @@ public:
 
     void stop() override {}
 
+    /** Reports a later state, as the stream does when the server goes or comes back. */
+    void report (AudioCaptureEngine::State state, const juce::String& text) { setState (state, text); }
+
     static AudioCaptureEngine::ImplementationFactory running()
     {
         return failing (AudioCaptureEngine::State::Running, "Capturing system audio");

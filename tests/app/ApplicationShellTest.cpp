@@ -2,10 +2,15 @@
 
 #include "app/SondrelApplication.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedTmpfs.h"
 #include "support/TestFolder.h"
 #include "skins/SkinRegistry.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -247,7 +252,8 @@ TEST (ApplicationShell, SettingsLiveInTheUserConfigFolderAndGarbageGivesKal)
     const auto expectedFile = home.getChildFile (".config/Sondrel/Sondrel.settings");
     EXPECT_EQ (options.getDefaultFile(), expectedFile);
 
-    EXPECT_EQ (SondrelApplication::readDefaultSkin (nullptr), SkinId::kal);
+    EXPECT_EQ (SondrelApplication::readDefaultSkin ((juce::PropertiesFile*) nullptr), SkinId::kal);
+    EXPECT_EQ (SondrelApplication::readDefaultSkin ((const SettingsFile*) nullptr), SkinId::kal);
 
     const struct { const char* stored; SkinId expected; } values[] = {
         { "punkdog", SkinId::punkDog }, { "  PUNKDOG ", SkinId::punkDog }, { "kal", SkinId::kal },
@@ -301,4 +307,196 @@ TEST (ApplicationShell, HelpTextHasTheDocumentedLines)
     EXPECT_EQ (lines[25], utf8 ("• 可在右键菜单的“皮肤”子菜单中将当前皮肤设为默认。"));
     for (const auto* macTerm : { "Command", "Option", "Finder", "顶部" })
         EXPECT_FALSE (text.contains (utf8 (macTerm))) << macTerm;
+}
+
+namespace
+{
+constexpr uid_t unprivilegedUser = 65534; // "nobody"
+
+const char* const twoKeys = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                            "  <VALUE name=\"defaultSkin\" val=\"kal\"/>\n"
+                            "  <VALUE name=\"windowPosition\" val=\"12 34\"/>\n"
+                            "</PROPERTIES>\n";
+
+mode_t permissionsOf (const juce::File& file)
+{
+    struct stat info {};
+    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+/** A private HOME holding the settings file at ~/.config/Sondrel/Sondrel.settings, and
+    a host showing Punk Dog while the remembered default is KAL. */
+struct SettingsFixture : ShellFixture
+{
+    TestFolder home { "orvelle-home" };
+    ScopedEnvironment homeVariable { "HOME", home.get().getFullPathName().toStdString() };
+    ScopedEnvironment noConfigHome { "XDG_CONFIG_HOME", std::nullopt };
+    juce::File path = home.child (".config/Sondrel/Sondrel.settings");
+    SkinId defaultSkin = SkinId::kal;
+
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_EQ (SondrelApplication::settingsOptions().getDefaultFile(), path);
+        path.getParentDirectory().createDirectory();
+        host->setSkin (SkinId::punkDog);
+    }
+
+    void makeDefault()
+    {
+        SettingsFile settings (path);
+        SondrelApplication::rememberDefaultSkin (&settings, *host, defaultSkin);
+    }
+
+    /** The "make default" item as the menu shows it now. */
+    MenuRow menuItem() { return walk (SondrelApplication::buildMenu (0, commands, host.get(), defaultSkin), commands)[3]; }
+
+    void expectRefused (const juce::String& reason)
+    {
+        EXPECT_EQ (defaultSkin, SkinId::kal);
+        EXPECT_EQ (host->getStatusText(), ("Default skin not saved: " + reason).toUpperCase());
+        EXPECT_FALSE (menuItem().ticked);
+        EXPECT_EQ (menuItem().text, utf8 ("将当前皮肤设为默认"));
+    }
+};
+} // namespace
+
+TEST_F (SettingsFixture, MakeDefaultNeverOverwritesAFileItCouldNotReadOrUnderstand)
+{
+    const juce::String truncated = juce::String (twoKeys).substring (0, 90);
+
+    struct Case
+    {
+        juce::String name;
+        std::function<void()> plant;
+        const char* reason;
+    };
+
+    for (const auto& c : { Case { "garbage", [&] { path.replaceWithText ("<<<< not xml \x01\x02"); },
+                                  "the settings file could not be understood (it is not a settings file)" },
+                           Case { "cut short", [&] { path.replaceWithText (truncated); },
+                                  "the settings file could not be understood (it is not a settings file)" },
+                           Case { "another root element", [&] { path.replaceWithText ("<SETTINGS/>"); },
+                                  "the settings file could not be understood (it is not a settings file)" },
+                           Case { "a folder", [&] { path.createDirectory(); },
+                                  "the settings file could not be read (it is not a regular file)" },
+                           Case { "a FIFO", [&] { mkfifo (path.getFullPathName().toRawUTF8(), 0600); },
+                                  "the settings file could not be read (it is not a regular file)" } })
+    {
+        SCOPED_TRACE (c.name);
+        path.deleteRecursively (false);
+        c.plant();
+        juce::MemoryBlock before;
+        if (path.existsAsFile() && ! c.name.startsWith ("a FIFO"))
+            path.loadFileAsData (before);
+        const auto mode = permissionsOf (path);
+        defaultSkin = SkinId::kal;
+
+        makeDefault();   // a FIFO must not block here (nor at start-up, which reads the same way)
+
+        expectRefused (c.reason);
+        juce::MemoryBlock after;
+        if (path.existsAsFile() && ! c.name.startsWith ("a FIFO"))
+            path.loadFileAsData (after);
+        EXPECT_TRUE (after == before);
+        EXPECT_EQ (path.isDirectory(), c.name == juce::String ("a folder"));
+        EXPECT_EQ (permissionsOf (path), mode);
+        EXPECT_EQ (SondrelApplication::readDefaultSkin (std::make_unique<SettingsFile> (path).get()), SkinId::kal);
+    }
+}
+
+TEST_F (SettingsFixture, AnUnreadableFileIsLeftAlone)
+{
+    // Mode 000 stops everyone but root: as root, the check runs as another user.
+    ASSERT_TRUE (path.replaceWithText (twoKeys));
+    const auto original = path.loadFileAsString();
+    chmod (path.getFullPathName().toRawUTF8(), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        if (geteuid() == 0)
+        {
+            if (chown (home.get().getFullPathName().toRawUTF8(), unprivilegedUser, unprivilegedUser) != 0
+                || chown (path.getParentDirectory().getParentDirectory().getFullPathName().toRawUTF8(), unprivilegedUser, unprivilegedUser) != 0
+                || chown (path.getParentDirectory().getFullPathName().toRawUTF8(), unprivilegedUser, unprivilegedUser) != 0
+                || chown (path.getFullPathName().toRawUTF8(), unprivilegedUser, unprivilegedUser) != 0
+                || setgid (unprivilegedUser) != 0 || setuid (unprivilegedUser) != 0)
+                _exit (10);
+        }
+
+        SettingsFile settings (path);
+        if (settings.getState() != SettingsFile::State::unreadable)
+            _exit (11);
+        const auto result = settings.setValueAndSave ("defaultSkin", "punkdog");
+        _exit (result.getErrorMessage() == "the settings file could not be read (permission denied)" ? 0 : 12);
+    }
+
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0);
+    EXPECT_EQ (permissionsOf (path), 0u);
+    chmod (path.getFullPathName().toRawUTF8(), 0600);
+    EXPECT_EQ (path.loadFileAsString(), original);
+}
+
+TEST_F (SettingsFixture, MakeDefaultWritesThroughALinkKeepingOtherKeysAndTheMode)
+{
+    const auto elsewhere = home.child ("dotfiles/orvelle.settings");
+    elsewhere.getParentDirectory().createDirectory();
+    ASSERT_TRUE (elsewhere.replaceWithText (twoKeys));
+    chmod (elsewhere.getFullPathName().toRawUTF8(), 0640);
+    ASSERT_EQ (symlink ("../../dotfiles/orvelle.settings", path.getFullPathName().toRawUTF8()), 0);
+
+    makeDefault();
+
+    EXPECT_EQ (defaultSkin, SkinId::punkDog);
+    EXPECT_TRUE (menuItem().ticked);
+    EXPECT_TRUE (path.isSymbolicLink());
+    EXPECT_EQ (permissionsOf (elsewhere), 0640u);
+
+    // JUCE's own reader sees both keys.
+    juce::PropertiesFile reread (SondrelApplication::settingsOptions());
+    EXPECT_EQ (SondrelApplication::readDefaultSkin (&reread), SkinId::punkDog);
+    EXPECT_EQ (reread.getValue ("windowPosition"), "12 34");
+    EXPECT_EQ (home.child (".config/Sondrel").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+        << "no temporary file is left";
+
+    // Without any file, one is made.
+    path.deleteFile();
+    defaultSkin = SkinId::kal;
+    makeDefault();
+    EXPECT_EQ (defaultSkin, SkinId::punkDog);
+    EXPECT_EQ (SondrelApplication::readDefaultSkin (std::make_unique<SettingsFile> (path).get()), SkinId::punkDog);
+}
+
+TEST_F (SettingsFixture, WhenSavingFailsTheStatusSaysWhyAndTheItemStaysUnticked)
+{
+    // The settings folder is a file.
+    home.child (".config/Sondrel").deleteRecursively();
+    ASSERT_TRUE (home.child (".config/Sondrel").replaceWithText ("not a folder"));
+    makeDefault();
+    expectRefused ("a part of the path is not a folder");
+
+    // HOME is read-only: a read-only disk for root, a folder without write permission
+    // for everyone else.
+    home.child (".config").deleteRecursively();
+    std::unique_ptr<ScopedTmpfs> readOnly;
+    if (geteuid() == 0)
+    {
+        readOnly = std::make_unique<ScopedTmpfs> (home.get(), "size=64k", true);
+        if (! readOnly->mounted())
+            GTEST_SKIP() << "running as root and cannot mount a read-only file system";
+    }
+    else
+    {
+        chmod (home.get().getFullPathName().toRawUTF8(), 0555);
+    }
+
+    makeDefault();
+    expectRefused (geteuid() == 0 ? "the disk is read-only" : "permission denied");
+    readOnly.reset();
+    chmod (home.get().getFullPathName().toRawUTF8(), 0700);
 }

@@ -189,7 +189,8 @@ TEST (MainComponentStatus, TheTestHookAppendsEveryStatusChange)
     juce::StringArray lines;
     lines.addLines (log.loadFileAsString().trimEnd());
     log.deleteFile();
-    EXPECT_EQ (lines, juce::StringArray ({ "CAPTURE ERROR: Broken", "SAMPLER PAUSED", "ALWAYS LISTENING" }));
+    // Resuming brings back the failure, not "ALWAYS LISTENING": capture is still broken.
+    EXPECT_EQ (lines, juce::StringArray ({ "CAPTURE ERROR: Broken", "SAMPLER PAUSED", "CAPTURE ERROR: Broken" }));
 }
 
 TEST (MainComponentStatus, ThePreviewDeviceIsOpenOnlyAroundPreviews)
@@ -216,4 +217,63 @@ TEST (MainComponentStatus, ThePreviewDeviceIsOpenOnlyAroundPreviews)
     // The next preview opens it again.
     host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0));
     EXPECT_NE (devices.getCurrentAudioDevice(), nullptr);
+}
+
+TEST (MainComponentStatus, ACaptureErrorOutlastsTheSelectionAndEscapeUntilCaptureRunsAgain)
+{
+    auto stub = std::make_shared<StubCapture*> (nullptr);
+    const auto failing = StubCapture::failing (AudioCaptureEngine::State::Failed, "Connection refused");
+    auto host = makeKalHost ([stub, failing] (AudioCaptureEngine& engine)
+    {
+        auto made = failing (engine);
+        *stub = static_cast<StubCapture*> (made.get());
+        return made;
+    });
+    const juce::String error ("CAPTURE ERROR: Connection refused");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return host->getStatusText() == error; }));
+    feedTone (host->getCaptureEngine(), 3.0);
+
+    // Every way the steady texts come back leaves the error on the line.
+    const struct { const char* name; std::function<void()> act; } steps[] = {
+        { "a selection", [&] { select (*host, 48000, 96000); } },
+        { "a timer tick with the selection", [&] { host->timerCallback(); } },
+        { "Escape", [&] { host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+        { "pause and resume", [&] { host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+                                    host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)); } },
+        { "the view's own resume", [&] { host->getWaveformView().onStatusMessage ("ALWAYS LISTENING"); } },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.act();
+        EXPECT_EQ (host->getStatusText(), error) << step.name;
+    }
+
+    // Capture runs again: the line follows the selection again.
+    select (*host, 48000, 96000);
+    (*stub)->report (AudioCaptureEngine::State::Running, "Capturing system audio");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return host->getStatusText() != error; }));
+    host->timerCallback();
+    EXPECT_EQ (host->getStatusText(), host->getWaveformView().getSelectionDescription());
+    host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (host->getStatusText(), "ALWAYS LISTENING");
+}
+
+TEST (MainComponentStatus, APreviewOpensTheOutputDeviceOnceTheServerIsThere)
+{
+    // No server at start-up: preview is unavailable. Once one answers, the next preview
+    // opens the device instead of staying silent until a restart.
+    const juce::String server (std::getenv ("PULSE_SERVER"));
+    PulseServer::pointAtNoServer();
+    auto host = makeKalHost();
+    setenv ("PULSE_SERVER", server.toRawUTF8(), 1);
+    ASSERT_EQ (host->getStatusText(), "PREVIEW AUDIO UNAVAILABLE");
+    const auto& devices = host->getPreviewDeviceManager();
+    ASSERT_EQ (devices.getCurrentAudioDevice(), nullptr);
+
+    feedTone (host->getCaptureEngine(), 2.0);
+    select (*host, 1000, 30000);
+    host->previewSelection();
+    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (devices.getCurrentAudioDevice()->isPlaying());
 }

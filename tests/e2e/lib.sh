@@ -20,9 +20,14 @@ WIN=""
 log() { echo "[$(date +%H:%M:%S)] $*"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# Lists the logs in the work folder that hold a sanitizer report (the programs under test
+# write their standard error there; a sanitizer build reports on it).
+SANITIZER_REPORT='(ERROR|WARNING): [A-Za-z]+Sanitizer|^SUMMARY: [A-Za-z]+Sanitizer|runtime error: '
+sanitizer_logs() { grep -lE "$SANITIZER_REPORT" "$WORK"/*.log 2>/dev/null || true; }
+
 cleanup() {
   local status=$?
-  local i
+  local i report
   for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
     kill "${PIDS[$i]}" 2>/dev/null || true
   done
@@ -31,6 +36,11 @@ cleanup() {
     for _ in $(seq 50); do kill -0 "${PIDS[$i]}" 2>/dev/null || break; sleep 0.1; done
     kill -9 "${PIDS[$i]}" 2>/dev/null || true
     wait "${PIDS[$i]}" 2>/dev/null || true
+  done
+  for report in $(sanitizer_logs); do
+    echo "FAIL: sanitizer report in $(basename "$report"):" >&2
+    grep -E -A30 "$SANITIZER_REPORT" "$report" | head -60 >&2
+    status=1
   done
   if [ "$status" -ne 0 ]; then
     echo "--- status log"; cat "$STATUS_LOG" 2>/dev/null || true
@@ -165,8 +175,18 @@ quit_app() {
     log "Ctrl+Q did not reach the window (attempt $attempt)"
   done
   wait_until 5 "Orvelle to quit" sh -c "! kill -0 $APP_PID 2>/dev/null"
-  wait "$APP_PID" 2>/dev/null || true
-  log "Orvelle quit"
+  expect_clean_exit "$APP_PID" Orvelle
+}
+
+# expect_clean_exit PID NAME: the (already ended) program exited with status 0 and no
+# sanitizer has reported anything so far.
+expect_clean_exit() {
+  local code=0 report
+  wait "$1" 2>/dev/null || code=$?
+  [ "$code" -eq 0 ] || fail "$2 exited with status $code"
+  report=$(sanitizer_logs)
+  [ -z "$report" ] || fail "$2: sanitizer report in $report"
+  log "$2 quit"
 }
 
 # "X Y WIDTH HEIGHT" of the program's window.

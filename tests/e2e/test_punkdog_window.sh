@@ -40,7 +40,11 @@ export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/native"
 
 fail() {
   echo "FAIL: $*"
-  for log in "$WORK"/app-*.log; do [ -f "$log" ] && { echo "--- $log"; tail -20 "$log"; }; done
+  for log in "$WORK"/app-*.log; do
+    [ -f "$log" ] || continue
+    echo "--- $log"
+    grep -E -A40 'Sanitizer|runtime error: ' "$log" | head -80 || tail -20 "$log"
+  done
   exit 1
 }
 
@@ -237,7 +241,15 @@ run_scenario() {
   at_design 800 302
   is_pink_tint "$(pixel "$screen" "$PX" "$PY")" || fail "selection lost after switching skins: $(pixel "$screen" "$PX" "$PY")"
 
-  kill "$app"; wait "$app" 2>/dev/null || true
+  # Quit as a keyboard break does (JUCE's SIGINT handler ends the message loop): the
+  # program shuts down normally and must exit cleanly, without a sanitizer report.
+  kill -INT "$app"
+  local code=0
+  wait "$app" 2>/dev/null || code=$?
+  [ "$code" -eq 0 ] || fail "Orvelle exited with status $code"
+  if grep -qE '(ERROR|WARNING): [A-Za-z]+Sanitizer|^SUMMARY: [A-Za-z]+Sanitizer|runtime error: ' "$WORK/app-$mode.log"; then
+    fail "sanitizer report in the program's output"
+  fi
   kill "$below"; wait "$below" 2>/dev/null || true
   if [ -n "$compositor" ]; then kill "$compositor"; wait "$compositor" 2>/dev/null || true; fi
   echo "   ok"

@@ -1,4 +1,4 @@
-# Start-up without any sound server: the window opens, the status says why capture failed
+# Start-up without any sound server (and with a FIFO as the settings file): the window opens, the status says why capture failed
 # ("CAPTURE ERROR: " and the engine's text), KAL shows ERROR, the preview device is missing
 # ("PREVIEW AUDIO UNAVAILABLE"), and the program stays usable. Then with a sound server but no
 # audio output: preview is unavailable while capture works, and a preview request is harmless.
@@ -6,9 +6,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 start_x
 
-# --- No sound server at all (and no sound card in this environment).
+# --- No sound server at all (and no sound card in this environment). The settings path
+# is a FIFO, too: start-up must not wait for a writer that never comes.
 export PULSE_SERVER="unix:$WORK/no-server-here"
+mkdir -p "$WORK/home/.config/Sondrel"
+mkfifo "$WORK/home/.config/Sondrel/Sondrel.settings"
 start_app
+[ -p "$WORK/home/.config/Sondrel/Sondrel.settings" ] || fail "the FIFO settings path was replaced"
 wait_for_status "PREVIEW AUDIO UNAVAILABLE"
 wait_until 10 "a capture error" grep -q '^CAPTURE ERROR: .' "$STATUS_LOG"
 log "status: $(grep '^CAPTURE ERROR: ' "$STATUS_LOG" | head -1)"
@@ -27,14 +31,17 @@ last_ink=$(convert "$shot" -crop "40x10+$((WX + 13))+$((WY + 11))" -depth 8 txt:
 log "status word: ink in $ink_columns columns, last at $last_ink"
 [ "$last_ink" -gt 15 ] && [ "$last_ink" -lt 30 ] || fail "the status word does not look like ERROR (last ink column $last_ink)"
 
-# Still usable: Space pauses and resumes, a click on the waveform selects, Escape clears.
+# Still usable: Space pauses and resumes; resuming brings the capture error back (capture
+# is still broken), never "ALWAYS LISTENING".
+CAPTURE_ERROR=$(grep '^CAPTURE ERROR: ' "$STATUS_LOG" | head -1)
 focus_app
 mark_status
 xdotool key space
 wait_for_new_status "SAMPLER PAUSED"
 mark_status
 xdotool key space
-wait_for_new_status "ALWAYS LISTENING"
+wait_for_new_status "$CAPTURE_ERROR"
+status_since_mark "ALWAYS LISTENING" && fail "the status claims capture runs without a server"
 quit_app
 
 # --- A sound server, but no audio output device for the preview.

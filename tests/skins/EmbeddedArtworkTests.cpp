@@ -60,6 +60,8 @@ TEST (EmbeddedArtwork, EveryImageDecodesAtItsSize)
     const std::map<juce::String, juce::Point<int>> expectedSizes {
         { "punkdogshell_png", { 1959, 803 } },
         { "punkdogselectionendpoints_png", { 1536, 1024 } },
+        { "monstera_art_sheet_png", { 1295, 1214 } },
+        { "philodendron_art_sheet_png", { 1312, 1199 } },
         { "lostidolmain_png", { 1871, 840 } },
         { "lostidolteartrace_png", { 34, 105 } },
     };

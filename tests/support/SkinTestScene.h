@@ -45,7 +45,8 @@ namespace skintest
             if constexpr (HasTestClock<Renderer>::value)
                 renderer.setClockForTesting ([this] { return now; });
             const auto height = juce::roundToInt (width * designSize.y / (double) designSize.x);
-            state.geometry = renderer.geometryFor ({ 0, 0, width, height });
+            view = { 0, 0, width, height };
+            state.geometry = renderer.geometryFor (view);
             state.audioReceived = true;
             fillPeaks (-0.8f, 0.8f);
         }
@@ -68,11 +69,11 @@ namespace skintest
             state.selectionSnapped = snapped;
         }
 
-        /** Paints the state into a fresh transparent image of the view's size. */
+        /** Paints the state into a fresh transparent image of the view's size (a renderer
+            may paint less than the whole view: its geometry's bounds). */
         juce::Image render()
         {
-            const auto b = state.geometry.bounds.toNearestInt();
-            juce::Image image (juce::Image::ARGB, b.getWidth(), b.getHeight(), true);
+            juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
             juce::Graphics g (image);
             renderer.paint (g, state);
             return image;
@@ -81,6 +82,7 @@ namespace skintest
         float plotCentreY() const { return state.geometry.plotArea.getCentreY(); }
 
         Renderer renderer;
+        juce::Rectangle<int> view;
         ReplayWaveformRenderState state;
         std::vector<RollingAudioBuffer::WaveformPeak> peaks;
         double now = 100000.0;

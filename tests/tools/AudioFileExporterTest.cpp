@@ -1,6 +1,7 @@
 #include "tools/AudioFileExporter.h"
 #include "support/MessagePump.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ScopedTmpfs.h"
 #include "support/SoundFile.h"
 #include "support/TestFolder.h"
 
@@ -55,31 +56,6 @@ void expectWavHolds (const juce::File& file, const juce::AudioBuffer<float>& exp
     EXPECT_LE (worst, quantisationStep * 1.0001);
 }
 
-/** A tmpfs mounted on a folder while it lives (root only; mounted() says if it worked). */
-class ScopedTmpfs
-{
-public:
-    ScopedTmpfs (const juce::File& where, const juce::String& options, bool readOnly) : folder (where)
-    {
-        folder.createDirectory();
-        isMounted = mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs",
-                           readOnly ? (unsigned long) MS_RDONLY : 0UL, options.toRawUTF8())
-                    == 0;
-    }
-
-    ~ScopedTmpfs()
-    {
-        if (isMounted)
-            umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
-    }
-
-    bool mounted() const noexcept { return isMounted; }
-
-private:
-    juce::File folder;
-    bool isMounted = false;
-};
-
 /** Lowers this process's file size limit while it lives; writes past it fail (EFBIG). */
 class ScopedFileSizeLimit
 {
@@ -103,6 +79,22 @@ private:
     rlimit previous {};
     void (*previousHandler) (int) = nullptr;
 };
+
+/** The names a folder holds, hidden ones included, sorted. */
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    return names;
+}
+
+mode_t permissionsOf (const juce::File& file)
+{
+    struct stat info {};
+    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
 
 struct ExporterFixture : ::testing::Test
 {
@@ -166,7 +158,7 @@ TEST_F (ExporterFixture, EmptyAudioFailsAndCreatesNoFile)
     }
 }
 
-TEST_F (ExporterFixture, PathsThatCannotBeOpenedFailWithTheCreateText)
+TEST_F (ExporterFixture, PathsThatCannotBeOpenedSayWhyAndLeaveNothing)
 {
     const auto folder = scratch.child ("a folder.wav");
     ASSERT_TRUE (folder.createDirectory());
@@ -194,14 +186,21 @@ TEST_F (ExporterFixture, PathsThatCannotBeOpenedFailWithTheCreateText)
     {
         const char* name;
         juce::File target;
+        juce::String expected;
         juce::String skipReason;
     };
 
-    for (const auto& c : { Case { "an existing folder", folder, {} },
-                           Case { "a path under a regular file", regularFile.getChildFile ("x.wav"), {} },
-                           Case { "a missing folder", scratch.child ("missing/x.wav"), {} },
-                           Case { "a read-only folder", readOnly.getChildFile ("x.wav"), readOnlySkip },
-                           Case { "no file at all", juce::File(), {} } })
+    // The reason comes in words; a read-only folder is a read-only disk for root.
+    const juce::String readOnlyReason = geteuid() == 0 ? "the disk is read-only" : "permission denied";
+
+    for (const auto& c : { Case { "an existing folder", folder, "Unable to create the WAV file: a folder has that name.", {} },
+                           Case { "a path under a regular file", regularFile.getChildFile ("x.wav"),
+                                  "Unable to create the WAV file: a part of the path is not a folder.", {} },
+                           Case { "a missing folder", scratch.child ("missing/x.wav"),
+                                  "Unable to create the WAV file: the folder does not exist.", {} },
+                           Case { "a read-only folder", readOnly.getChildFile ("x.wav"),
+                                  "Unable to create the WAV file: " + readOnlyReason + ".", readOnlySkip },
+                           Case { "no file at all", juce::File(), "Unable to create the temporary WAV file.", {} } })
     {
         SCOPED_TRACE (c.name);
         if (c.skipReason.isNotEmpty())
@@ -211,54 +210,86 @@ TEST_F (ExporterFixture, PathsThatCannotBeOpenedFailWithTheCreateText)
         }
 
         const auto result = AudioFileExporter::exportWav (makeNoise (2, 100), c.target);
-        EXPECT_EQ (result.getErrorMessage(), "Unable to create the temporary WAV file.");
+        EXPECT_EQ (result.getErrorMessage(), c.expected);
         EXPECT_FALSE (c.target.existsAsFile());
     }
 
+    EXPECT_EQ (namesIn (scratch.get()), juce::StringArray ({ "a folder.wav", "plain", "read-only" }));
     chmod (readOnly.getFullPathName().toRawUTF8(), 0755);
 }
 
-TEST_F (ExporterFixture, AFullDiskIsReportedAsAWriteFailure)
+TEST_F (ExporterFixture, AFullDiskFailsLeavingNoPartFileAndTheOldFileIntact)
 {
-    // Small exports stay in the stream's buffer until the file is closed; that last
-    // write failing must not pass for success.
+    // A 1 MB disk holding an earlier export, filled but for a few kilobytes. Small
+    // exports stay in the stream's buffer until the end; that last write failing must
+    // not pass for success either.
     const int largeFrames = fileRate;     // 288 kB
     const int smallFrames = 2000;         // 12 kB: fits the stream buffer, not the space left
 
     const auto disk = scratch.child ("disk");
-    ScopedTmpfs tmpfs (disk, "size=64k", false);
+    ScopedTmpfs tmpfs (disk, "size=1m", false);
     if (! tmpfs.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here (needs root); the file size limit test covers write failures";
 
-    for (const int frames : { largeFrames, smallFrames })
-    {
-        SCOPED_TRACE (frames);
-        // Fill the disk but for a few kilobytes.
-        const auto filler = disk.getChildFile ("filler");
-        filler.deleteFile();
-        juce::MemoryBlock block (60 * 1024, true);
-        filler.replaceWithData (block.getData(), block.getSize());
+    const auto old = disk.getChildFile ("old.wav");
+    ASSERT_TRUE (AudioFileExporter::exportWav (makeNoise (2, fileRate, 3), old).wasOk());
+    juce::MemoryBlock oldBytes;
+    ASSERT_TRUE (old.loadFileAsData (oldBytes));
 
-        const auto file = disk.getChildFile ("out.wav");
-        const auto result = AudioFileExporter::exportWav (makeNoise (2, frames), file);
-        EXPECT_EQ (result.getErrorMessage(), "Unable to write the WAV file.");
-        file.deleteFile();
+    const auto filler = disk.getChildFile ("filler");
+    const auto fillDiskBut = [&] (size_t bytesLeft)
+    {
+        filler.deleteFile();
+        const auto free = (size_t) disk.getBytesFreeOnVolume();
+        juce::MemoryBlock block (free > bytesLeft ? free - bytesLeft : 0, true);
+        filler.replaceWithData (block.getData(), block.getSize());
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::File target;
+        int frames;
+    };
+
+    for (const auto& c : { Case { "a new file, large", disk.getChildFile ("new.wav"), largeFrames },
+                           Case { "a new file, small", disk.getChildFile ("new.wav"), smallFrames },
+                           Case { "over the old file, large", old, largeFrames },
+                           Case { "over the old file, small", old, smallFrames } })
+    {
+        SCOPED_TRACE (c.name);
+        fillDiskBut (8 * 1024);
+
+        const auto result = AudioFileExporter::exportWav (makeNoise (2, c.frames), c.target);
+        EXPECT_EQ (result.getErrorMessage(), "Unable to write the WAV file: the disk is full.");
+
+        juce::MemoryBlock now;
+        ASSERT_TRUE (old.loadFileAsData (now));
+        EXPECT_TRUE (now == oldBytes) << "the old file changed";
+        EXPECT_EQ (namesIn (disk), juce::StringArray ({ "filler", "old.wav" }));
     }
 }
 
 TEST_F (ExporterFixture, AFileSizeLimitIsReportedAsAWriteFailure)
 {
-    for (const int frames : { fileRate, 2000 })
+    const auto old = scratch.child ("old.wav");
+    ASSERT_TRUE (AudioFileExporter::exportWav (makeNoise (2, 500, 4), old).wasOk());
+    const auto oldAudio = SoundFile::read (old).audio;
+
+    for (const auto& target : { scratch.child ("limited.wav"), old })
     {
-        SCOPED_TRACE (frames);
-        const auto file = scratch.child ("limited.wav");
-        juce::Result result = juce::Result::ok();
+        for (const int frames : { fileRate, 2000 })
         {
-            ScopedFileSizeLimit limit (4096);
-            result = AudioFileExporter::exportWav (makeNoise (2, frames), file);
+            SCOPED_TRACE (target.getFileName() + " " + juce::String (frames));
+            juce::Result result = juce::Result::ok();
+            {
+                ScopedFileSizeLimit limit (4096);
+                result = AudioFileExporter::exportWav (makeNoise (2, frames), target);
+            }
+            EXPECT_EQ (result.getErrorMessage(), "Unable to write the WAV file: the file is too large.");
+            EXPECT_EQ (namesIn (scratch.get()), juce::StringArray ({ "old.wav" }));
+            expectWavHolds (old, oldAudio);
         }
-        EXPECT_EQ (result.getErrorMessage(), "Unable to write the WAV file.");
-        file.deleteFile();
     }
 }
 
@@ -278,12 +309,18 @@ TEST_F (ExporterFixture, TemporaryFilesGoToAPrivateFolderWithNumberedNamesWhenTa
 {
     const auto first = AudioFileExporter::makeTemporaryFile();
     ASSERT_NE (first, juce::File());
-    EXPECT_EQ (first.getParentDirectory(), temporaryFolder());
+    const auto ownFolder = temporaryFolder().getChildFile (juce::String ((juce::int64) getpid()));
+    EXPECT_EQ (first.getParentDirectory(), ownFolder);
+    EXPECT_EQ (AudioFileExporter::getProcessDragFolder(), ownFolder);
     EXPECT_FALSE (first.exists());
 
-    struct stat info {};
-    ASSERT_EQ (lstat (temporaryFolder().getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_EQ (info.st_mode & 0777, 0700u);
+    EXPECT_EQ (permissionsOf (temporaryFolder()), 0700u);
+    EXPECT_EQ (permissionsOf (ownFolder), 0700u);
+
+    // Drag files are readable by their owner only.
+    ASSERT_TRUE (AudioFileExporter::exportWav (makeNoise (2, 100), first, AudioFileExporter::Destination::dragFile).wasOk());
+    EXPECT_EQ (permissionsOf (first), 0600u);
+    first.deleteFile();
 
     // The name is taken from the clock at the call, so retry until a call lands in the
     // same millisecond as the files prepared for it.
@@ -293,9 +330,9 @@ TEST_F (ExporterFixture, TemporaryFilesGoToAPrivateFolderWithNumberedNamesWhenTa
         for (int attempt = 0; attempt < 200 && ! landed; ++attempt)
         {
             const auto stem = AudioFileExporter::makeTimestampedWavFileName().dropLastCharacters (4);
-            temporaryFolder().getChildFile (stem + ".wav").create();
+            ownFolder.getChildFile (stem + ".wav").create();
             if (taken > 1)
-                temporaryFolder().getChildFile (stem + "_2.wav").create();
+                ownFolder.getChildFile (stem + "_2.wav").create();
 
             const auto file = AudioFileExporter::makeTemporaryFile();
             if (file.getFileName().startsWith (stem))
@@ -315,7 +352,7 @@ TEST_F (ExporterFixture, RuntimeFolderIsPreferredWhenSet)
     ScopedEnvironment runtimeFolder ("XDG_RUNTIME_DIR", runtime.getFullPathName().toStdString());
 
     EXPECT_EQ (AudioFileExporter::getTemporaryFolder(), runtime.getChildFile ("Sondrel"));
-    EXPECT_EQ (AudioFileExporter::makeTemporaryFile().getParentDirectory(), runtime.getChildFile ("Sondrel"));
+    EXPECT_EQ (AudioFileExporter::makeTemporaryFile().getParentDirectory().getParentDirectory(), runtime.getChildFile ("Sondrel"));
 }
 
 TEST_F (ExporterFixture, AFolderPlantedByAnotherUserIsNeverUsedOrCleaned)
@@ -372,6 +409,106 @@ TEST_F (ExporterFixture, AFolderPlantedByAnotherUserIsNeverUsedOrCleaned)
         else
             folder.deleteRecursively (false);
     }
+}
+
+TEST_F (ExporterFixture, OurOwnFoldersOpenToOthersAreNarrowedBeforeUse)
+{
+    const auto folder = temporaryFolder();
+    const auto ownFolder = folder.getChildFile (juce::String ((juce::int64) getpid()));
+    ASSERT_TRUE (ownFolder.createDirectory());
+    chmod (folder.getFullPathName().toRawUTF8(), 0777);
+    chmod (ownFolder.getFullPathName().toRawUTF8(), 0755);
+
+    const auto file = AudioFileExporter::makeTemporaryFile();
+    ASSERT_NE (file, juce::File());
+    EXPECT_EQ (permissionsOf (folder), 0700u);
+    EXPECT_EQ (permissionsOf (ownFolder), 0700u);
+}
+
+TEST_F (ExporterFixture, DragFilesAreCreatedNewAndNeverThroughALink)
+{
+    // A dangling link planted under the drag file's name: following it would write the
+    // audio wherever it points.
+    const auto victim = scratch.child ("victim.wav");
+    const auto file = AudioFileExporter::makeTemporaryFile();
+    ASSERT_NE (file, juce::File());
+    ASSERT_EQ (symlink (victim.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+
+    const auto result = AudioFileExporter::exportWav (makeNoise (2, 100), file, AudioFileExporter::Destination::dragFile);
+    EXPECT_EQ (result.getErrorMessage(), "Unable to create the temporary WAV file: a file with that name already exists.");
+    EXPECT_FALSE (victim.exists());
+    EXPECT_TRUE (file.isSymbolicLink());
+    EXPECT_EQ (namesIn (file.getParentDirectory()), juce::StringArray ({ file.getFileName() }));
+}
+
+TEST_F (ExporterFixture, AChosenFileThatIsALinkIsWrittenThroughKeepingItsMode)
+{
+    const auto real = scratch.child ("real.wav");
+    const auto link = scratch.child ("link.wav");
+    ASSERT_TRUE (AudioFileExporter::exportWav (makeNoise (2, 300, 5), real).wasOk());
+    chmod (real.getFullPathName().toRawUTF8(), 0640);
+    ASSERT_EQ (symlink ("real.wav", link.getFullPathName().toRawUTF8()), 0);
+
+    const auto audio = makeNoise (2, 700, 6);
+    ASSERT_TRUE (AudioFileExporter::exportWav (audio, link).wasOk());
+    EXPECT_TRUE (link.isSymbolicLink());
+    expectWavHolds (real, audio);
+    EXPECT_EQ (permissionsOf (real), 0640u);
+    EXPECT_EQ (namesIn (scratch.get()), juce::StringArray ({ "link.wav", "real.wav" }));
+}
+
+TEST_F (ExporterFixture, CleanupKeepsTheDragFilesOfProgramsStillRunning)
+{
+    // Another running program: its drag file must outlive our start-up clean-up (it may
+    // be in the middle of a drag, or dropped into a program that uses it in place).
+    int toChild[2], fromChild[2];
+    ASSERT_EQ (pipe (toChild), 0);
+    ASSERT_EQ (pipe (fromChild), 0);
+    const pid_t other = fork();
+    ASSERT_GE (other, 0);
+
+    if (other == 0)
+    {
+        close (toChild[1]);
+        close (fromChild[0]);
+        const auto file = AudioFileExporter::makeTemporaryFile();
+        const bool written = AudioFileExporter::exportWav (makeNoise (2, 100), file, AudioFileExporter::Destination::dragFile).wasOk();
+        const auto path = written ? file.getFullPathName().toStdString() : std::string();
+        [[maybe_unused]] const auto sent = write (fromChild[1], path.c_str(), path.size() + 1);
+        char ignored;
+        [[maybe_unused]] const auto waited = read (toChild[0], &ignored, 1); // until the parent closes the pipe
+        _exit (0);
+    }
+
+    close (toChild[0]);
+    close (fromChild[1]);
+    char path[4096] {};
+    ASSERT_GT (read (fromChild[0], path, sizeof (path) - 1), 1);
+    close (fromChild[0]);
+    const juce::File othersFile (path);
+    ASSERT_TRUE (othersFile.existsAsFile());
+
+    // Leftovers: a program that is gone, and a file of the older one-folder layout.
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit (0);
+    ASSERT_GT (gone, 0);
+    waitpid (gone, nullptr, 0);
+    const auto goneFolder = temporaryFolder().getChildFile (juce::String ((juce::int64) gone));
+    ASSERT_TRUE (goneFolder.getChildFile ("AudioCapture_old.wav").create().wasOk());
+    ASSERT_TRUE (temporaryFolder().getChildFile ("AudioCapture_older.wav").create().wasOk());
+
+    const auto ours = AudioFileExporter::makeTemporaryFile();
+    ASSERT_TRUE (AudioFileExporter::exportWav (makeNoise (2, 100), ours, AudioFileExporter::Destination::dragFile).wasOk());
+
+    AudioFileExporter::cleanupTemporaryFiles();
+    EXPECT_TRUE (othersFile.existsAsFile());
+    EXPECT_EQ (namesIn (temporaryFolder()), juce::StringArray ({ juce::String ((juce::int64) other) }));
+
+    close (toChild[1]);
+    waitpid (other, nullptr, 0);
+    AudioFileExporter::cleanupTemporaryFiles();
+    EXPECT_FALSE (temporaryFolder().exists()) << "once the other program is gone, so are its files";
 }
 
 TEST_F (ExporterFixture, OnlyTheLatestDragFileIsKept)
@@ -434,7 +571,7 @@ TEST_F (ExporterFixture, AsyncExportAnswersOnTheMessageThreadAfterTheFileIsClose
     const auto audio = makeNoise (2, fileRate);
     const std::vector<std::pair<juce::File, juce::String>> cases {
         { scratch.child ("async.wav"), {} },
-        { scratch.child ("missing/async.wav"), "Unable to create the temporary WAV file." },
+        { scratch.child ("missing/async.wav"), "Unable to create the WAV file: the folder does not exist." },
     };
 
     for (const auto& [target, expectedError] : cases)

@@ -254,7 +254,18 @@ TEST_F (SelectionActions, ExportNamesCancelsAndFailures)
 
     answerDialogWith (folder.getChildFile ("missing-folder").getChildFile ("take.wav"));
     view.exportSelection();
-    ASSERT_TRUE (waitForStatus (AudioFileExporter::createFileMessage));
+    ASSERT_TRUE (waitForStatus ("Unable to create the WAV file: the folder does not exist."));
+
+    // An extension alone is no name: saving it would make a hidden file.
+    for (const auto* bare : { ".wav", ".WAV", ".aiff" })
+    {
+        SCOPED_TRACE (bare);
+        statuses.clear();
+        answerDialogWith (folder.getChildFile (bare));
+        view.exportSelection();
+        ASSERT_TRUE (waitForStatus ("NO FILE NAME GIVEN: NOTHING SAVED"));
+    }
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
 }
 
 TEST_F (SelectionActions, TheFileHoldsTheSelectionAsItWasWhenTheDialogOpened)
