@@ -42,6 +42,9 @@ expect_code 0 "hand-over back to KAL with --try-skin="
 wait_until 5 "KAL after the second hand-over" kal_size_shown
 
 # Save the last seconds: a burst played just before is in the file, at the asked length.
+# (First let the buffer hold five seconds: capture starts a moment after the window.)
+holds_five_seconds() { second_start --save-last=5 --output="$WORK/probe.wav"; [ "$CODE" -eq 0 ]; }
+wait_until 30 "five seconds of captured audio" holds_five_seconds
 play_burst 2 0.5
 sleep 0.5
 mark_status
