@@ -61,11 +61,7 @@ namespace CassetteArtKit
 
     float domeLight (juce::Point<float> p, juce::Point<float> centre, float radiusX, float radiusY)
     {
-        const auto nx = juce::jlimit (-1.0f, 1.0f, (p.x - centre.x) / radiusX);
-        const auto ny = juce::jlimit (-1.0f, 1.0f, (p.y - centre.y) / radiusY);
-        const auto nz = std::sqrt (std::max (0.0f, 1.0f - nx * nx - ny * ny));
-        const float lx = -0.5f, ly = -0.6f, lz = 0.62f;
-        return juce::jlimit (0.0f, 1.0f, 0.1f + 0.95f * std::max (0.0f, nx * lx + ny * ly + nz * lz));
+        return PixelCanvas::domeLight (p, centre, radiusX, radiusY, { -0.5f, -0.6f, 0.62f, 0.1f });
     }
 
     void bevel (PixelCanvas& canvas, int part, juce::Colour light, juce::Colour dark, int depth)

@@ -25,10 +25,7 @@ namespace
     //==============================================================================
     float cellNoise (int column, int row, int seed)
     {
-        auto h = (uint32_t) (column * 374761393 + row * 668265263 + seed * 1442695041);
-        h = (h ^ (h >> 13)) * 1274126177u;
-        h ^= h >> 16;
-        return (float) (h & 0xffff) / 32767.5f - 1.0f;
+        return PixelCanvas::cellNoise (column, row, seed, 1442695041u);
     }
 
     /** Smooth noise in [-1, 1]: cellNoise on a coarse lattice, blended bilinearly. */

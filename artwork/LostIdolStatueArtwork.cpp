@@ -60,20 +60,12 @@ namespace
     //==============================================================================
     float cellNoise (int column, int row, int seed)
     {
-        auto h = (uint32_t) (column * 374761393 + row * 668265263 + seed * 2147483647);
-        h = (h ^ (h >> 13)) * 1274126177u;
-        h ^= h >> 16;
-        return (float) (h & 0xffff) / 32767.5f - 1.0f;
+        return PixelCanvas::cellNoise (column, row, seed);
     }
 
-    /** Light level of a dome (an ellipse seen as a bulge) lit from the upper left. */
     float domeLight (juce::Point<float> p, juce::Point<float> centre, float radiusX, float radiusY)
     {
-        const auto nx = juce::jlimit (-1.0f, 1.0f, (p.x - centre.x) / radiusX);
-        const auto ny = juce::jlimit (-1.0f, 1.0f, (p.y - centre.y) / radiusY);
-        const auto nz = std::sqrt (std::max (0.0f, 1.0f - nx * nx - ny * ny));
-        const float lx = -0.5f, ly = -0.6f, lz = 0.62f;
-        return juce::jlimit (0.0f, 1.0f, 0.1f + 0.95f * std::max (0.0f, nx * lx + ny * ly + nz * lz));
+        return PixelCanvas::domeLight (p, centre, radiusX, radiusY, { -0.5f, -0.6f, 0.62f, 0.1f });
     }
 
     /** The design-pixel position of a cell's centre. */

@@ -192,6 +192,23 @@ float PixelCanvas::ditherThreshold (int column, int row) noexcept
     return ((float) bayer[row & 3][column & 3] + 0.5f) / 16.0f;
 }
 
+float PixelCanvas::cellNoise (int column, int row, int seed, std::uint32_t seedMultiplier) noexcept
+{
+    auto h = (std::uint32_t) column * 374761393u + (std::uint32_t) row * 668265263u + (std::uint32_t) seed * seedMultiplier;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return (float) (h & 0xffff) / 32767.5f - 1.0f;
+}
+
+float PixelCanvas::domeLight (juce::Point<float> p, juce::Point<float> centre, float radiusX, float radiusY,
+                              Light light) noexcept
+{
+    const auto nx = juce::jlimit (-1.0f, 1.0f, (p.x - centre.x) / radiusX);
+    const auto ny = juce::jlimit (-1.0f, 1.0f, (p.y - centre.y) / radiusY);
+    const auto nz = std::sqrt (std::max (0.0f, 1.0f - nx * nx - ny * ny));
+    return juce::jlimit (0.0f, 1.0f, light.ambient + 0.95f * std::max (0.0f, nx * light.x + ny * light.y + nz * light.z));
+}
+
 juce::Colour PixelCanvas::ramp (const std::vector<juce::Colour>& shades, float level, int column, int row)
 {
     if (shades.empty())

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -64,6 +65,23 @@ public:
 
     /** 4x4 ordered-dither threshold in [0, 1) for a cell. */
     static float ditherThreshold (int column, int row) noexcept;
+
+    /** The usual multiplier of the seed in cellNoise; another one gives another family of patterns. */
+    static constexpr std::uint32_t defaultNoiseSeedMultiplier = 2147483647u;
+    /** Repeatable hash noise in [-1, 1] for a cell. */
+    static float cellNoise (int column, int row, int seed,
+                            std::uint32_t seedMultiplier = defaultNoiseSeedMultiplier) noexcept;
+
+    /** A light for domeLight: its direction and the ambient level. */
+    struct Light
+    {
+        float x, y, z, ambient;
+    };
+    static constexpr Light upperLeftLight { -0.48f, -0.62f, 0.62f, 0.12f };
+
+    /** Light level in [0, 1] of a dome (an ellipse seen as a bulge) at p. */
+    static float domeLight (juce::Point<float> p, juce::Point<float> centre, float radiusX, float radiusY,
+                            Light light = upperLeftLight) noexcept;
     /** Picks from a dark-to-light ramp by a level in [0, 1], dithering between steps. */
     static juce::Colour ramp (const std::vector<juce::Colour>& shades, float level, int column, int row);
 
