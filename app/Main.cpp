@@ -18,9 +18,13 @@ constexpr int replyTimeoutMs = InstanceServer::handlerTimeoutMs + 5000;
 const char* const noAnswerText = "Orvelle is running but did not answer.";
 const char* const noChannelText = "Orvelle cannot reach a running instance: its private runtime folder is unusable.";
 
+// Capture started by main() before the application object exists; the application hands it
+// to its main component.
+std::unique_ptr<EarlyCapture> startedCapture;
+
 juce::JUCEApplicationBase* createApplication()
 {
-    return new SondrelApplication();
+    return new SondrelApplication (std::move (startedCapture));
 }
 
 juce::StringArray argumentsOf (int argc, char* argv[])
@@ -110,6 +114,14 @@ int main (int argc, char* argv[])
         std::cerr << "Orvelle: " << problem << std::endl;
         return 1;
     }
+
+    // Capture starts before the application, its window and its skin are built: that takes
+    // a tenth of a second and more, and the user expects what played meanwhile in the buffer.
+    // The message manager exists from here on (JUCE's start-up reuses it), so the engine's
+    // reports wait in its queue until the main component listens.
+    juce::MessageManager::getInstance();
+    startedCapture = std::make_unique<EarlyCapture>();
+    startedCapture->startOnce();
 
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

@@ -79,7 +79,8 @@ juce::File userConfigFolder()
 } // namespace
 
 //==============================================================================
-SondrelApplication::MainWindow::MainWindow (const juce::String& name, SkinId startSkin)
+SondrelApplication::MainWindow::MainWindow (const juce::String& name, SkinId startSkin,
+                                           std::unique_ptr<EarlyCapture> startedCapture)
     : juce::DocumentWindow (name, juce::Colours::transparentBlack, 0, false)
 {
     // Everything that decides the native window is set before the window exists: JUCE
@@ -97,7 +98,8 @@ SondrelApplication::MainWindow::MainWindow (const juce::String& name, SkinId sta
     setColour (juce::ResizableWindow::backgroundColourId, juce::Colours::transparentBlack);
     setOpaque (false);
 
-    auto* content = new MainComponent (startSkin);
+    auto* content = startedCapture != nullptr ? new MainComponent (startSkin, std::move (*startedCapture))
+                                              : new MainComponent (startSkin);
     const auto contentSize = content->getBounds().getBottomRight();   // taking the content resizes it to the window
     setContentOwned (content, false);
     setContentComponentSize (contentSize.x, contentSize.y);
@@ -121,6 +123,11 @@ void SondrelApplication::MainWindow::closeButtonPressed()
 }
 
 //==============================================================================
+SondrelApplication::SondrelApplication (std::unique_ptr<EarlyCapture> startedCapture)
+    : earlyCapture (std::move (startedCapture))
+{
+}
+
 const juce::String SondrelApplication::getApplicationVersion() { return versionText; }
 
 juce::PropertiesFile::Options SondrelApplication::settingsOptions()
@@ -245,7 +252,7 @@ void SondrelApplication::initialise (const juce::String& commandLine)
     defaultSkinId = readDefaultSkin (settings.get());
 
     const auto startSkin = chooseStartSkin (commandLine, defaultSkinId);
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), startSkin);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), startSkin, std::move (earlyCapture));
 
     // The standard quit command (Ctrl+Q) is this object's own.
     commandManager.registerAllCommandsForTarget (this);

@@ -3,6 +3,7 @@
 #include "app/ApplicationLookAndFeel.h"
 #include "app/InstanceServer.h"
 #include "app/SettingsFile.h"
+#include "capture/EarlyCapture.h"
 #include "skins/SkinTypes.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -33,7 +34,8 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
-        MainWindow (const juce::String& name, SkinId startSkin);
+        /** `startedCapture` (may be null) is capture the process has started already. */
+        MainWindow (const juce::String& name, SkinId startSkin, std::unique_ptr<EarlyCapture> startedCapture = {});
         void closeButtonPressed() override;
         /** The window got the keyboard: its content takes it, so the window keys work at once. */
         void focusGained (FocusChangeType cause) override;
@@ -44,6 +46,9 @@ public:
     };
 
     SondrelApplication() = default;
+    /** With capture that the process started before it made the application object; the
+        main component takes it over. */
+    explicit SondrelApplication (std::unique_ptr<EarlyCapture> startedCapture);
 
     const juce::String getApplicationName() override { return "Orvelle"; }
     const juce::String getApplicationVersion() override;
@@ -103,6 +108,7 @@ public:
 private:
     ApplicationLookAndFeel lookAndFeel;
     juce::ApplicationCommandManager commandManager;
+    std::unique_ptr<EarlyCapture> earlyCapture;
     std::unique_ptr<SettingsFile> settings;
     SkinId defaultSkinId = SkinId::kal;
     std::unique_ptr<MainWindow> mainWindow;

@@ -72,20 +72,26 @@ MainComponent::MainComponent (SkinId initialSkin)
     initialise (initialSkin);
 }
 
+MainComponent::MainComponent (SkinId initialSkin, EarlyCapture&& startedCapture)
+    : capture (std::move (startedCapture)), skinFactory (SkinRegistry::create)
+{
+    initialise (initialSkin);
+}
+
 MainComponent::MainComponent (SkinId initialSkin, const AudioCaptureEngine::ImplementationFactory& createCapture,
                               SkinFactory createSkin)
-    : captureEngine (createCapture), skinFactory (std::move (createSkin))
+    : capture (createCapture), skinFactory (std::move (createSkin))
 {
     initialise (initialSkin);
 }
 
 void MainComponent::initialise (SkinId initialSkin)
 {
-    // Capture first: every moment spent before the stream opens is audio the user
-    // expects in the buffer and does not get. Opening the preview device in particular
-    // can take a second or more. The state reports arrive once this has returned.
-    installCallbacks();
-    captureEngine.startCapture();
+    // Capture first (unless the process started it even earlier): every moment spent
+    // before the stream opens is audio the user expects in the buffer and does not get.
+    // Opening the preview device in particular can take a second or more. The state
+    // reports wait for the callback installed at the end.
+    capture.startOnce();
 
     AudioFileExporter::cleanupTemporaryFiles();
 
@@ -115,6 +121,7 @@ void MainComponent::initialise (SkinId initialSkin)
 
     resized();
     openPreviewDevice();
+    installCallbacks();
 
     startTimerHz (timerHz);
     waveformView.followOwnerTicks();
@@ -134,7 +141,7 @@ void MainComponent::installCallbacks()
 {
     juce::Component::SafePointer<MainComponent> safeThis (this);
 
-    captureEngine.setStateChangedCallback ([safeThis] (AudioCaptureEngine::State state, const juce::String& text)
+    capture.setStateChangedCallback ([safeThis] (AudioCaptureEngine::State state, const juce::String& text)
     {
         if (safeThis == nullptr)
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/AudioCaptureEngine.h"
+#include "capture/EarlyCapture.h"
 #include "skins/SkinDefinition.h"
 #include "tools/PreviewOutput.h"
 #include "view/ReplayWaveformComponent.h"
@@ -54,6 +55,9 @@ public:
 
     /** Uses this platform's system audio capture and the skin registry. */
     explicit MainComponent (SkinId initialSkin);
+    /** Takes over capture that the process started before it built anything else (usually
+        running already), with the skin registry. */
+    MainComponent (SkinId initialSkin, EarlyCapture&& startedCapture);
     /** Uses the given capture platform part and skins (tests feed their own audio and skins). */
     MainComponent (SkinId initialSkin, const AudioCaptureEngine::ImplementationFactory& createCapture,
                    SkinFactory createSkin);
@@ -184,7 +188,8 @@ private:
     void watchNativeWindow();
     ControlTarget* findControl (const juce::Component* component) noexcept;
 
-    AudioCaptureEngine captureEngine;
+    EarlyCapture capture;
+    AudioCaptureEngine& captureEngine { capture.getEngine() };
     ReplayWaveformComponent waveformView { captureEngine };
     std::unique_ptr<SkinDefinition> skin;
     std::unique_ptr<SkinDecorationComponent> decoration;

@@ -285,8 +285,10 @@ namespace
 class CheckedStartCapture : public StubCapture
 {
 public:
-    CheckedStartCapture (AudioCaptureEngine& owner, std::function<void()> check)
-        : StubCapture (owner, AudioCaptureEngine::State::Running, "Capturing system audio"), onStart (std::move (check)) {}
+    CheckedStartCapture (AudioCaptureEngine& owner, std::function<void()> check,
+                         AudioCaptureEngine::State result = AudioCaptureEngine::State::Running,
+                         juce::String text = "Capturing system audio")
+        : StubCapture (owner, result, std::move (text)), onStart (std::move (check)) {}
 
     void start() override
     {
@@ -335,4 +337,23 @@ TEST (MainComponentStart, CaptureStartsBeforeTheSkinAndThePreviewDeviceAndItsSta
 
     unsetenv (StatusTextLog::environmentVariable);
     setenv ("PULSE_SERVER", server.toRawUTF8(), 1);
+}
+
+TEST (MainComponentStart, TakesOverCaptureStartedBeforeItAndShowsWhatBecameOfIt)
+{
+    auto starts = std::make_shared<int> (0);
+    EarlyCapture started ([starts] (AudioCaptureEngine& engine)
+    {
+        return std::make_unique<CheckedStartCapture> (engine, [starts] { ++*starts; }, AudioCaptureEngine::State::Failed,
+                                                      "Connection refused");
+    });
+    started.startOnce();
+    pumpMessagesFor (50);   // the failure is reported before any window exists
+    auto* const engine = &started.getEngine();
+
+    MainComponent host (SkinId::kal, std::move (started));
+    EXPECT_EQ (&host.getCaptureEngine(), engine);
+    EXPECT_EQ (*starts, 1);   // not started a second time
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return host.getStatusText() == "CAPTURE ERROR: Connection refused"; }))
+        << host.getStatusText();
 }
