@@ -345,6 +345,7 @@ void PipeWireSystemCapture::dropCore()
         }
     nodes.clear();
     ports.clear();
+    graphLinks.clear();
 
     if (metadata != nullptr)
     {
@@ -559,6 +560,16 @@ void PipeWireSystemCapture::globalAdded (uint32_t id, const char* type, const sp
         return;
     }
 
+    if (equals (type, PW_TYPE_INTERFACE_Link))
+    {
+        GraphLink link;
+        link.outputNode = (uint32_t) std::atoi (textOf (props, PW_KEY_LINK_OUTPUT_NODE).c_str());
+        link.inputNode = (uint32_t) std::atoi (textOf (props, PW_KEY_LINK_INPUT_NODE).c_str());
+        graphLinks[id] = link;
+        reconcileLinks();
+        return;
+    }
+
     if (equals (type, PW_TYPE_INTERFACE_Node))
     {
         const auto mediaClass = textOf (props, PW_KEY_MEDIA_CLASS);
@@ -623,6 +634,7 @@ void PipeWireSystemCapture::globalRemoved (uint32_t id)
     }
 
     ports.erase (id);
+    graphLinks.erase (id);
 
     if (id == metadataId && metadata != nullptr)
     {
@@ -709,6 +721,13 @@ void PipeWireSystemCapture::reconcileLinks()
     const uint32_t ourNode = stream != nullptr ? pw_stream_get_node_id (stream) : SPA_ID_INVALID;
     std::set<std::pair<uint32_t, uint32_t>> wanted;
 
+    // A stream is played when it is linked to something other than us (a device, as a
+    // rule): we listen from then on, and never set a stream going that nobody hears.
+    std::set<uint32_t> playedNodes;
+    for (const auto& [id, link] : graphLinks)
+        if (link.inputNode != ourNode)
+            playedNodes.insert (link.outputNode);
+
     if (ourNode != SPA_ID_INVALID && wantsCapture)
     {
         for (const auto& [inputId, input] : ports)
@@ -722,7 +741,8 @@ void PipeWireSystemCapture::reconcileLinks()
                 if (! output.isOutput || (channelsFedBy (output.channel) & ourChannel) == 0)
                     continue;
                 const auto node = nodes.find (output.nodeId);
-                if (node != nodes.end() && node->second.isPlaybackStream && node->second.infoKnown && ! node->second.isOurs)
+                if (node != nodes.end() && node->second.isPlaybackStream && node->second.infoKnown && ! node->second.isOurs
+                    && playedNodes.count (output.nodeId) > 0)
                     wanted.insert ({ outputId, inputId });
             }
         }

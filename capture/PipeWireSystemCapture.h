@@ -18,8 +18,10 @@ struct pw_metadata;
     (48000 Hz, two float channels, left alone by the session manager) whose input ports we
     link ourselves, through the registry and the link factory, to the output ports of every
     audio playback stream ("Stream/Output/Audio") except this process's own: so whatever the
-    computer plays, on any output device, is recorded, and our own preview is not. PipeWire
-    sums the links into our ports; a mono stream feeds both channels.
+    computer plays, on any output device, is recorded, and our own preview is not. A stream
+    is taken once it plays somewhere (once it has a link to something other than us), so
+    listening never sets going a stream that nobody hears. PipeWire sums the links into our
+    ports; a mono stream feeds both channels.
 
     Threads: start and stop run on the message thread. The graph bookkeeping (registry,
     links, state, recovery) runs on the PipeWire thread loop ("orvelle-graph") under its
@@ -103,6 +105,14 @@ private:
         std::string channel;
     };
 
+    /** A link of the graph, ours or anyone's. */
+    struct GraphLink
+    {
+        uint32_t outputNode = 0;
+        uint32_t inputNode = 0;
+    };
+
+    /** A link we made. */
     struct LinkRecord
     {
         pw_proxy* proxy = nullptr;
@@ -173,6 +183,7 @@ private:
     std::pair<std::string, int> loggedDevice;
     std::map<uint32_t, NodeRecord> nodes;
     std::map<uint32_t, PortRecord> ports;
+    std::map<uint32_t, GraphLink> graphLinks;
     std::map<std::pair<uint32_t, uint32_t>, LinkRecord> links;
     AudioCaptureEngine::State reportedState = AudioCaptureEngine::State::Stopped;
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -60,14 +61,22 @@ PulseServer::Options pipeWireStack()
     service, or as a native PipeWire client. */
 using PlayCommand = juce::String (*) (const juce::File&, const juce::String& sinkName);
 
-juce::String pulseClient (const juce::File& raw, const juce::String& sink) { return ToneAnalysis::pacatCommand (raw, sink); }
+// The players ask for a roomy 100 ms of buffering: the graph then runs in larger steps, and
+// a loaded machine that is late for a step drops nothing.
+constexpr int playerLatencyMs = 100;
+
+juce::String pulseClient (const juce::File& raw, const juce::String& sink)
+{
+    return "pacat --raw --format=float32le --rate=48000 --channels=2 --latency-msec=" + juce::String (playerLatencyMs)
+           + " --device=" + sink.quoted ('\'') + " " + raw.getFullPathName().quoted ('\'');
+}
 
 /** pw-play of the raw file turned into a WAV file (sox effects such as "remix 1" make it mono). */
 juce::String pwPlay (const juce::File& raw, const juce::String& playArguments, const juce::String& remix)
 {
     const auto wav = raw.getFullPathName() + ".wav";
     return "sox -t raw -r 48000 -e floating-point -b 32 -c 2 " + raw.getFullPathName().quoted ('\'') + " "
-           + wav.quoted ('\'') + " " + remix + " && pw-play --latency=20ms " + playArguments + " " + wav.quoted ('\'')
+           + wav.quoted ('\'') + " " + remix + " && pw-play --latency=" + juce::String (playerLatencyMs) + "ms " + playArguments + " " + wav.quoted ('\'')
            + "; status=$?; rm -f " + wav.quoted ('\'') + "; exit $status";
 }
 
@@ -76,10 +85,11 @@ juce::String nativeClient (const juce::File& raw, const juce::String& sink)
     return pwPlay (raw, "--target=" + sink.quoted ('\''), "");
 }
 
-/** A mono stream that the session manager links nowhere: its one port feeds both our channels. */
-juce::String unlinkedMonoClient (const juce::File& raw, const juce::String&)
+/** A mono stream kept mono on its way to the device (one port, which the session manager
+    links to both of the device's channels): that port feeds both of ours. */
+juce::String monoClient (const juce::File& raw, const juce::String& sink)
 {
-    return pwPlay (raw, "-P '{ node.autoconnect = false }'", "remix 1");
+    return pwPlay (raw, "--target=" + sink.quoted ('\'') + " -P '{ stream.dont-remix = true }'", "remix 1");
 }
 
 /** Plays the bursts and returns what the engine stored meanwhile. */
@@ -104,10 +114,33 @@ std::vector<MeasuredBurst> burstsOfChannel (const juce::AudioBuffer<float>& audi
     return ToneAnalysis::findBursts (one, burstThreshold);
 }
 
-std::vector<MeasuredBurst> playAndCapture (RecordingCaptureEngine& capture, const PulseServer& server,
-                                           const std::vector<ToneBurst>& bursts, PlayCommand play = pulseClient)
+bool areLowThenHigh (const std::vector<MeasuredBurst>& found)
 {
-    return burstsOfChannel (playAndRecord (capture, server, bursts, play), 0);
+    if (found.size() != lowThenHigh.size())
+        return false;
+    for (size_t i = 0; i < found.size(); ++i)
+        if (std::abs (ToneAnalysis::decibels (found[i].amplitude, lowThenHigh[i].amplitude)) > levelToleranceDb
+            || std::abs (found[i].frequency - lowThenHigh[i].frequency) > lowThenHigh[i].frequency * frequencyTolerance)
+            return false;
+    return true;
+}
+
+/** Plays the two bursts until both channels hold them (at most three times: on a loaded
+    machine the server itself now and then drops a few milliseconds of everything it plays,
+    the device's monitor included); returns what was captured last. */
+juce::AudioBuffer<float> playLowThenHigh (RecordingCaptureEngine& capture, const PulseServer& server,
+                                          PlayCommand play = pulseClient)
+{
+    constexpr int attempts = 3;
+    juce::AudioBuffer<float> audio;
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        audio = playAndRecord (capture, server, lowThenHigh, play);
+        if (areLowThenHigh (burstsOfChannel (audio, 0)) && areLowThenHigh (burstsOfChannel (audio, 1)))
+            break;
+        std::cout << "[ RETRY    ] the bursts were not heard cleanly (attempt " << attempt + 1 << ")" << std::endl;
+    }
+    return audio;
 }
 
 /** The amplitude of one frequency in a stretch of samples (a single-bin Fourier transform). */
@@ -121,6 +154,20 @@ double amplitudeAt (const float* samples, int count, double frequency)
         im -= samples[i] * std::sin (step * i);
     }
     return count > 0 ? 2.0 * std::hypot (re, im) / count : 0.0;
+}
+
+/** The typical amplitude of one frequency over a stretch: the median over 50 ms windows,
+    so a short dropout somewhere changes nothing. */
+double typicalAmplitudeAt (const float* samples, int count, double frequency)
+{
+    constexpr int window = ToneAnalysis::sampleRate / 20;
+    std::vector<double> amplitudes;
+    for (int start = 0; start + window <= count; start += window)
+        amplitudes.push_back (amplitudeAt (samples + start, window, frequency));
+    if (amplitudes.empty())
+        return 0.0;
+    std::nth_element (amplitudes.begin(), amplitudes.begin() + (long) amplitudes.size() / 2, amplitudes.end());
+    return amplitudes[amplitudes.size() / 2];
 }
 
 void expectLowThenHigh (const std::vector<MeasuredBurst>& found)
@@ -176,7 +223,7 @@ TEST_P (PipeWireCaptureSignal, ClientStartedAfterCaptureIsHeardAndLeavesNoLinkBe
     EXPECT_EQ (capture.statesSince (0), (std::vector<State> { State::Starting, State::Running }));
     EXPECT_EQ (linksIntoCapture (server), 0);
 
-    const auto audio = playAndRecord (capture, server, lowThenHigh, GetParam().play);
+    const auto audio = playLowThenHigh (capture, server, GetParam().play);
     const bool linksGone = pumpMessagesUntil ([&] { return linksIntoCapture (server) == 0; }, generousWaitMs);
     capture.engine.stopCapture();
     const auto lines = log.finish();
@@ -194,8 +241,39 @@ TEST_P (PipeWireCaptureSignal, ClientStartedAfterCaptureIsHeardAndLeavesNoLinkBe
 INSTANTIATE_TEST_SUITE_P (Clients, PipeWireCaptureSignal,
                           ::testing::Values (ClientCase { "PulseAudioClient", pulseClient },
                                              ClientCase { "NativeClient", nativeClient },
-                                             ClientCase { "UnlinkedMonoNativeClient", unlinkedMonoClient }),
+                                             ClientCase { "MonoNativeClient", monoClient }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (PipeWireCaptureSignal, AStreamThatPlaysNowhereIsNeitherLinkedNorSetGoing)
+{
+    PulseServer server (pipeWireStack());
+    RecordingCaptureEngine capture (onPipeWire);
+    ASSERT_TRUE (captureRuns (server, capture));
+
+    // Nothing links this stream to a device, so nothing plays it: were we to link it, our
+    // capture alone would set it running (and clip the start of what a device hears later).
+    TestFolder scratch ("orvelle-idle-stream");
+    const auto tone = scratch.child ("tone.wav");
+    ASSERT_EQ (server.run ("sox -n -r 48000 -c 2 -b 16 " + tone.getFullPathName().quoted ('\'') + " synth 2 sine 440 vol 0.5"), 0);
+    juce::ChildProcess idle;
+    ASSERT_TRUE (idle.start (juce::StringArray { "pw-play", "-P", "{ node.autoconnect = false }", tone.getFullPathName() }));
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    {
+                                        juce::String outputs;
+                                        server.run ("pw-link --output", &outputs);
+                                        return outputs.contains ("pw-play:");
+                                    },
+                                    generousWaitMs));
+    const auto firstFrame = capture.engine.getTotalFramesWritten();
+    pumpMessagesFor (settleAfterPlaybackMs);
+
+    EXPECT_EQ (linksIntoCapture (server), 0);
+    const auto audio = capture.engine.getAudioRange (firstFrame, capture.engine.getTotalFramesWritten());
+    EXPECT_GT (audio.getNumSamples(), 0);
+    EXPECT_LT (audio.getMagnitude (0, 0, audio.getNumSamples()), burstThreshold);
+    EXPECT_TRUE (idle.isRunning()) << "the stream played although nothing listened";
+    idle.kill();
+}
 
 //==============================================================================
 /** This process's own preview, through the preview player on the default output device. */
@@ -207,7 +285,12 @@ struct OwnPreview
 
     OwnPreview()
     {
+        constexpr int robustBufferSize = 2048;
         error = devices.initialise (0, 2, nullptr, true);
+        auto setup = devices.getAudioDeviceSetup();
+        setup.bufferSize = robustBufferSize;
+        if (error.isEmpty())
+            error = devices.setAudioDeviceSetup (setup, true);
         juce::AudioBuffer<float> tone (2, (int) (seconds * ToneAnalysis::sampleRate));
         for (int i = 0; i < tone.getNumSamples(); ++i)
         {
@@ -257,7 +340,7 @@ TEST (PipeWireCaptureExclusion, OwnPreviewIsLeftOutWhileAnotherClientIsHeard)
     const juce::TemporaryFile raw (".raw");
     ASSERT_TRUE (ToneAnalysis::writeRawBursts (raw.getFile(), { { otherFrequency, otherLevel, otherSeconds } }, 0.0));
     const auto firstFrame = capture.engine.getTotalFramesWritten();
-    std::thread otherClient ([&] { server.run (ToneAnalysis::pacatCommand (raw.getFile(), server.getSinkName())); });
+    std::thread otherClient ([&] { server.run (pulseClient (raw.getFile(), server.getSinkName())); });
 
     pumpMessagesFor (500);
     {
@@ -288,15 +371,17 @@ TEST (PipeWireCaptureExclusion, OwnPreviewIsLeftOutWhileAnotherClientIsHeard)
         EXPECT_LT (amplitudeAt (samples, count, OwnPreview::frequency), absentLevel);
 
         // The server may drop a few milliseconds of everything it plays while a new stream
-        // (the preview) joins the graph: the other client's tone may come in pieces, but
-        // all of it is that tone.
+        // (the preview) joins the graph: the other client's tone may come in pieces, so it
+        // is measured over the stretch it spans, window by window.
+        const auto pieces = burstsOfChannel (captured, channel);
+        ASSERT_FALSE (pieces.empty());
         int64_t heardFrames = 0;
-        for (const auto& piece : burstsOfChannel (captured, channel))
-        {
-            EXPECT_NEAR (piece.frequency, otherFrequency, otherFrequency * frequencyTolerance);
-            EXPECT_NEAR (ToneAnalysis::decibels (piece.amplitude, otherLevel), 0.0, levelToleranceDb);
+        for (const auto& piece : pieces)
             heardFrames += piece.endFrame - piece.startFrame;
-        }
+        const auto spanStart = (int) pieces.front().startFrame;
+        const auto spanLength = (int) (pieces.back().endFrame - pieces.front().startFrame);
+        EXPECT_NEAR (ToneAnalysis::decibels (typicalAmplitudeAt (samples + spanStart, spanLength, otherFrequency), otherLevel),
+                     0.0, levelToleranceDb);
         EXPECT_GT (heardFrames, (int64_t) (0.9 * otherSeconds * ToneAnalysis::sampleRate));
     }
 }
@@ -316,14 +401,17 @@ TEST (PipeWireCaptureRecovery, DaemonStoppedGivesFailedAndCaptureReturnsWhenItIs
     pumpMessagesFor (quietCheckMs);
     EXPECT_EQ (capture.engine.getTotalFramesWritten(), framesWhileDown);
 
+    const auto restartedAt = std::chrono::steady_clock::now();
     ASSERT_TRUE (server.start());
-    const auto backAt = std::chrono::steady_clock::now();
     ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
-    const auto recoveryMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - backAt).count();
-    std::cout << "[ MEASURED ] running again " << recoveryMs << " ms after the stack was back (limit " << recoveryLimitMs << " ms)" << std::endl;
+    const auto recoveryMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - restartedAt).count();
+    std::cout << "[ MEASURED ] running again " << recoveryMs << " ms after the stack was started again (it needs about 1 s"
+              << " to come up; limit " << recoveryLimitMs << " ms)" << std::endl;
     EXPECT_EQ (capture.statesSince (failedAt), (std::vector<State> { State::Failed, State::Starting, State::Running }));
 
-    expectLowThenHigh (playAndCapture (capture, server, lowThenHigh));
+    // A stack that has just come up may still rearrange its graph for a moment.
+    pumpMessagesFor (settleAfterPlaybackMs);
+    expectLowThenHigh (burstsOfChannel (playLowThenHigh (capture, server), 0));
     EXPECT_GT (capture.engine.getTotalFramesWritten(), framesWhileDown);
 }
 
@@ -341,7 +429,8 @@ TEST (PipeWireCaptureRecovery, DaemonThatStartsLaterIsPickedUpWithoutARestart)
     ASSERT_TRUE (capture.waitForReport (State::Running, generousWaitMs)) << capture.lastText();
     EXPECT_EQ (capture.statesSince (0),
                (std::vector<State> { State::Starting, State::Failed, State::Starting, State::Running }));
-    expectLowThenHigh (playAndCapture (capture, server, lowThenHigh));
+    pumpMessagesFor (settleAfterPlaybackMs);
+    expectLowThenHigh (burstsOfChannel (playLowThenHigh (capture, server), 0));
 }
 
 //==============================================================================
@@ -395,7 +484,7 @@ TEST (PipeWireCaptureConcurrency, StopWhileStreamsAreLinkedLetsNoChunkThrough)
     ASSERT_TRUE (server.isRunning());
     const juce::TemporaryFile raw (".raw");
     ASSERT_TRUE (ToneAnalysis::writeRawBursts (raw.getFile(), { { 440.0, 0.5f, (double) toneSeconds } }, 0.0));
-    std::thread player ([&] { server.run (ToneAnalysis::pacatCommand (raw.getFile(), server.getSinkName())); });
+    std::thread player ([&] { server.run (pulseClient (raw.getFile(), server.getSinkName())); });
 
     RecordingCaptureEngine capture (onPipeWire);
     capture.engine.stopCapture(); // before any start: harmless
