@@ -1,8 +1,10 @@
 // Capture from the PipeWire graph against `pw-record`, PipeWire's own recorder, in the same
 // run and on the same private PipeWire stack (pw-record records the null sink's monitor):
 //   GraphCaptureCpuBesidePwRecord   CPU time of our capture thread while a tone plays,
-//                                   beside pw-record recording the same sink to a pipe;
-//                                   ratio = ours / pw-record (target: at most 1.0).
+//                                   beside pw-record recording the same sink to a pipe
+//                                   (read by a thread of this program); ratio = ours /
+//                                   pw-record (target: at most 1.0). Also the seconds of
+//                                   audio each of them got.
 //   NewStreamFirstAudioBesidePwRecord  time from the first buffer a new playback stream
 //                                   writes to its first sound in the engine's buffer (we
 //                                   link it ourselves) and in pw-record's output (the
@@ -280,6 +282,7 @@ public:
 
     pid_t getPid() const { return pid; }
     bool hasOutput() const { return framesRead.load() > 0; }
+    int64_t getFramesRead() const { return framesRead.load(); }
 
     void arm()
     {
@@ -385,7 +388,7 @@ void GraphCaptureCpuBesidePwRecord (benchmark::State& state)
 
     for (auto _ : state)
     {
-        CaptureBesidePwRecord run (false);
+        CaptureBesidePwRecord run (true);
         GraphPlayer player (run.server.getSinkName(), GraphPlayer::Sound::tone);
         auto& engine = run.engine;
         if (! run.warmedUp ([&] { return engine.getState() == AudioCaptureEngine::State::Running && engine.getTotalFramesWritten() > 0; }))
@@ -406,6 +409,7 @@ void GraphCaptureCpuBesidePwRecord (benchmark::State& state)
         const auto graphBefore = graphThread.exists() ? cpuNanoseconds (graphThread) : 0;
         const auto recorderBefore = processCpuNanoseconds (run.recorder->getPid());
         const auto framesBefore = engine.getTotalFramesWritten();
+        const auto recordedBefore = run.recorder->getFramesRead();
 
         std::this_thread::sleep_for (std::chrono::seconds (seconds));
 
@@ -415,6 +419,7 @@ void GraphCaptureCpuBesidePwRecord (benchmark::State& state)
 
         state.counters["played_s"] = seconds;
         state.counters["captured_s"] = (double) (engine.getTotalFramesWritten() - framesBefore) / sampleRate;
+        state.counters["pw_record_s"] = (double) (run.recorder->getFramesRead() - recordedBefore) / sampleRate;
         state.counters["capture_cpu_ms"] = ours;
         state.counters["graph_thread_cpu_ms"] = graph;
         state.counters["pw_record_cpu_ms"] = theirs;
