@@ -33,6 +33,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,6 +65,7 @@ constexpr auto quitTimeout = std::chrono::seconds (5);
 constexpr double targetDifferenceMs = 100.0;
 constexpr double nanosecondsPerMillisecond = 1.0e6;
 constexpr const char* firstAudioLine = "Sondrel capture format";
+constexpr const char* capturePathLine = "Sondrel capture path: ";
 
 int64_t nowNanoseconds()
 {
@@ -239,6 +241,14 @@ public:
 
     bool heard() const { return firstAudioAt.load() != 0; }
 
+    /** The capture path the program named, once its watcher is done (after destruction of
+        the process, i.e. once the object's destructor ran or the output ended). */
+    std::string getCapturePath() const
+    {
+        const std::lock_guard<std::mutex> lock (pathMutex);
+        return capturePath;
+    }
+
     /** Milliseconds from launch to the first audio; NaN when none came. */
     double delayMs() const
     {
@@ -293,6 +303,12 @@ private:
             pending.append (chunk, (size_t) n);
             if (firstAudioAt.load() == 0 && pending.find (firstAudioLine) != std::string::npos)
                 firstAudioAt.store (now);
+            if (const auto at = pending.find (capturePathLine); at != std::string::npos)
+                if (const auto end = pending.find ('\n', at); end != std::string::npos)
+                {
+                    const std::lock_guard<std::mutex> lock (pathMutex);
+                    capturePath = pending.substr (at + std::strlen (capturePathLine), end - at - std::strlen (capturePathLine));
+                }
             if (pending.size() > sizeof (chunk))
                 pending.erase (0, pending.size() - std::strlen (firstAudioLine));
         }
@@ -305,6 +321,8 @@ private:
     int readEnd = -1;
     std::thread watcher;
     std::atomic<int64_t> firstAudioAt { 0 };
+    mutable std::mutex pathMutex;
+    std::string capturePath;
 };
 
 //==============================================================================
@@ -377,6 +395,7 @@ void FirstAudio (benchmark::State& state, Scenario scenario)
 
         std::vector<double> ours, parecDelays, pwRecordDelays, behindParec, behindPwRecord;
         int missed = 0;
+        std::string capturePathSeen = "not named";
 
         for (int start = 0; start < starts; ++start)
         {
@@ -424,6 +443,10 @@ void FirstAudio (benchmark::State& state, Scenario scenario)
                 return std::nan ("");
             };
 
+            for (const auto& l : launches)
+                if (l->name == "program" && ! l->getCapturePath().empty())
+                    capturePathSeen = l->getCapturePath();
+
             const double ourDelay = delayOf ("program"), parec = delayOf ("parec"), pwRecord = delayOf ("pw-record");
             launches.clear();
 
@@ -463,6 +486,7 @@ void FirstAudio (benchmark::State& state, Scenario scenario)
             state.counters["behind_pw_record_max_ms"] = largest (behindPwRecord);
         }
 
+        std::printf ("%s: the program's capture path: %s\n", scenario.name, capturePathSeen.c_str());
         const auto verdict = [] (double difference) { return difference <= targetDifferenceMs ? "met" : "MISSED"; };
         std::printf ("%s: program %.0f ms, parec %.0f ms; program - parec: median %.0f ms, largest %.0f ms "
                      "(target <= %.0f ms: %s)\n",
