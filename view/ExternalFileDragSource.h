@@ -12,10 +12,13 @@
 class ExternalFileDragSource
 {
 public:
+    /** Runs once the drag is over: `dropTaken` is true when a target took the file, false
+        when the drag was abandoned, refused or never answered. */
+    using Finished = std::function<void (bool dropTaken)>;
+
     virtual ~ExternalFileDragSource() = default;
 
     /** Starts the drag of one file; false when it could not start. `finished` runs on
-        the message thread once the drag is over (dropped or abandoned). */
-    virtual bool startDrag (const juce::File& file, juce::Component& sourceComponent,
-                            std::function<void()> finished) = 0;
+        the message thread once the drag is over. */
+    virtual bool startDrag (const juce::File& file, juce::Component& sourceComponent, Finished finished) = 0;
 };

@@ -6,7 +6,7 @@
 #include "tools/TruePeakNormalizer.h"
 #include "view/JuceExportFileChooser.h"
 #include "view/StatusTexts.h"
-#include "view/SystemFileDragSource.h"
+#include "view/XdndFileDragSource.h"
 
 #include <cmath>
 #include <utility>
@@ -61,7 +61,7 @@ namespace
 ReplayWaveformComponent::ReplayWaveformComponent (AudioCaptureEngine& engineToShow)
     : engine (engineToShow),
       makeExportFileChooser ([] { return std::make_unique<JuceExportFileChooser>(); }),
-      fileDragSource (std::make_unique<SystemFileDragSource>())
+      fileDragSource (std::make_unique<XdndFileDragSource>())
 {
     setOpaque (false);
     setWantsKeyboardFocus (true);
@@ -880,10 +880,10 @@ void ReplayWaveformComponent::startExternalFileDrag()
     }
 
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
-    const bool started = fileDragSource != nullptr && fileDragSource->startDrag (file, *this, [view]
+    const bool started = fileDragSource != nullptr && fileDragSource->startDrag (file, *this, [view] (bool dropTaken)
     {
         if (auto* target = view.getComponent())
-            target->sendStatus (StatusTexts::wavReady);
+            target->sendStatus (dropTaken ? StatusTexts::wavReady : StatusTexts::dropNotTaken);
     });
 
     if (! started)

@@ -28,5 +28,6 @@ struct StatusTexts
     static constexpr const char* exportedPrefix = "EXPORTED ";
     static constexpr const char* dragOutToCreateWav = "DRAG OUT TO CREATE WAV";
     static constexpr const char* wavReady = "WAV READY";
+    static constexpr const char* dropNotTaken = "DROP NOT TAKEN";
     static constexpr const char* couldNotStartFileDrag = "COULD NOT START FILE DRAG";
 };

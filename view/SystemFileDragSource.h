@@ -3,15 +3,16 @@
 #include "view/ExternalFileDragSource.h"
 
 /** The system drag through JUCE; the file travels as a percent-encoded file URI so names
-    with spaces, '%', '+' or CJK characters arrive intact at X11 drop targets. */
+    with spaces, '%', '+' or CJK characters arrive intact at X11 drop targets. JUCE does not
+    say whether a target took the file: every finished drag counts as taken. The fallback
+    of XdndFileDragSource. */
 class SystemFileDragSource final : public ExternalFileDragSource
 {
 public:
-    bool startDrag (const juce::File& file, juce::Component& sourceComponent,
-                    std::function<void()> finished) override
+    bool startDrag (const juce::File& file, juce::Component& sourceComponent, Finished finished) override
     {
         return juce::DragAndDropContainer::performExternalDragDropOfFiles ({ fileUri (file) }, false, &sourceComponent,
-                                                                           std::move (finished));
+                                                                           [finished] { if (finished) finished (true); });
     }
 
     /** "file:///..." with every character outside the unreserved set percent-encoded.

@@ -10,7 +10,8 @@ set -euo pipefail
 APP="${1:?usage: test script <Orvelle binary> <build dir>}"
 BUILD="${2:?usage: test script <Orvelle binary> <build dir>}"
 DROP_TARGET="$BUILD/tests/orvelle_drop_target"
-WORK="$(mktemp -d /tmp/orvelle-e2e.XXXXXX)"
+# (A script that hides /tmp behind a private one names another parent in ORVELLE_E2E_TMPDIR.)
+WORK="$(mktemp -d "${ORVELLE_E2E_TMPDIR:-/tmp}/orvelle-e2e.XXXXXX")"
 STATUS_LOG="$WORK/status.log"
 SINK=orvelle_e2e
 PIDS=()
@@ -128,6 +129,36 @@ start_weston() {
   log "weston on $WESTON_OUTPUT_DISPLAY, XWayland on $DISPLAY"
 }
 
+# start_mutter: GNOME's compositor nested in the X server (a window on it, software
+# rendering) with XWayland, on a private session bus. The program's windows then live on
+# XWayland's display, which becomes DISPLAY (with its X authority), while pointer and keys
+# are given on COMPOSITOR_OUTPUT_DISPLAY; Wayland-native clients run with wayland_client.
+# XWayland takes the first free display number: run it in a private namespace (see
+# test_drag_out_mutter.sh).
+start_mutter() {
+  MUTTER_RUNTIME="$WORK/mutter"
+  mkdir -p "$MUTTER_RUNTIME/home"; chmod 700 "$MUTTER_RUNTIME"
+  COMPOSITOR_OUTPUT_DISPLAY=$DISPLAY
+  dbus-daemon --session --nofork --address="unix:path=$MUTTER_RUNTIME/bus" >"$WORK/dbus.log" 2>&1 &
+  PIDS+=($!)
+  wait_until 10 "the session bus" test -S "$MUTTER_RUNTIME/bus"
+  env -u WAYLAND_DISPLAY -u XAUTHORITY HOME="$MUTTER_RUNTIME/home" XDG_RUNTIME_DIR="$MUTTER_RUNTIME" \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$MUTTER_RUNTIME/bus" GSETTINGS_BACKEND=memory \
+    mutter --nested --wayland --wayland-display=orvelle-test --sm-disable >"$WORK/mutter.log" 2>&1 &
+  PIDS+=($!)
+  wait_until 20 "mutter's XWayland display" grep -q 'Using public X11 display' "$WORK/mutter.log"
+  export DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$WORK/mutter.log" | tail -1)
+  wait_until 10 "XWayland's X authority" sh -c "ls '$MUTTER_RUNTIME'/.mutter-Xwaylandauth.* >/dev/null 2>&1"
+  export XAUTHORITY=$(ls "$MUTTER_RUNTIME"/.mutter-Xwaylandauth.* | head -1)
+  wait_until 20 "XWayland" sh -c "xdpyinfo >/dev/null 2>&1"
+  log "mutter on $COMPOSITOR_OUTPUT_DISPLAY, XWayland on $DISPLAY"
+}
+
+# wayland_client <command...>: runs a command as a Wayland-native client of the nested mutter.
+wayland_client() {
+  env -u DISPLAY GDK_BACKEND=wayland WAYLAND_DISPLAY=orvelle-test XDG_RUNTIME_DIR="$MUTTER_RUNTIME" "$@"
+}
+
 start_pulse() {
   local runtime="$WORK/pulse"
   mkdir -p "$runtime"
@@ -170,7 +201,7 @@ quit_app() {
   for attempt in 1 2 3; do
     # A window manager may still be settling a new window: click again until the key lands.
     focus_app
-    xdotool key ctrl+q
+    DISPLAY="${POINTER_DISPLAY:-$DISPLAY}" xdotool key ctrl+q
     wait_until_quiet 5 sh -c "! kill -0 $APP_PID 2>/dev/null" && break
     log "Ctrl+Q did not reach the window (attempt $attempt)"
   done
@@ -224,11 +255,12 @@ handle_point() {
 # Clicks the drag handle (gives the window the keyboard) without moving the window.
 # (The pointer rests first: a skin with transparent parts takes the mouse back on its next
 # 30 Hz check of where the pointer is.)
+# (POINTER_DISPLAY, when set, takes pointer and keys: a nested compositor's display.)
 focus_app() {
   handle_point
-  xdotool mousemove $HX $HY
+  DISPLAY="${POINTER_DISPLAY:-$DISPLAY}" xdotool mousemove $HX $HY
   sleep 0.2
-  xdotool click 1
+  DISPLAY="${POINTER_DISPLAY:-$DISPLAY}" xdotool click 1
   sleep 0.3
 }
 

@@ -2,6 +2,7 @@
 // display with a window manager that this test program starts for itself.
 
 #include "support/ViewTestSupport.h"
+#include "support/XdndTestTarget.h"
 #include "tools/AudioFileExporter.h"
 #include "view/ReplayWaveformComponent.h"
 
@@ -124,10 +125,14 @@ TEST (OnScreenExport, DraggingOutOfTheSelectionHandsAFileToTheWindowSystem)
                               + " mousemove " + juce::String (pressX + 10) + " " + juce::String (pressY) + " sleep 0.2"
                               + " mousemove " + juce::String (pressX + 20) + " " + juce::String (pressY) + " sleep 0.2"
                               + " mousemove 900 600 sleep 0.3 mouseup 1";
+    // A window that takes drops where the pointer lets go (the view's own drag source only
+    // says "WAV READY" when a target took the file).
+    XdndTestTarget target ({ 800, 500, 200, 200 }, {});
     ASSERT_TRUE (xdotool.start (script));
-    ASSERT_TRUE (viewtest::pumpUntil ([&statuses] { return statuses.contains ("WAV READY"); }, 15000))
+    ASSERT_TRUE (viewtest::pumpUntil ([&statuses, &target] { target.pump(); return statuses.contains ("WAV READY"); }, 15000))
         << statuses.joinIntoString (" | ");
     EXPECT_TRUE (viewtest::pumpUntil ([&xdotool] { return ! xdotool.isRunning(); }, 5000));
+    EXPECT_TRUE (target.record().dropped);
 
     EXPECT_TRUE (statuses.contains ("DRAG OUT TO CREATE WAV"));
     EXPECT_FALSE (statuses.contains ("COULD NOT START FILE DRAG"));

@@ -47,9 +47,9 @@ namespace
     {
         bool willStart = true;
         std::vector<juce::File> files;
-        std::vector<std::function<void()>> finishers;
+        std::vector<Finished> finishers;
 
-        bool startDrag (const juce::File& file, juce::Component&, std::function<void()> finished) override
+        bool startDrag (const juce::File& file, juce::Component&, Finished finished) override
         {
             if (! willStart)
                 return false;
@@ -307,7 +307,7 @@ TEST_F (SelectionActions, DragOutKeepsOnlyTheLatestFileAndReportsTheDrop)
     EXPECT_TRUE (first.existsAsFile());
     EXPECT_EQ (viewtest::readWav (first).frames(), 48000);
     EXPECT_FALSE (statuses.contains ("WAV READY"));
-    dragSource->finishers[0]();
+    dragSource->finishers[0] (true);
     EXPECT_EQ (statuses.strings.getLast(), "WAV READY");
     EXPECT_TRUE (first.existsAsFile()) << "the dropped file stays until the next drag";
 
@@ -316,6 +316,11 @@ TEST_F (SelectionActions, DragOutKeepsOnlyTheLatestFileAndReportsTheDrop)
     EXPECT_FALSE (first.exists());
     EXPECT_TRUE (dragSource->files[1].existsAsFile());
     EXPECT_EQ (AudioFileExporter::getLatestDragSource(), dragSource->files[1]);
+
+    // A drop nobody took says so, and the file still stays until the next drag.
+    dragSource->finishers[1] (false);
+    EXPECT_EQ (statuses.strings.getLast(), "DROP NOT TAKEN");
+    EXPECT_TRUE (dragSource->files[1].existsAsFile());
 }
 
 TEST_F (SelectionActions, ADragThatCannotStartLeavesNoFile)

@@ -25,7 +25,7 @@ namespace
     {
         std::vector<juce::File>* started;
         explicit RecordingDragSource (std::vector<juce::File>& log) : started (&log) {}
-        bool startDrag (const juce::File& file, juce::Component&, std::function<void()>) override
+        bool startDrag (const juce::File& file, juce::Component&, Finished) override
         {
             started->push_back (file);
             return true;
