@@ -20,6 +20,7 @@ WIN=""
 
 log() { echo "[$(date +%H:%M:%S)] $*"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/slowdown.sh"
 
 # Lists the logs in the work folder that hold a sanitizer report (the programs under test
 # write their standard error there; a sanitizer build reports on it).
@@ -59,7 +60,7 @@ trap cleanup EXIT
 # Polls a command until it succeeds; fails the test after the timeout (seconds).
 wait_until() {
   local timeout="$1" what="$2"; shift 2
-  local deadline=$((SECONDS + timeout))
+  local deadline=$((SECONDS + $(stretched "$timeout")))
   until "$@"; do
     [ "$SECONDS" -ge "$deadline" ] && fail "timed out waiting for $what"
     sleep 0.1
@@ -97,7 +98,7 @@ start_x() {
 # Like wait_until, but answers false instead of failing.
 wait_until_quiet() {
   local timeout="$1"; shift
-  local deadline=$((SECONDS + timeout))
+  local deadline=$((SECONDS + $(stretched "$timeout")))
   until "$@"; do
     [ "$SECONDS" -ge "$deadline" ] && return 1
     sleep 0.1
