@@ -30,6 +30,8 @@ sanitizer_logs() { grep -lE "$SANITIZER_REPORT" "$WORK"/*.log 2>/dev/null || tru
 cleanup() {
   local status=$?
   local i report
+  # What the screen showed when the script failed, for the kept work folder.
+  [ "$status" -eq 0 ] || [ -z "${DISPLAY:-}" ] || import -window root "$WORK/at-failure.png" 2>/dev/null || true
   for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
     kill "${PIDS[$i]}" 2>/dev/null || true
   done

@@ -246,8 +246,14 @@ run_scenario() {
   press_until ctrl+2 punkdog_size_shown || fail "Ctrl+2 did not switch back to Punk Dog"
   sleep 0.5
   screen=$(shot "back-$mode")
-  at_design 800 302
-  is_pink_tint "$(pixel "$screen" "$PX" "$PY")" || fail "selection lost after switching skins: $(pixel "$screen" "$PX" "$PY")"
+  # The band drifts left with the live audio (on a slow machine, a good way): any pink
+  # along the span it was dragged over shows the selection was kept.
+  local x kept=""
+  for x in $(seq 745 15 915); do
+    at_design "$x" 302
+    is_pink_tint "$(pixel "$screen" "$PX" "$PY")" && { kept=1; break; }
+  done
+  [ -n "$kept" ] || fail "selection lost after switching skins: no pink along the band"
 
   # Quit as a keyboard break does (JUCE's SIGINT handler ends the message loop): the
   # program shuts down normally and must exit cleanly, without a sanitizer report.
