@@ -600,7 +600,7 @@ void MainComponent::mouseDown (const juce::MouseEvent& event)
 
     if (event.eventComponent == &dragHandle)
     {
-        beginWindowDrag (event.getScreenPosition());
+        beginWindowDrag (pointerOnScreen (event));
         return;
     }
 
@@ -666,6 +666,12 @@ void MainComponent::beginWindowDrag (juce::Point<int> screenPosition)
     resizing = false;
     dragStartMouse = screenPosition;
     dragStartBounds = getTopLevelComponent()->getBounds();
+
+    // JUCE's idea of where its window is goes stale once a window manager ignores one of the
+    // program's moves (or places the window late): start from where the X server has it.
+    if (const auto actual = X11Platform::windowPositionOnScreen (*this))
+        dragStartBounds.setPosition (juce::Desktop::getInstance().getDisplays().physicalToLogical (*actual));
+
     dragRequestedBounds = dragStartBounds;
 
     if (windowMoveCheck.verdict() == WindowMoveCheck::Verdict::ignored)
@@ -731,7 +737,12 @@ juce::Rectangle<int> MainComponent::snapToArea (juce::Rectangle<int> bounds, juc
 
 void MainComponent::continueWindowDrag (const juce::MouseEvent& event)
 {
-    moveWindowDrag (event.getScreenPosition());
+    moveWindowDrag (pointerOnScreen (event));
+}
+
+juce::Point<int> MainComponent::pointerOnScreen (const juce::MouseEvent& event)
+{
+    return X11Platform::hasDisplay() ? juce::Desktop::getMousePosition() : event.getScreenPosition();
 }
 
 void MainComponent::moveWindowDrag (juce::Point<int> mouse)
