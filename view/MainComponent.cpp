@@ -586,12 +586,13 @@ MainComponent::ControlTarget* MainComponent::findControl (const juce::Component*
 void MainComponent::mouseDown (const juce::MouseEvent& event)
 {
     noteUserAction();
+    syncWindowPositionWithScreen();
 
     // A right-click anywhere is the menu, and nothing else.
     popupPress = event.mods.isPopupMenu();
     if (popupPress)
     {
-        showContextMenu (event.getScreenPosition());
+        showContextMenu (pointerOnScreen (event));
         return;
     }
 
@@ -738,6 +739,22 @@ juce::Rectangle<int> MainComponent::snapToArea (juce::Rectangle<int> bounds, juc
 void MainComponent::continueWindowDrag (const juce::MouseEvent& event)
 {
     moveWindowDrag (pointerOnScreen (event));
+}
+
+void MainComponent::syncWindowPositionWithScreen()
+{
+    auto* top = getTopLevelComponent();
+
+    if (top == nullptr || ! top->isOnDesktop())
+        return;
+
+    if (const auto actual = X11Platform::windowPositionOnScreen (*this))
+    {
+        const auto position = juce::Desktop::getInstance().getDisplays().physicalToLogical (*actual);
+
+        if (position != top->getPosition())
+            top->setTopLeftPosition (position);
+    }
 }
 
 juce::Point<int> MainComponent::pointerOnScreen (const juce::MouseEvent& event)

@@ -2,7 +2,8 @@
 # XWayland), dragging the handle still moves the window: the first drag long enough to tell
 # finds out that the program's moves are ignored and hands the drag to the compositor, later
 # drags go to it at once. A quick flick of the handle before that (too short to tell, but
-# the program did ask for a move that never happened) changes nothing.
+# the program did ask for a move that never happened) changes nothing. Afterwards the
+# right-click menu opens at the pointer, not where the window was before the moves.
 source "$(dirname "${BASH_SOURCE[0]}")/private_namespace.sh" "$@"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -43,4 +44,17 @@ START_X=$WX; START_Y=$WY
 drag_handle 100 60
 wait_until 5 "the second drag to move the window" moved_by 100 60
 log "second drag moved the window to $WX,$WY"
+
+MENU_X=$((WX + 26)); MENU_Y=$((WY + 53))
+DISPLAY="$WESTON_OUTPUT_DISPLAY" xdotool mousemove $MENU_X $MENU_Y sleep 0.3 click 3
+menu_geometry() { xwininfo -root -tree | awk '$2 == "\"menu\":" { print $(NF-1) }' | head -1; }
+wait_until 5 "the menu" sh -c "xwininfo -root -tree | grep -q '\"menu\":'"
+sleep 0.3
+# "WxH+X+Y": the menu's corner is at the pointer.
+IFS='x+' read -r _ _ MX MY <<<"$(menu_geometry)"
+log "menu at $MX,$MY, pointer at $MENU_X,$MENU_Y"
+[ $((MX - MENU_X)) -ge -4 ] && [ $((MX - MENU_X)) -le 4 ] && [ $((MY - MENU_Y)) -ge -4 ] && [ $((MY - MENU_Y)) -le 4 ] ||
+  fail "the menu opened at $MX,$MY, away from the pointer at $MENU_X,$MENU_Y"
+DISPLAY="$WESTON_OUTPUT_DISPLAY" xdotool key Escape
+sleep 0.5
 quit_app
