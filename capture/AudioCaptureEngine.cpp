@@ -34,6 +34,10 @@ void AudioCaptureEngine::startCapture()
 
     if (impl != nullptr)
         impl->start();
+
+    // While the platform part connects on its own thread, the ring's pages are mapped here,
+    // so the capture thread never waits for a fresh page.
+    buffer.mapAllPages();
 }
 
 void AudioCaptureEngine::stopCapture()

@@ -79,7 +79,9 @@ public:
     /** Message thread. Stops the stream (synchronously), posts no state change. */
     ~AudioCaptureEngine();
 
-    /** Message thread. Starts from Stopped or Failed; ignored while Starting or Running. */
+    /** Message thread. Starts from Stopped or Failed; ignored while Starting or Running.
+        The stream opens on the platform part's thread; meanwhile this call maps the
+        buffer's memory (tens of milliseconds on the first start, then next to nothing). */
     void startCapture();
 
     /** Message thread. After it returns no chunk reaches the buffer; posts Stopped. */

@@ -1,8 +1,12 @@
 #include "capture/RollingAudioBuffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -238,7 +242,22 @@ inline void foldCells (ColumnAccumulator& column, const std::atomic<RollingAudio
         column.fold (cells[i].load (std::memory_order_acquire), cells[i + 1].load (std::memory_order_acquire));
     column.fold (cells[count - 2].load (std::memory_order_acquire), cells[count - 1].load (std::memory_order_acquire));
 }
+
+/** `count` zero cells from the system allocator: a ring this large comes as fresh
+    zero pages that nobody has touched yet (all-zero bits are a zero atomic cell). */
+std::atomic<RollingAudioBuffer::SampleCell>* allocateZeroCells (size_t count)
+{
+    void* memory = std::calloc (count, sizeof (std::atomic<RollingAudioBuffer::SampleCell>));
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return static_cast<std::atomic<RollingAudioBuffer::SampleCell>*> (memory);
+}
 } // namespace
+
+void RollingAudioBuffer::FreeCells::operator() (std::atomic<SampleCell>* cells) const noexcept
+{
+    std::free (cells);
+}
 
 RollingAudioBuffer::RollingAudioBuffer (int durationSeconds)
 {
@@ -255,12 +274,9 @@ void RollingAudioBuffer::setDurationSeconds (int seconds)
     const int newBlockCount = newCapacity / framesPerPeakBlock + (newCapacity % framesPerPeakBlock != 0 ? 1 : 0);
 
     const size_t cellsPerChannel = ((size_t) newCapacity + 1) / 2;
-    auto newSamples = std::make_unique<std::atomic<SampleCell>[]> (cellsPerChannel * 2);
+    std::unique_ptr<std::atomic<SampleCell>[], FreeCells> newSamples (allocateZeroCells (cellsPerChannel * 2));
     auto newExtremes = std::make_unique<std::atomic<SampleCell>[]> ((size_t) newBlockCount);
     auto newIndex = std::make_unique<std::atomic<int64_t>[]> ((size_t) newBlockCount);
-
-    for (size_t i = 0; i < cellsPerChannel * 2; ++i)
-        newSamples[i].store (0, std::memory_order_relaxed);
 
     for (int i = 0; i < newBlockCount; ++i)
     {
@@ -276,6 +292,21 @@ void RollingAudioBuffer::setDurationSeconds (int seconds)
     blockCount = newBlockCount;
     writePosition = 0;
     totalFramesWritten.store (0, std::memory_order_release);
+}
+
+void RollingAudioBuffer::mapAllPages() const noexcept
+{
+#if defined(MADV_POPULATE_WRITE)
+    const auto pageSize = (uintptr_t) sysconf (_SC_PAGESIZE);
+    const auto begin = reinterpret_cast<uintptr_t> (samples.get());
+    const auto end = begin + cellsPerChannelCount * 2 * sizeof (SampleCell);
+    const auto firstWholePage = (begin + pageSize - 1) & ~(pageSize - 1);
+
+    // Fills in page tables as a write would, without writing: safe beside the producer.
+    // A system without it (EINVAL) maps the pages as they are first written instead.
+    if (end > firstWholePage)
+        madvise (reinterpret_cast<void*> (firstWholePage), end - firstWholePage, MADV_POPULATE_WRITE);
+#endif
 }
 
 void RollingAudioBuffer::write (const float* const* channels, int numChannels, int numFrames) noexcept

@@ -37,8 +37,17 @@ public:
         bool hasData = false;
     };
 
-    /** Allocates the ring (message thread, before any producer runs). */
+    /** Allocates the ring (message thread, before any producer runs). The sample ring is
+        taken zero-filled from the system without touching it, so a buffer is made at once
+        rather than in the tens of milliseconds that clearing a minute of audio takes; its
+        pages are mapped by mapAllPages(), or else one by one as the producer reaches them. */
     explicit RollingAudioBuffer (int durationSeconds);
+
+    /** Any thread, also while the producer writes and readers read: has the system map
+        every page of the sample ring now, so the producer never waits for a fresh page.
+        Changes no sample. As slow as clearing the ring the first time, quick after that;
+        where the system cannot do it, pages are mapped as they are first written. */
+    void mapAllPages() const noexcept;
 
     /** 30, 60 or 180 seconds; anything else gives 60. Allocates and clears everything.
         Only while nobody else uses the buffer. */
@@ -68,7 +77,12 @@ private:
         slot is `firstSlot`), checking every slot. Lock-free, allocation-free. */
     WaveformPeak summariseHeldBlocks (int64_t firstBlock, int64_t firstSlot, int64_t count) const noexcept;
 
-    std::unique_ptr<std::atomic<SampleCell>[]> samples;
+    struct FreeCells
+    {
+        void operator() (std::atomic<SampleCell>* cells) const noexcept;
+    };
+
+    std::unique_ptr<std::atomic<SampleCell>[], FreeCells> samples;
     // Each block's minimum and maximum travel together in one cell (see the source).
     std::unique_ptr<std::atomic<SampleCell>[]> blockExtremes;
     std::unique_ptr<std::atomic<int64_t>[]> blockIndex;

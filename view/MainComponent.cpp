@@ -81,6 +81,12 @@ MainComponent::MainComponent (SkinId initialSkin, const AudioCaptureEngine::Impl
 
 void MainComponent::initialise (SkinId initialSkin)
 {
+    // Capture first: every moment spent before the stream opens is audio the user
+    // expects in the buffer and does not get. Opening the preview device in particular
+    // can take a second or more. The state reports arrive once this has returned.
+    installCallbacks();
+    captureEngine.startCapture();
+
     AudioFileExporter::cleanupTemporaryFiles();
 
     setSize (constructionWidth, constructionHeight);
@@ -108,10 +114,8 @@ void MainComponent::initialise (SkinId initialSkin)
     addAndMakeVisible (resizeHandle);
 
     resized();
-    installCallbacks();
     openPreviewDevice();
 
-    captureEngine.startCapture();
     startTimerHz (timerHz);
     waveformView.followOwnerTicks();
 }

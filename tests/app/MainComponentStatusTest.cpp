@@ -2,6 +2,7 @@
 
 #include "support/MessagePump.h"
 #include "support/PulseServer.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -276,4 +277,62 @@ TEST (MainComponentStatus, APreviewOpensTheOutputDeviceOnceTheServerIsThere)
     host->previewSelection();
     ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
     EXPECT_TRUE (devices.getCurrentAudioDevice()->isPlaying());
+}
+
+namespace
+{
+/** A capture that runs a check of the host at the moment it is started. */
+class CheckedStartCapture : public StubCapture
+{
+public:
+    CheckedStartCapture (AudioCaptureEngine& owner, std::function<void()> check)
+        : StubCapture (owner, AudioCaptureEngine::State::Running, "Capturing system audio"), onStart (std::move (check)) {}
+
+    void start() override
+    {
+        onStart();
+        StubCapture::start();
+    }
+
+private:
+    std::function<void()> onStart;
+};
+} // namespace
+
+TEST (MainComponentStart, CaptureStartsBeforeTheSkinAndThePreviewDeviceAndItsStatesStillArrive)
+{
+    // Building a skin decodes its pictures and opening the preview device can take a
+    // second or more: audio played meanwhile would be lost if capture waited for them.
+    const juce::String server (std::getenv ("PULSE_SERVER"));
+    PulseServer::pointAtNoServer();   // the preview device fails and says so at once
+    const TestFolder folder;
+    const auto log = folder.child ("status.log");
+    setenv (StatusTextLog::environmentVariable, log.getFullPathName().toRawUTF8(), 1);
+
+    auto events = std::make_shared<juce::StringArray>();
+    const auto capture = [events, log] (AudioCaptureEngine& engine)
+    {
+        return std::make_unique<CheckedStartCapture> (engine, [events, log]
+        {
+            events->add ("capture starts; status so far: [" + log.loadFileAsString().trim() + "]");
+        });
+    };
+    const auto skins = makeTestSkinFactory ({ kalLikeRecipe(), TestSkinRecipe {} });
+    const auto recordingSkins = [events, skins] (SkinId id)
+    {
+        events->add ("skin built");
+        return skins (id);
+    };
+
+    {
+        MainComponent host (SkinId::kal, capture, recordingSkins);
+        ASSERT_GE (events->size(), 2);
+        EXPECT_EQ ((*events)[0], "capture starts; status so far: []");
+        EXPECT_EQ ((*events)[1], "skin built");
+        EXPECT_EQ (host.getStatusText(), "PREVIEW AUDIO UNAVAILABLE");
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return host.getStatusText() == "ALWAYS LISTENING"; })) << host.getStatusText();
+    }
+
+    unsetenv (StatusTextLog::environmentVariable);
+    setenv ("PULSE_SERVER", server.toRawUTF8(), 1);
 }

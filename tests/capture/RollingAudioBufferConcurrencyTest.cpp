@@ -194,3 +194,41 @@ TEST (RollingAudioBufferConcurrency, PauseSwitchAndReadsRaceWithTheCaptureThread
     capture.join();
     EXPECT_EQ (engine.getTotalFramesWritten() % chunkFrames, 0);
 }
+
+TEST (RollingAudioBufferConcurrency, MappingThePagesBesideTheProducerChangesNoSample)
+{
+    // The engine maps a new ring's pages on the message thread while the first audio
+    // is already arriving: whatever lands meanwhile, and everything before, must stay.
+    RollingAudioBuffer buffer (durationSeconds);
+    const int capacity = buffer.getCapacityFrames();
+    const int64_t framesToWrite = (int64_t) capacity + capacity / 2 + 777;
+    std::atomic<bool> producerStarted { false };
+
+    std::thread producer ([&]
+    {
+        std::vector<float> left (chunkFrames), right (chunkFrames);
+        for (int64_t frame = 0; frame < framesToWrite; frame += chunkFrames)
+        {
+            for (int i = 0; i < chunkFrames; ++i)
+            {
+                left[(size_t) i] = rampValue (frame + i);
+                right[(size_t) i] = -left[(size_t) i];
+            }
+            const float* channels[] = { left.data(), right.data() };
+            buffer.write (channels, 2, chunkFrames);
+            producerStarted = true;
+        }
+    });
+
+    while (! producerStarted)
+        std::this_thread::yield();
+    buffer.mapAllPages();
+    buffer.mapAllPages();   // a second time finds everything mapped
+    producer.join();
+
+    const auto total = buffer.getTotalFramesWritten();
+    const auto copy = buffer.copyAbsoluteRange (total - capacity, total);
+    ASSERT_EQ (copy.getNumSamples(), capacity);
+    EXPECT_TRUE (isContiguousRamp (copy, total - capacity, total, capacity));
+    EXPECT_EQ ((int64_t) copy.getSample (0, 0), total - capacity);
+}
