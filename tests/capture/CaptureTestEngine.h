@@ -1,25 +1,32 @@
 #pragma once
 
 #include "capture/AudioCaptureEngine.h"
+#include "capture/PulseAudioSystemCapture.h"
 #include "support/MessagePump.h"
 
 #include <memory>
 #include <vector>
 
 /**
-    A capture engine on the real system capture that records every state report it gets.
-    The record is shared with the callback, so reports still queued when the test ends
-    land safely. Message thread only.
+    A capture engine on a real platform capture (the PulseAudio one unless another factory
+    is given) that records every state report it gets. The record is shared with the
+    callback, so reports still queued when the test ends land safely. Message thread only.
 */
 struct RecordingCaptureEngine
 {
+    static std::unique_ptr<AudioCaptureEngine::Implementation> onPulseAudio (AudioCaptureEngine& owner)
+    {
+        return std::make_unique<PulseAudioSystemCapture> (owner);
+    }
+
     struct Report
     {
         AudioCaptureEngine::State state;
         juce::String text;
     };
 
-    RecordingCaptureEngine()
+    explicit RecordingCaptureEngine (const AudioCaptureEngine::ImplementationFactory& platform = onPulseAudio)
+        : engine (platform)
     {
         engine.setStateChangedCallback ([record = reports] (AudioCaptureEngine::State s, const juce::String& text)
                                         { record->push_back ({ s, text }); });

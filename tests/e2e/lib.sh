@@ -174,6 +174,33 @@ start_pulse() {
   log "sound server at $PULSE_SERVER"
 }
 
+# start_pipewire: the PipeWire stack of a desktop (a session bus, pipewire, wireplumber and
+# pipewire-pulse) with the null sink as its default output; PulseAudio clients reach it through
+# PULSE_SERVER and PipeWire clients (the program among them) through PIPEWIRE_REMOTE.
+start_pipewire() {
+  local runtime="$WORK/pipewire"
+  mkdir -p "$runtime"; chmod 700 "$runtime"
+  local run=(env -u PIPEWIRE_REMOTE HOME="$runtime" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime"
+             XDG_STATE_HOME="$runtime" PULSE_RUNTIME_PATH="$runtime" PULSE_STATE_PATH="$runtime"
+             DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus")
+  "${run[@]}" dbus-daemon --session --nofork --nopidfile --address="unix:path=$runtime/bus" >"$WORK/dbus.log" 2>&1 &
+  PIDS+=($!)
+  wait_until 10 "the session bus" test -S "$runtime/bus"
+  "${run[@]}" pipewire >"$WORK/pipewire.log" 2>&1 &
+  PIDS+=($!)
+  wait_until 10 "pipewire" test -S "$runtime/pipewire-0"
+  "${run[@]}" wireplumber >"$WORK/wireplumber.log" 2>&1 &
+  PIDS+=($!)
+  "${run[@]}" pipewire-pulse >"$WORK/pipewire-pulse.log" 2>&1 &
+  PIDS+=($!)
+  export PULSE_SERVER="unix:$runtime/native"
+  export PIPEWIRE_REMOTE="$runtime/pipewire-0"
+  wait_until 10 "pipewire-pulse" sh -c 'pactl info >/dev/null 2>&1'
+  pactl load-module module-null-sink sink_name=$SINK channels=2 rate=48000 >/dev/null
+  wait_until 10 "the null sink as the default" sh -c "[ \"\$(pactl get-default-sink)\" = $SINK ]"
+  log "PipeWire at $PIPEWIRE_REMOTE, its PulseAudio service at $PULSE_SERVER"
+}
+
 # start_app [program arguments...]: starts the program with a private HOME and waits for its window.
 # Its drag files go to a private runtime folder: every start empties the drag-file folder,
 # so programs started by other tests must not share it.

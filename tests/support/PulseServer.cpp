@@ -12,6 +12,7 @@ namespace
 constexpr int readinessAttempts = 100;
 constexpr auto readinessPause = std::chrono::milliseconds (50);
 constexpr int shutdownAttempts = 100;
+constexpr const char* noGraphAddress = "/nonexistent/orvelle-no-graph";
 } // namespace
 
 PulseServer::PulseServer() : PulseServer (Options {}) {}
@@ -30,7 +31,16 @@ PulseServer::PulseServer (Options o) : options (std::move (o))
         previousServer = existing;
     }
 
+    if (const char* existing = std::getenv ("PIPEWIRE_REMOTE"))
+    {
+        hadPreviousGraph = true;
+        previousGraph = existing;
+    }
+
     setenv ("PULSE_SERVER", serverAddress().toRawUTF8(), 1);
+    // PipeWire clients (the program's own graph capture, pw-play, pw-record) find this
+    // stack's graph; beside plain PulseAudio they find none, not even a desktop's.
+    setenv ("PIPEWIRE_REMOTE", graphAddress().toRawUTF8(), 1);
     start();
 }
 
@@ -43,12 +53,24 @@ PulseServer::~PulseServer()
         setenv ("PULSE_SERVER", previousServer.toRawUTF8(), 1);
     else
         unsetenv ("PULSE_SERVER");
+
+    if (hadPreviousGraph)
+        setenv ("PIPEWIRE_REMOTE", previousGraph.toRawUTF8(), 1);
+    else
+        unsetenv ("PIPEWIRE_REMOTE");
 }
 
 juce::String PulseServer::serverAddress() const
 {
     // pipewire-pulse, too, puts its socket into PULSE_RUNTIME_PATH.
     return "unix:" + runtimeFolder.getChildFile ("native").getFullPathName();
+}
+
+juce::String PulseServer::graphAddress() const
+{
+    if (options.daemon != Daemon::pipeWire)
+        return noGraphAddress;
+    return runtimeFolder.getChildFile ("pipewire-0").getFullPathName();
 }
 
 bool PulseServer::start()
@@ -203,4 +225,5 @@ int PulseServer::run (const juce::String& command, juce::String* output) const
 void PulseServer::pointAtNoServer()
 {
     setenv ("PULSE_SERVER", "unix:/nonexistent/orvelle-no-server", 1);
+    setenv ("PIPEWIRE_REMOTE", noGraphAddress, 1);
 }

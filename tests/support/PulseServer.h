@@ -12,7 +12,7 @@
     PipeWire stack most desktops run now (a session bus, pipewire, wireplumber and
     pipewire-pulse, which speaks PulseAudio's protocol). It runs in its own runtime
     folder, so it never touches a desktop's sound server, and this process (and every
-    child it starts) talks to it through PULSE_SERVER. Stopped by process id when the
+    child it starts) talks to it through PULSE_SERVER (and PIPEWIRE_REMOTE). Stopped by process id when the
     object goes.
 */
 class PulseServer
@@ -48,12 +48,16 @@ public:
 
     /** "unix:<socket>" — what PULSE_SERVER holds while this server lives. */
     juce::String serverAddress() const;
+
+    /** The PipeWire socket this process's PIPEWIRE_REMOTE names while this server lives:
+        the stack's own, or one where no graph listens beside plain PulseAudio. */
+    juce::String graphAddress() const;
     juce::String getSinkName() const { return options.sinkName; }
 
     /** Runs a shell command against this server; returns its exit code. Output in `output`. */
     int run (const juce::String& command, juce::String* output = nullptr) const;
 
-    /** Points this process at an address where no server listens. */
+    /** Points this process at addresses where no server (and no PipeWire graph) listens. */
     static void pointAtNoServer();
 
 private:
@@ -67,5 +71,7 @@ private:
     std::vector<pid_t> processes;  // in start order
     bool running = false;
     juce::String previousServer;
+    bool hadPreviousGraph = false;
+    juce::String previousGraph;
     bool hadPreviousServer = false;
 };
