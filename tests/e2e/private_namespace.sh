@@ -12,4 +12,16 @@ if [ -z "${ORVELLE_E2E_PRIVATE:-}" ]; then
 fi
 export ORVELLE_E2E_TMPDIR
 ORVELLE_E2E_TMPDIR="$(realpath "${2:?usage: test script <Orvelle binary> <build dir>}")"
+# The checkout or the build folder may live in the host's /tmp (a clone made there): the
+# host's /tmp stays reachable at /mnt, and the folders the script needs are bound back.
+needed_folders=("$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)" "$ORVELLE_E2E_TMPDIR" "$(dirname "$(realpath "$1")")")
+mount --bind /tmp /mnt
 mount -t tmpfs -o mode=1777 tmpfs /tmp
+for folder in "${needed_folders[@]}"; do
+  case "$folder" in
+    /tmp/*)
+      top="/tmp/$(echo "${folder#/tmp/}" | cut -d/ -f1)"
+      if [ ! -d "$top" ]; then mkdir -p "$top" && mount --bind "/mnt/${top#/tmp/}" "$top"; fi ;;
+  esac
+done
+unset needed_folders folder top
