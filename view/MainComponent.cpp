@@ -597,12 +597,13 @@ MainComponent::ControlTarget* MainComponent::findControl (const juce::Component*
 void MainComponent::mouseDown (const juce::MouseEvent& event)
 {
     noteUserAction();
+    syncWindowPositionWithScreen();
 
     // A right-click anywhere is the menu, and nothing else.
     popupPress = event.mods.isPopupMenu();
     if (popupPress)
     {
-        showContextMenu (event.getScreenPosition());
+        showContextMenu (pointerOnScreen (event));
         return;
     }
 
@@ -611,7 +612,7 @@ void MainComponent::mouseDown (const juce::MouseEvent& event)
 
     if (event.eventComponent == &dragHandle)
     {
-        beginWindowDrag (event.getScreenPosition());
+        beginWindowDrag (pointerOnScreen (event));
         return;
     }
 
@@ -677,6 +678,12 @@ void MainComponent::beginWindowDrag (juce::Point<int> screenPosition)
     resizing = false;
     dragStartMouse = screenPosition;
     dragStartBounds = getTopLevelComponent()->getBounds();
+
+    // JUCE's idea of where its window is goes stale once a window manager ignores one of the
+    // program's moves (or places the window late): start from where the X server has it.
+    if (const auto actual = X11Platform::windowPositionOnScreen (*this))
+        dragStartBounds.setPosition (juce::Desktop::getInstance().getDisplays().physicalToLogical (*actual));
+
     dragRequestedBounds = dragStartBounds;
 
     if (windowMoveCheck.verdict() == WindowMoveCheck::Verdict::ignored)
@@ -742,7 +749,28 @@ juce::Rectangle<int> MainComponent::snapToArea (juce::Rectangle<int> bounds, juc
 
 void MainComponent::continueWindowDrag (const juce::MouseEvent& event)
 {
-    moveWindowDrag (event.getScreenPosition());
+    moveWindowDrag (pointerOnScreen (event));
+}
+
+void MainComponent::syncWindowPositionWithScreen()
+{
+    auto* top = getTopLevelComponent();
+
+    if (top == nullptr || ! top->isOnDesktop())
+        return;
+
+    if (const auto actual = X11Platform::windowPositionOnScreen (*this))
+    {
+        const auto position = juce::Desktop::getInstance().getDisplays().physicalToLogical (*actual);
+
+        if (position != top->getPosition())
+            top->setTopLeftPosition (position);
+    }
+}
+
+juce::Point<int> MainComponent::pointerOnScreen (const juce::MouseEvent& event)
+{
+    return X11Platform::hasDisplay() ? juce::Desktop::getMousePosition() : event.getScreenPosition();
 }
 
 void MainComponent::moveWindowDrag (juce::Point<int> mouse)

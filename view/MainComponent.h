@@ -120,7 +120,18 @@ public:
     void updateWindowClickThrough();
     void continueWindowDrag (const juce::MouseEvent& event);
 
-    /** A window move pressed at this screen position. */
+    /** Where the pointer of a mouse event is on the screen. JUCE works an event's screen
+        position out from where it believes its window is, which is wrong once a window
+        manager has ignored one of the program's moves (the window did not go there): with an
+        X display the X server says where the pointer is. One round trip. */
+    static juce::Point<int> pointerOnScreen (const juce::MouseEvent& event);
+    /** Takes on where the X server has the window when JUCE believes it elsewhere: a window
+        manager that carried out a move itself (or ignored one of the program's) leaves JUCE's
+        idea of the window's place stale, and menus and drags would start from there. Called
+        on every press; one round trip. */
+    void syncWindowPositionWithScreen();
+    /** A window move pressed at this screen position; the move starts from where the X server
+        has the window. */
     void beginWindowDrag (juce::Point<int> screenPosition);
     /** Moves the window with the pointer now at this screen position, snapping to edges. */
     void moveWindowDrag (juce::Point<int> screenPosition);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace
@@ -119,6 +120,7 @@ struct XdndDragSession::Connection final : private juce::Timer
     bool positionWaiting = false;
     bool targetAccepts = false;
     bool cursorShowsAccept = false;
+    bool releaseDue = false;
     unsigned int heldButtons = 0;
     juce::Point<int> pointer;
     Time lastEventTime = CurrentTime;
@@ -229,9 +231,9 @@ struct XdndDragSession::Connection final : private juce::Timer
         heldButtons = mask & anyButtonMask;
         moveTo ({ rootX, rootY }, ownershipTime);
 
-        // The button may have gone up before the grab took hold.
-        if (heldButtons == 0)
-            release();
+        // The button may have gone up before the grab took hold: no release will come, so the
+        // next timer tick lets go (not from in here, inside the program's own mouse event).
+        releaseDue = heldButtons == 0;
 
         XFlush (display);
         return true;
@@ -464,6 +466,13 @@ struct XdndDragSession::Connection final : private juce::Timer
     void timerCallback() override
     {
         handlePendingEvents();
+
+        if (stage == Stage::dragging && std::exchange (releaseDue, false))
+        {
+            release();
+            return;
+        }
+
         const auto waited = (int) (juce::Time::getMillisecondCounter() - waitingSinceMs);
 
         if (stage == Stage::dragging && statusAwaited && waited > timeouts.statusMs)

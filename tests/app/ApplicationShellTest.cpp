@@ -324,6 +324,17 @@ mode_t permissionsOf (const juce::File& file)
     return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
+/** The bytes of a regular file (read without blocking on a FIFO), or "" for anything else. */
+std::string bytesOf (const juce::File& file, const juce::String& caseName)
+{
+    if (! file.existsAsFile() || caseName.startsWith ("a FIFO"))
+        return {};
+
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data.isEmpty() ? std::string() : std::string (static_cast<const char*> (data.getData()), data.getSize());
+}
+
 /** A private HOME holding the settings file at ~/.config/Sondrel/Sondrel.settings, and
     a host showing Punk Dog while the remembered default is KAL. */
 struct SettingsFixture : ShellFixture
@@ -386,19 +397,14 @@ TEST_F (SettingsFixture, MakeDefaultNeverOverwritesAFileItCouldNotReadOrUndersta
         SCOPED_TRACE (c.name);
         path.deleteRecursively (false);
         c.plant();
-        juce::MemoryBlock before;
-        if (path.existsAsFile() && ! c.name.startsWith ("a FIFO"))
-            path.loadFileAsData (before);
+        const auto before = bytesOf (path, c.name);
         const auto mode = permissionsOf (path);
         defaultSkin = SkinId::kal;
 
         makeDefault();   // a FIFO must not block here (nor at start-up, which reads the same way)
 
         expectRefused (c.reason);
-        juce::MemoryBlock after;
-        if (path.existsAsFile() && ! c.name.startsWith ("a FIFO"))
-            path.loadFileAsData (after);
-        EXPECT_TRUE (after == before);
+        EXPECT_EQ (bytesOf (path, c.name), before);
         EXPECT_EQ (path.isDirectory(), c.name == juce::String ("a folder"));
         EXPECT_EQ (permissionsOf (path), mode);
         EXPECT_EQ (SondrelApplication::readDefaultSkin (std::make_unique<SettingsFile> (path).get()), SkinId::kal);

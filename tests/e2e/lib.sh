@@ -20,6 +20,7 @@ WIN=""
 
 log() { echo "[$(date +%H:%M:%S)] $*"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/slowdown.sh"
 
 # Lists the logs in the work folder that hold a sanitizer report (the programs under test
 # write their standard error there; a sanitizer build reports on it).
@@ -29,6 +30,8 @@ sanitizer_logs() { grep -lE "$SANITIZER_REPORT" "$WORK"/*.log 2>/dev/null || tru
 cleanup() {
   local status=$?
   local i report
+  # What the screen showed when the script failed, for the kept work folder.
+  [ "$status" -eq 0 ] || [ -z "${DISPLAY:-}" ] || import -window root "$WORK/at-failure.png" 2>/dev/null || true
   for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
     kill "${PIDS[$i]}" 2>/dev/null || true
   done
@@ -59,7 +62,7 @@ trap cleanup EXIT
 # Polls a command until it succeeds; fails the test after the timeout (seconds).
 wait_until() {
   local timeout="$1" what="$2"; shift 2
-  local deadline=$((SECONDS + timeout))
+  local deadline=$((SECONDS + $(stretched "$timeout")))
   until "$@"; do
     [ "$SECONDS" -ge "$deadline" ] && fail "timed out waiting for $what"
     sleep 0.1
@@ -97,7 +100,7 @@ start_x() {
 # Like wait_until, but answers false instead of failing.
 wait_until_quiet() {
   local timeout="$1"; shift
-  local deadline=$((SECONDS + timeout))
+  local deadline=$((SECONDS + $(stretched "$timeout")))
   until "$@"; do
     [ "$SECONDS" -ge "$deadline" ] && return 1
     sleep 0.1

@@ -132,24 +132,27 @@ run_mode() {
   xdotool click 1      # snap off again
   sleep 0.3
 
-  # A selection, then right-clicks everywhere: the menu, and nothing else.
-  fresh_selection
-  mark_status
-  local name x y targets=("waveform:800:50" "LIVE:64:31" "grip:1152:209")
+  # A selection, then right-clicks everywhere: the menu, and nothing else. (A fresh selection
+  # for every three targets: on a slow run a selection would otherwise leave the sixty seconds.)
+  local name x y i targets=("waveform:800:50" "LIVE:64:31" "grip:1152:209")
   # Every control once; the compositor changes nothing here, so that run checks a few.
   [ "$mode" = plain ] && targets+=("SNAP:83:192" "WAVE:230:192" "ZOOM:368:192" "NORM:818:192" \
                                    "EXPORT:1040:192" "handle:54:107")
-  for target in "${targets[@]}"; do
-    IFS=: read -r name x y <<<"$target"
-    at_design "$x" "$y"
-    right_click_opens_menu_only "$name" "$PX" "$PY"
+  for ((i = 0; i < ${#targets[@]}; i += 3)); do
+    fresh_selection
+    mark_status
+    for target in "${targets[@]:i:3}"; do
+      IFS=: read -r name x y <<<"$target"
+      at_design "$x" "$y"
+      right_click_opens_menu_only "$name" "$PX" "$PY"
+    done
+    local others
+    others=$(other_statuses_since_mark)
+    [ -z "$others" ] || fail "right-clicks changed the status: $others"
+    description_like "$(last_status)" || fail "right-clicks lost the selection: $(last_status)"
+    read_geometry
+    [ "$WW $WH" = "580 109" ] || fail "right-clicks changed the window to $WW x $WH"
   done
-  local others
-  others=$(other_statuses_since_mark)
-  [ -z "$others" ] || fail "right-clicks changed the status: $others"
-  description_like "$(last_status)" || fail "right-clicks lost the selection: $(last_status)"
-  read_geometry
-  [ "$WW $WH" = "580 109" ] || fail "right-clicks changed the window to $WW x $WH"
   log "right-clicks opened the menu and changed nothing"
 
   # The save dialog: Escape cancels it (the name field has the keyboard), then it takes a
@@ -157,7 +160,7 @@ run_mode() {
   fresh_selection
   focus_app
   xdotool key ctrl+e
-  wait_until 10 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
+  wait_until 30 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
   sleep 0.8
   xdotool key Escape
   wait_until 10 "Escape to close the save dialog" sh -c '! xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
@@ -166,7 +169,7 @@ run_mode() {
   mark_status
   focus_app
   xdotool key ctrl+e
-  wait_until 10 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
+  wait_until 30 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
   sleep 0.8
   xdotool type --delay 40 "typed"
   xdotool key Return
@@ -183,7 +186,7 @@ run_mode() {
   mark_status
   focus_app
   xdotool key ctrl+e
-  wait_until 10 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
+  wait_until 30 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
   sleep 0.8
   xdotool type --delay 40 "refused"
   xdotool key Return
@@ -192,7 +195,7 @@ run_mode() {
   error=$(other_statuses_since_mark | head -1)
   case "$error" in EXPORTED*) fail "the export into a read-only folder reported success: $error" ;; esac
   log "export error: $error"
-  sleep 4
+  command sleep 4        # past a result's time, within an error's: a real 4 s, never stretched
   shown=$(plate_mean "plate-error-$mode")
   darker_by "$clear" "$shown" 0.25 || fail "the export error is not on screen after 4 s ($clear before, $shown now)"
   handle_point

@@ -23,6 +23,7 @@ if [ "${1:-}" != "--inside" ]; then
 fi
 
 APP="$2"
+source "$(dirname "${BASH_SOURCE[0]}")/slowdown.sh"
 trap 'echo "FAIL: unexpected error at line $LINENO: $BASH_COMMAND"' ERR
 WORK=$(mktemp -d)
 PIDS=()
@@ -101,6 +102,11 @@ is_white() { set -- $1; [ "$1" -ge 240 ] && [ "$2" -ge 240 ] && [ "$3" -ge 240 ]
 is_pink_tint() { set -- $1; [ "$1" -ge 40 ] && [ "$1" -gt $(( $2 + 25 )) ] && [ "$3" -gt "$2" ]; }
 is_dark() { set -- $1; [ "$1" -le 40 ] && [ "$2" -le 40 ] && [ "$3" -le 40 ]; }
 
+grip_tab_painted() {
+  at_design 1148 459
+  ! is_white "$(pixel "$(shot first-paint)" "$PX" "$PY")"
+}
+
 punkdog_size_shown() { read_geometry && [ $(( WW * 475 / 1160 - WH )) -ge -1 ] && [ $(( WW * 475 / 1160 - WH )) -le 1 ]; }
 # press_until KEY CHECK...: presses the key, and again (up to three times) while the check
 # still fails after ~4 s: on a loaded machine a key sent right after a drag is now and then
@@ -143,7 +149,9 @@ run_scenario() {
   local app=$!
   PIDS+=("$app")
   eventually punkdog_size_shown || fail "no Punk Dog window (${WW:-?} x ${WH:-?})"
-  sleep 2   # audio arrives, first paints
+  # Audio arrives and the skin paints (a sanitizer build takes a while for its first frame).
+  eventually grip_tab_painted || fail "the grip's tab is not painted"
+  sleep 1
 
   # Transparent corner: the window beneath shows there, and gets the click.
   at_design 1150 12
@@ -238,8 +246,14 @@ run_scenario() {
   press_until ctrl+2 punkdog_size_shown || fail "Ctrl+2 did not switch back to Punk Dog"
   sleep 0.5
   screen=$(shot "back-$mode")
-  at_design 800 302
-  is_pink_tint "$(pixel "$screen" "$PX" "$PY")" || fail "selection lost after switching skins: $(pixel "$screen" "$PX" "$PY")"
+  # The band drifts left with the live audio (on a slow machine, a good way): any pink
+  # along the span it was dragged over shows the selection was kept.
+  local x kept=""
+  for x in $(seq 745 15 915); do
+    at_design "$x" 302
+    is_pink_tint "$(pixel "$screen" "$PX" "$PY")" && { kept=1; break; }
+  done
+  [ -n "$kept" ] || fail "selection lost after switching skins: no pink along the band"
 
   # Quit as a keyboard break does (JUCE's SIGINT handler ends the message loop): the
   # program shuts down normally and must exit cleanly, without a sanitizer report.

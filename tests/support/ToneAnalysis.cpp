@@ -1,41 +1,62 @@
 #include "support/ToneAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace
 {
-constexpr int quietFramesThatEndBurst = ToneAnalysis::sampleRate / 100;
+// Longer than a player running dry for a moment, shorter than the gaps the tests play.
+constexpr int quietFramesThatEndBurst = ToneAnalysis::sampleRate / 10;
 constexpr int shortestBurstFrames = ToneAnalysis::sampleRate / 20;
 constexpr double measuredPortionMargin = 0.15;
+constexpr int playbackBufferMilliseconds = 250;
 
+double medianOf (std::vector<double>& values)
+{
+    const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
+    std::nth_element (values.begin(), middle, values.end());
+    return *middle;
+}
+
+/** Level and frequency from whole cycles (upward zero crossing to the next), taking the median
+    cycle: a player that runs dry for a moment puts a stretch of silence into what the sound
+    server plays, which would pull down an average over the whole burst but leaves the typical
+    cycle alone. Audio the capture itself lost or garbled changes every cycle, and shows. */
 void measure (const float* samples, MeasuredBurst& burst)
 {
     const auto length = burst.endFrame - burst.startFrame;
     const auto from = burst.startFrame + (int64_t) ((double) length * measuredPortionMargin);
     const auto to = burst.endFrame - (int64_t) ((double) length * measuredPortionMargin);
 
-    double sumOfSquares = 0.0;
-    double firstCrossing = -1.0, lastCrossing = -1.0;
-    int crossings = 0;
+    std::vector<double> periods, meanSquares;
+    double lastCrossing = -1.0, sumOfSquares = 0.0;
+    int64_t cycleStart = -1;
 
-    for (auto i = from; i < to; ++i)
+    for (auto i = from + 1; i < to; ++i)
     {
-        sumOfSquares += (double) samples[i] * samples[i];
+        if (cycleStart >= 0)
+            sumOfSquares += (double) samples[i - 1] * samples[i - 1];
 
-        if (i > from && samples[i - 1] < 0.0f && samples[i] >= 0.0f)
+        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
         {
             const double position = (double) (i - 1) + samples[i - 1] / (double) (samples[i - 1] - samples[i]);
-            if (firstCrossing < 0.0)
-                firstCrossing = position;
+            if (cycleStart >= 0)
+            {
+                periods.push_back (position - lastCrossing);
+                meanSquares.push_back (sumOfSquares / (double) (i - cycleStart));
+            }
             lastCrossing = position;
-            ++crossings;
+            cycleStart = i;
+            sumOfSquares = 0.0;
         }
     }
 
-    burst.amplitude = std::sqrt (2.0 * sumOfSquares / (double) std::max<int64_t> (1, to - from));
-    burst.frequency = crossings > 1 ? (crossings - 1) * (double) ToneAnalysis::sampleRate / (lastCrossing - firstCrossing)
-                                    : 0.0;
+    if (periods.empty())
+        return;
+
+    burst.amplitude = std::sqrt (2.0 * medianOf (meanSquares));
+    burst.frequency = (double) ToneAnalysis::sampleRate / medianOf (periods);
 }
 uint32_t wordOf (float value)
 {
@@ -81,9 +102,12 @@ bool ToneAnalysis::writeRawBursts (const juce::File& file, const std::vector<Ton
 
 juce::String ToneAnalysis::pacatCommand (const juce::File& file, const juce::String& sinkName)
 {
-    // A short playback buffer keeps the null sink rendering in small blocks, so its
-    // monitor hands out audio promptly (with pacat's default 2 s, blocks are seconds long).
-    return "pacat --raw --format=float32le --rate=48000 --channels=2 --latency-msec=20 --device=" + sinkName.quoted ('\'') + " "
+    // A playback buffer much shorter than pacat's default 2 s keeps the null sink rendering in
+    // blocks of a fraction of a second, so its monitor hands out audio promptly; long enough
+    // that a busy machine (sanitizer builds, parallel tests) does not run the player dry, which
+    // would put stretches of silence into the bursts.
+    return "pacat --raw --format=float32le --rate=48000 --channels=2 --latency-msec="
+           + juce::String (playbackBufferMilliseconds) + " --device=" + sinkName.quoted ('\'') + " "
            + file.getFullPathName().quoted ('\'');
 }
 

@@ -29,6 +29,7 @@ struct DragScene
         view = std::make_unique<ReplayWaveformComponent> (*engine);
         view->onStatusMessage = [this] (const juce::String& text) { statuses.add (text); };
         view->setExternalFileDragSource (std::make_unique<XdndFileDragSource> (shortTimeouts));
+        view->setName (windowName);
         view->setBounds (100, 100, 580, 109);
         view->addToDesktop (0);
         view->setVisible (true);
@@ -45,7 +46,9 @@ struct DragScene
     {
         const auto press = view->getScreenPosition() + juce::Point<int> ((view->frameToX (selectionFrames) + view->frameToX (2 * selectionFrames)) / 2, 50);
         const auto at = [] (juce::Point<int> p) { return " mousemove " + juce::String (p.x) + " " + juce::String (p.y); };
-        const juce::String script = "xdotool" + at (press) + " sleep 0.3 mousedown 1 sleep 0.2"
+        // (The window manager may still be mapping the window on a busy machine.)
+        const juce::String script = "xdotool search --sync --onlyvisible --name ^" + juce::String (windowName) + "$"
+                                  + at (press) + " sleep 0.3 mousedown 1 sleep 0.2"
                                   + at (press + juce::Point<int> (10, 0)) + " sleep 0.2"
                                   + at (press + juce::Point<int> (20, 0)) + " sleep 0.2"
                                   + at (end - juce::Point<int> (30, 10)) + " sleep 0.2"
@@ -79,6 +82,8 @@ struct DragScene
     }
 
     juce::String outcome() const { return statuses.strings.getLast(); }
+
+    static constexpr const char* windowName = "XdndDragScene";
 
     decltype (viewtest::makeEngine()) engine;
     std::unique_ptr<ReplayWaveformComponent> view;
