@@ -18,6 +18,9 @@ constexpr double levelToleranceDb = 0.5;
 constexpr double frequencyTolerance = 0.01;
 constexpr int settleAfterPlaybackMs = 400;
 constexpr int generousWaitMs = 10000;
+// A switch of device goes through the session manager on PipeWire, which on a machine busy
+// with parallel tests can take a good while.
+constexpr int deviceSwitchWaitMs = 30000;
 
 const std::vector<ToneBurst> lowThenHigh { { 1000.0, 0.5f, 0.5 }, { 2000.0, 0.25f, 0.5 } };
 
@@ -38,7 +41,7 @@ std::vector<MeasuredBurst> playAndCapture (RecordingCaptureEngine& capture, cons
 }
 
 /** Keeps playing the bursts into `sink` until they are heard (a switch of device takes a
-    moment) or the generous wait is over; returns what was heard last. */
+    moment) or the wait for a switch is over; returns what was heard last. */
 std::vector<MeasuredBurst> playUntilHeard (RecordingCaptureEngine& capture, const PulseServer& server,
                                            const juce::String& sink)
 {
@@ -48,7 +51,7 @@ std::vector<MeasuredBurst> playUntilHeard (RecordingCaptureEngine& capture, cons
                            found = playAndCapture (capture, server, sink, lowThenHigh);
                            return found.size() == lowThenHigh.size();
                        },
-                       generousWaitMs);
+                       deviceSwitchWaitMs);
     return found;
 }
 
