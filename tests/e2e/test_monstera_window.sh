@@ -28,12 +28,14 @@ character_checksum() {
   shot=$(screenshot character)
   convert "$shot" -crop "$((WW * 300 / 1160))x$((WH * 260 / 320))+$WX+$WY" +repage rgb:- | md5sum | cut -d' ' -f1
 }
-# True when the character shows at least two different pictures within about a second.
+# True when the character shows at least two different pictures within a second or two. The
+# looks come at uneven intervals: a screenshot takes about as long as a bob, so looks at a
+# steady pace can land on the same phase of the animation every time.
 character_moves() {
-  local first next i
+  local first next pause
   first=$(character_checksum)
-  for i in 1 2 3 4 5 6; do
-    sleep 0.15
+  for pause in 0.05 0.13 0.21 0.08 0.17 0.29 0.11 0.23; do
+    sleep "$pause"
     next=$(character_checksum)
     [ "$next" != "$first" ] && return 0
   done
