@@ -10,6 +10,7 @@
 // server does the same work for each. ORVELLE_BENCH_CPU_SECONDS shortens the CPU run.
 
 #include "BenchmarkMain.h"
+#include "RecorderProcess.h"
 #include "capture/AudioCaptureEngine.h"
 #include "capture/PulseAudioSystemCapture.h"
 #include "support/PulseServer.h"
@@ -53,10 +54,7 @@ constexpr double toneFrequency = 440.0;
 constexpr int playbackLatencyMs = 20;
 constexpr double nanosecondsPerMillisecond = 1.0e6;
 
-int64_t nowNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now().time_since_epoch()).count();
-}
+using capturebench::nowNanoseconds;
 
 /** CPU nanoseconds of every thread of a process, or of one thread (from /proc/.../schedstat). */
 int64_t cpuNanoseconds (const juce::File& taskFolder)
@@ -191,123 +189,20 @@ private:
 };
 
 //==============================================================================
-/** parec on the monitor, writing raw float to a pipe that a thread watches for bursts
-    (or straight to /dev/null). */
-class ParecRecorder
+/** parec on the monitor (PULSE_SERVER of this process, set by PulseServer, says where). */
+std::unique_ptr<capturebench::RecorderProcess> startParec (const juce::String& monitor, bool watchOutput)
 {
-public:
-    /** PULSE_SERVER of this process (set by PulseServer) tells parec where to record. */
-    ParecRecorder (const juce::String& monitor, bool watchOutput)
-    {
-        int fds[2] = { -1, -1 };
-        if (watchOutput && pipe (fds) != 0)
-            return;
-
-        const auto device = ("--device=" + monitor).toStdString();
-        const auto latency = ("--latency-msec=" + juce::String (PulseAudioSystemCapture::fragmentMilliseconds)).toStdString();
-
-        pid = fork();
-        if (pid == 0)
-        {
-            const int out = watchOutput ? fds[1] : open ("/dev/null", O_WRONLY);
-            dup2 (out, STDOUT_FILENO);
-            if (watchOutput)
-                close (fds[0]);
-            execlp ("parec", "parec", "--raw", "--format=float32le", "--rate=48000", "--channels=2",
-                    latency.c_str(), device.c_str(), (char*) nullptr);
-            _exit (127);
-        }
-
-        if (watchOutput)
-        {
-            close (fds[1]);
-            readEnd = fds[0];
-            reader = std::thread ([this] { watch(); });
-        }
-    }
-
-    ~ParecRecorder()
-    {
-        if (pid > 0)
-        {
-            kill (pid, SIGTERM);
-            waitpid (pid, nullptr, 0);
-        }
-        if (reader.joinable())
-            reader.join();
-        if (readEnd >= 0)
-            close (readEnd);
-    }
-
-    pid_t getPid() const { return pid; }
-    bool hasOutput() const { return framesRead.load() > 0; }
-
-    void arm()
-    {
-        detectedAt.store (0);
-        armed.store (true);
-    }
-
-    int64_t getDetectedAt() const { return detectedAt.load(); }
-
-private:
-    void watch()
-    {
-        float samples[4096];
-        size_t filled = 0;
-
-        for (;;)
-        {
-            const auto n = read (readEnd, reinterpret_cast<char*> (samples) + filled, sizeof (samples) - filled);
-            if (n <= 0)
-                return;
-
-            filled += (size_t) n;
-            const auto whole = filled / sizeof (float);
-            framesRead.fetch_add ((int64_t) whole / channels);
-
-            if (armed.load())
-                for (size_t i = 0; i < whole; ++i)
-                    if (std::abs (samples[i]) > detectionThreshold)
-                    {
-                        detectedAt.store (nowNanoseconds());
-                        armed.store (false);
-                        break;
-                    }
-
-            const auto rest = filled - whole * sizeof (float);
-            std::memmove (samples, reinterpret_cast<char*> (samples) + whole * sizeof (float), rest);
-            filled = rest;
-        }
-    }
-
-    pid_t pid = -1;
-    int readEnd = -1;
-    std::thread reader;
-    std::atomic<bool> armed { false };
-    std::atomic<int64_t> detectedAt { 0 };
-    std::atomic<int64_t> framesRead { 0 };
-};
+    const auto latency = "--latency-msec=" + juce::String (PulseAudioSystemCapture::fragmentMilliseconds);
+    return std::make_unique<capturebench::RecorderProcess> (
+        std::vector<std::string> { "parec", "--raw", "--format=float32le", "--rate=48000", "--channels=2",
+                                   latency.toStdString(), ("--device=" + monitor).toStdString() },
+        watchOutput, detectionThreshold);
+}
 
 /** The first frame after `fromFrame` that rises above the threshold, as seen by polling. */
 int64_t waitForBurstInEngine (const AudioCaptureEngine& engine, int64_t fromFrame, Clock::time_point deadline)
 {
-    int64_t scanned = fromFrame;
-    while (Clock::now() < deadline)
-    {
-        const auto total = engine.getTotalFramesWritten();
-        if (total > scanned)
-        {
-            const auto audio = engine.getAudioRange (scanned, total);
-            const float* left = audio.getReadPointer (0);
-            for (int i = 0; i < audio.getNumSamples(); ++i)
-                if (std::abs (left[i]) > detectionThreshold)
-                    return nowNanoseconds();
-            scanned = total;
-        }
-        std::this_thread::sleep_for (pollInterval);
-    }
-    return 0;
+    return capturebench::waitForSoundInEngine (engine, fromFrame, deadline, detectionThreshold, pollInterval);
 }
 
 double median (std::vector<double> values)
@@ -335,7 +230,7 @@ struct CaptureBesideParec
     CaptureBesideParec (bool continuousTone, bool watchParecOutput) : player (server.getSinkName(), continuousTone)
     {
         engine.startCapture();
-        parecOwner = std::make_unique<ParecRecorder> (server.getSinkName() + ".monitor", watchParecOutput);
+        parecOwner = startParec (server.getSinkName() + ".monitor", watchParecOutput);
     }
 
     /** Waits until `ready` holds, then lets both recorders settle; false if it never held. */
@@ -350,8 +245,8 @@ struct CaptureBesideParec
     PulseServer server;
     Player player;
     AudioCaptureEngine engine;
-    std::unique_ptr<ParecRecorder> parecOwner;
-    ParecRecorder& parec() { return *parecOwner; }
+    std::unique_ptr<capturebench::RecorderProcess> parecOwner;
+    capturebench::RecorderProcess& parec() { return *parecOwner; }
 };
 
 void CaptureThreadCpuBesideParec (benchmark::State& state)

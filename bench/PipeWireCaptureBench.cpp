@@ -18,6 +18,7 @@
 // ORVELLE_BENCH_CPU_SECONDS shortens the CPU run (default 60 s).
 
 #include "BenchmarkMain.h"
+#include "RecorderProcess.h"
 #include "capture/AudioCaptureEngine.h"
 #include "capture/PipeWireSystemCapture.h"
 #include "support/PulseServer.h"
@@ -64,10 +65,7 @@ constexpr const char* playerLatency = "256/48000";
 constexpr int formatBufferBytes = 1024;
 constexpr double nanosecondsPerMillisecond = 1.0e6;
 
-int64_t nowNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now().time_since_epoch()).count();
-}
+using capturebench::nowNanoseconds;
 
 double millisecondsBetween (int64_t from, int64_t to) { return (double) (to - from) / nanosecondsPerMillisecond; }
 
@@ -235,121 +233,19 @@ private:
 };
 
 //==============================================================================
-/** pw-record of the sink (its monitor), raw float to a pipe that a thread watches for
-    sound, or straight to /dev/null. PIPEWIRE_REMOTE (set by PulseServer) says where. */
-class PwRecorder
+/** pw-record of the sink (its monitor). PIPEWIRE_REMOTE (set by PulseServer) says where. */
+std::unique_ptr<capturebench::RecorderProcess> startPwRecord (const juce::String& sinkName, bool watchOutput)
 {
-public:
-    PwRecorder (const juce::String& sinkName, bool watchOutput)
-    {
-        int fds[2] = { -1, -1 };
-        if (watchOutput && pipe (fds) != 0)
-            return;
-
-        const auto target = ("--target=" + sinkName).toStdString();
-        pid = fork();
-        if (pid == 0)
-        {
-            const int out = watchOutput ? fds[1] : open ("/dev/null", O_WRONLY);
-            dup2 (out, STDOUT_FILENO);
-            if (watchOutput)
-                close (fds[0]);
-            execlp ("pw-record", "pw-record", target.c_str(), "--format=f32", "--rate=48000", "--channels=2",
-                    "--latency=256", "-", (char*) nullptr);
-            _exit (127);
-        }
-
-        if (watchOutput)
-        {
-            close (fds[1]);
-            readEnd = fds[0];
-            reader = std::thread ([this] { watch(); });
-        }
-    }
-
-    ~PwRecorder()
-    {
-        if (pid > 0)
-        {
-            kill (pid, SIGTERM);
-            waitpid (pid, nullptr, 0);
-        }
-        if (reader.joinable())
-            reader.join();
-        if (readEnd >= 0)
-            close (readEnd);
-    }
-
-    pid_t getPid() const { return pid; }
-    bool hasOutput() const { return framesRead.load() > 0; }
-    int64_t getFramesRead() const { return framesRead.load(); }
-
-    void arm()
-    {
-        detectedAt.store (0);
-        armed.store (true);
-    }
-
-    int64_t getDetectedAt() const { return detectedAt.load(); }
-
-private:
-    void watch()
-    {
-        float samples[4096];
-        size_t filled = 0;
-
-        for (;;)
-        {
-            const auto n = read (readEnd, reinterpret_cast<char*> (samples) + filled, sizeof (samples) - filled);
-            if (n <= 0)
-                return;
-
-            filled += (size_t) n;
-            const auto whole = filled / sizeof (float);
-            framesRead.fetch_add ((int64_t) whole / channels);
-
-            if (armed.load())
-                for (size_t i = 0; i < whole; ++i)
-                    if (std::abs (samples[i]) > detectionThreshold)
-                    {
-                        detectedAt.store (nowNanoseconds());
-                        armed.store (false);
-                        break;
-                    }
-
-            const auto rest = filled - whole * sizeof (float);
-            std::memmove (samples, reinterpret_cast<char*> (samples) + whole * sizeof (float), rest);
-            filled = rest;
-        }
-    }
-
-    pid_t pid = -1;
-    int readEnd = -1;
-    std::thread reader;
-    std::atomic<bool> armed { false };
-    std::atomic<int64_t> detectedAt { 0 };
-    std::atomic<int64_t> framesRead { 0 };
-};
+    return std::make_unique<capturebench::RecorderProcess> (
+        std::vector<std::string> { "pw-record", ("--target=" + sinkName).toStdString(), "--format=f32", "--rate=48000",
+                                   "--channels=2", "--latency=256", "-" },
+        watchOutput, detectionThreshold);
+}
 
 /** When sound above the threshold first shows after `fromFrame`, as seen by polling; else 0. */
 int64_t waitForSoundInEngine (const AudioCaptureEngine& engine, int64_t fromFrame, Clock::time_point deadline)
 {
-    int64_t scanned = fromFrame;
-    while (Clock::now() < deadline)
-    {
-        const auto total = engine.getTotalFramesWritten();
-        if (total > scanned)
-        {
-            const auto audio = engine.getAudioRange (scanned, total);
-            const float* left = audio.getReadPointer (0);
-            for (int i = 0; i < audio.getNumSamples(); ++i)
-                if (std::abs (left[i]) > detectionThreshold)
-                    return nowNanoseconds();
-            scanned = total;
-        }
-        std::this_thread::sleep_for (pollInterval);
-    }
-    return 0;
+    return capturebench::waitForSoundInEngine (engine, fromFrame, deadline, detectionThreshold, pollInterval);
 }
 
 //==============================================================================
@@ -360,7 +256,7 @@ struct CaptureBesidePwRecord
         : engine ([] (AudioCaptureEngine& owner) { return std::make_unique<PipeWireSystemCapture> (owner); })
     {
         engine.startCapture();
-        recorder = std::make_unique<PwRecorder> (server.getSinkName(), watchRecorderOutput);
+        recorder = startPwRecord (server.getSinkName(), watchRecorderOutput);
     }
 
     bool warmedUp (const std::function<bool()>& ready)
@@ -378,7 +274,7 @@ struct CaptureBesidePwRecord
                              return options;
                          }() };
     AudioCaptureEngine engine;
-    std::unique_ptr<PwRecorder> recorder;
+    std::unique_ptr<capturebench::RecorderProcess> recorder;
 };
 
 void GraphCaptureCpuBesidePwRecord (benchmark::State& state)
