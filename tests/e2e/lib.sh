@@ -129,6 +129,11 @@ start_weston() {
   export DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$WORK/weston.log" | tail -1)
   # XWayland itself starts with its first client.
   wait_until 15 "XWayland" xdpyinfo -display "$DISPLAY" >/dev/null 2>&1
+  # Weston's X11 backend moves its pointer by the difference between motion events and
+  # learns where the pointer is only when it enters the output window. Its window opens
+  # under the pointer, so whether it heard of that entry is luck; until it does, its pointer
+  # is elsewhere than the one given here. Take the pointer out of the window and back in.
+  DISPLAY="$WESTON_OUTPUT_DISPLAY" xdotool mousemove 1270 790 sleep 0.2 mousemove 600 380 sleep 0.2
   log "weston on $WESTON_OUTPUT_DISPLAY, XWayland on $DISPLAY"
 }
 

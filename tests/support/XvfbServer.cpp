@@ -26,6 +26,14 @@ juce::File lockFor (int number)
     return juce::File ("/tmp/.X" + juce::String (number) + "-lock");
 }
 
+// Two starts may pick the same number at once; the server that loses exits, but the
+// winner's socket is there before the loser has gone. The lock file names the winner.
+bool serverIsOurs (int number, pid_t child)
+{
+    return socketFor (number).exists()
+        && lockFor (number).loadFileAsString().trim().getIntValue() == static_cast<int> (child);
+}
+
 // A window manager would have created these. JUCE only looks them up, and a bare server
 // that has never seen them makes JUCE send requests with atom 0 for plain windows.
 void createWindowManagerAtoms (const juce::String& display)
@@ -76,7 +84,7 @@ XvfbServer::XvfbServer (const juce::String& screenGeometry)
                 pid = -1;   // lost the race for this number, or Xvfb is missing
                 break;
             }
-            if (socketFor (number).exists())
+            if (serverIsOurs (number, pid))
             {
                 displayNumber = number;
                 running = true;
