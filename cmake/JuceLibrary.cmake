@@ -55,6 +55,12 @@ target_compile_definitions(orvelle_juce PUBLIC ${ORVELLE_JUCE_DEFINITIONS})
 target_include_directories(orvelle_juce SYSTEM PUBLIC "${JUCE_MODULES_DIR}")
 target_compile_features(orvelle_juce PUBLIC cxx_std_17)
 target_compile_options(orvelle_juce PRIVATE -w)
+# Memory errors inside JUCE are looked for like everywhere else; undefined behaviour only in
+# our own code: the undefined-behaviour checks make JUCE's largest files take five times as
+# long to compile (minutes each), and what they would find there is not ours to mend.
+if(ORVELLE_SANITIZE MATCHES "undefined")
+  target_compile_options(orvelle_juce PRIVATE -fno-sanitize=undefined)
+endif()
 set_target_properties(orvelle_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(orvelle_juce PUBLIC
   PkgConfig::ORVELLE_JUCE_DEPS png jpeg z X11 Xext pthread dl rt)
