@@ -73,17 +73,24 @@ fresh_selection() {
   description_like "$(last_status)" || fail "no selection after the drag: $(last_status)"
 }
 
+# True once the screen around the pointer differs from BEFORE_MENU by a menu's worth of
+# pixels (the menu opens at the pointer, towards whichever side and height JUCE finds room).
+menu_drawn() {   # menu_drawn <name> <x> <y>
+  local after
+  after=$(screenshot "menu-$1")
+  MENU_CHANGED=$(changed_pixels "$BEFORE_MENU" "$after" 240 80 $(($2 - 120)) $(($3 - 40)))
+  [ "$MENU_CHANGED" -gt 1500 ]
+}
+
 right_click_opens_menu_only() {   # right_click_opens_menu_only <name> <x> <y>
-  local before after changed
   xdotool mousemove "$2" "$3"
   sleep 0.4
-  before=$(screenshot "before-menu-$1")
+  BEFORE_MENU=$(screenshot "before-menu-$1")
   xdotool click 3
   sleep 0.8
-  after=$(screenshot "menu-$1")
-  # The menu opens at the pointer, towards whichever side and height JUCE finds room.
-  changed=$(changed_pixels "$before" "$after" 240 80 $(($2 - 120)) $(($3 - 40)))
-  [ "$changed" -gt 1500 ] || fail "a right-click on $1 opened no menu ($changed pixels changed)"
+  # (A slow build may take a few seconds more to draw it.)
+  wait_until_quiet 5 menu_drawn "$1" "$2" "$3" ||
+    fail "a right-click on $1 opened no menu ($MENU_CHANGED pixels changed)"
   # Closed by a click far away (Escape would close only a submenu the pointer opened).
   xdotool mousemove 5 5 click 1
   sleep 0.5
