@@ -486,8 +486,9 @@ void MainComponent::updateWindowClickThrough()
 {
     const bool perPixel = skin != nullptr && skin->usesPerPixelWindowHitTest();
 
-    // JUCE tracks left, right and middle; X11 reports no back and forward buttons to it.
-    if (juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown() && clickThroughKnown)
+    // Asked of the server, not of JUCE: JUCE's real-time query, made on every tick, would cost
+    // quick Ctrl+key presses their Ctrl (see X11Platform::isAnyPointerButtonDownRealtime).
+    if (X11Platform::isAnyPointerButtonDownRealtime() && clickThroughKnown)
         return;
 
     bool ignore = false;

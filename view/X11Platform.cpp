@@ -10,6 +10,7 @@ namespace
 constexpr int opaqueAlphaThreshold = 128;
 constexpr long moveResizeMove = 8;              // _NET_WM_MOVERESIZE_MOVE
 constexpr long sourceIndicationApplication = 1; // a normal application asked
+constexpr unsigned int anyPointerButtonMask = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
 
 ::Display* display()
 {
@@ -136,7 +137,7 @@ int X11Platform::inputRegionRectangleCount (juce::Component& component)
     return count;
 }
 
-bool X11Platform::isAltKeyDownRealtime()
+bool X11Platform::isAnyPointerButtonDownRealtime()
 {
     auto* d = display();
 
@@ -152,7 +153,7 @@ bool X11Platform::isAltKeyDownRealtime()
                        &rootX, &rootY, &windowX, &windowY, &mask) == 0)
         return false;
 
-    return (mask & Mod1Mask) != 0;
+    return (mask & anyPointerButtonMask) != 0;
 }
 
 bool X11Platform::setKeptAbove (juce::Component& component, bool above)

@@ -41,9 +41,12 @@ public:
         0 means the window lets every click through. For tests and diagnostics. */
     static int inputRegionRectangleCount (juce::Component& component);
 
-    /** The Alt key (Mod1) as the X server sees it right now; JUCE's real-time modifiers
-        never report Alt on X11. One round trip. */
-    static bool isAltKeyDownRealtime();
+    /** True while a pointer button (1 to 5) is held, as the X server sees it right now.
+        Use this, not JUCE's real-time modifiers, for anything asked on every tick: asking JUCE
+        makes it take the keyboard modifiers of the next key press from the server at the time
+        that press is handled, so a Ctrl+key handled after Ctrl went up (a busy moment, a quick
+        typist, a key sent by a tool) arrives without its Ctrl. One round trip. */
+    static bool isAnyPointerButtonDownRealtime();
 
     /** Adds or removes _NET_WM_STATE_ABOVE through the window manager, without re-creating
         the window (JUCE's setAlwaysOnTop re-creates it and loses the native state). Without

@@ -1,10 +1,13 @@
 #include "AppTestSupport.h"
 
 #include "app/SondrelApplication.h"
+#include "support/MessagePump.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedTmpfs.h"
+#include "support/SyntheticKeyboard.h"
 #include "support/TestFolder.h"
 #include "skins/SkinRegistry.h"
+#include "view/X11Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,35 @@ TEST_F (ShellFixture, CommandsSwitchSkinsThroughTheManager)
 
     juce::ApplicationCommandTarget::InvocationInfo other (1234);
     EXPECT_FALSE (host->perform (other));
+}
+
+// A Ctrl shortcut handled after Ctrl went up on the server (a busy moment, a quick typist, a
+// tool that types) still counts as Ctrl+key: the key events themselves said Ctrl was down.
+// The window's tick runs between Ctrl and the key, as on a busy message thread.
+TEST_F (ShellFixture, ACtrlShortcutHandledAfterCtrlWentUpKeepsItsCtrl)
+{
+    constexpr unsigned long controlKey = 0xffe3;   // XK_Control_L
+    constexpr unsigned long twoKey = 0x32;         // XK_2
+
+    SyntheticKeyboard keyboard;
+    ASSERT_TRUE (keyboard.isOpen());
+    host->setTopLeftPosition (0, 0);
+    host->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    host->setVisible (true);
+    const auto window = X11Platform::nativeWindowId (*host);
+    ASSERT_NE (window, 0u);
+    pumpMessagesFor (200);
+
+    keyboard.send (window, controlKey, true, false);
+    ASSERT_TRUE (pumpMessagesUntil ([] { return juce::ModifierKeys::currentModifiers.isCtrlDown(); }));
+    host->timerCallback();
+    keyboard.send (window, twoKey, true, true);
+    keyboard.send (window, twoKey, false, true);
+    keyboard.send (window, controlKey, false, true);
+
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return host->getCurrentSkinId() == SkinId::punkDog; }));
+    EXPECT_TRUE (pumpMessagesUntil ([] { return ! juce::ModifierKeys::currentModifiers.isCtrlDown(); }));
+    host->removeFromDesktop();
 }
 
 TEST_F (ShellFixture, MenusHoldTheSkinCommandsDefaultItemAndHelp)
