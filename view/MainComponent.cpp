@@ -550,6 +550,9 @@ void MainComponent::timerCallback()
 
     repaintStatusStrip();
     repaintMessagePlate (messagePlate.update (nowMilliseconds()));
+
+    // This tick's queries of the X server may have read a click or key into Xlib's queue.
+    X11Platform::handOverQueuedEvents();
 }
 
 void MainComponent::repaintStatusStrip()

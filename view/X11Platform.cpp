@@ -3,6 +3,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "view/X11Platform.h"
 
+#include <juce_events/native/juce_EventLoopInternal_linux.h>
+
 #include <X11/extensions/shape.h>
 
 namespace
@@ -154,6 +156,29 @@ bool X11Platform::isAnyPointerButtonDownRealtime()
         return false;
 
     return (mask & anyPointerButtonMask) != 0;
+}
+
+void X11Platform::handOverQueuedEvents()
+{
+    auto* d = display();
+
+    if (d == nullptr)
+        return;
+
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+
+        if (XEventsQueued (d, QueuedAlready) == 0)
+            return;
+    }
+
+    // JUCE's handler reads every queued event; it runs from the message loop, as it would
+    // for a readable socket, so no event is handled inside the caller's own callback.
+    juce::MessageManager::callAsync ([]
+    {
+        if (auto* connection = display())
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (connection));
+    });
 }
 
 bool X11Platform::setKeptAbove (juce::Component& component, bool above)

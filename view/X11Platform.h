@@ -48,6 +48,14 @@ public:
         typist, a key sent by a tool) arrives without its Ctrl. One round trip. */
     static bool isAnyPointerButtonDownRealtime();
 
+    /** Makes JUCE handle the events that a round trip on its display connection (a query
+        made outside JUCE's own event handling: a timer, a message) has read from the socket
+        into Xlib's queue. JUCE handles its connection only when the socket is readable, so
+        such events (a click, a key) would otherwise wait there until the X server next sends
+        something, which may be never. Cheap when the queue is empty (no I/O); when it is not,
+        the events are handled on the next round of the message loop, not within this call. */
+    static void handOverQueuedEvents();
+
     /** Adds or removes _NET_WM_STATE_ABOVE through the window manager, without re-creating
         the window (JUCE's setAlwaysOnTop re-creates it and loses the native state). Without
         a window manager this does nothing visible. */

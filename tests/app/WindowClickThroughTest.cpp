@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "support/MessagePump.h"
+#include "support/SyntheticKeyboard.h"
 #include "view/WindowClickThrough.h"
 #include "view/X11Platform.h"
 
@@ -66,6 +67,35 @@ TEST (WindowClickThrough, PerPixelSkinLetsTheWindowIgnoreTheMouseAndReappliesOnA
     EXPECT_TRUE (pumpMessagesUntil ([&] { return X11Platform::inputRegionRectangleCount (host) == 1; }));
     EXPECT_FALSE (host.isIgnoringMouseEvents());
     host.removeFromDesktop();
+}
+
+// A key that reached the program's socket and was read into the connection's queue by a
+// query made outside JUCE's event handling (as the window's tick makes them) is handled,
+// although the server sends nothing more that would wake the message loop.
+TEST (X11Platform, EventsReadByAQueryAreHandedOverToJuce)
+{
+    constexpr unsigned long escapeKey = 0xff1b;   // XK_Escape
+    constexpr int arrivalMs = 300;
+
+    struct KeyWindow : public DesktopWindow
+    {
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            pressed.add (key);
+            return true;
+        }
+        juce::Array<juce::KeyPress> pressed;
+    } window;
+    pumpMessagesFor (500);   // mapped, painted, quiet
+
+    SyntheticKeyboard keyboard;
+    ASSERT_TRUE (keyboard.isOpen());
+    keyboard.send (X11Platform::nativeWindowId (window), escapeKey, true, false);
+    juce::Thread::sleep (arrivalMs);
+    ASSERT_TRUE (X11Platform::windowPositionOnScreen (window).has_value());
+
+    X11Platform::handOverQueuedEvents();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return window.pressed.size() == 1; }, 1500));
 }
 
 TEST (X11Platform, OpaqueRunsFollowTheAlphaThreshold)
