@@ -230,17 +230,12 @@ find_window() {
   [ -n "$WIN" ]
 }
 
-# Quits through Ctrl+Q and waits for the process to end.
+# Quits through Ctrl+Q (pressed once: a shortcut must work the first time) and waits for
+# the process to end.
 quit_app() {
-  local attempt
-  for attempt in 1 2 3; do
-    # A window manager may still be settling a new window: click again until the key lands.
-    focus_app
-    DISPLAY="${POINTER_DISPLAY:-$DISPLAY}" xdotool key ctrl+q
-    wait_until_quiet 5 sh -c "! kill -0 $APP_PID 2>/dev/null" && break
-    log "Ctrl+Q did not reach the window (attempt $attempt)"
-  done
-  wait_until 5 "Orvelle to quit" sh -c "! kill -0 $APP_PID 2>/dev/null"
+  focus_app
+  DISPLAY="${POINTER_DISPLAY:-$DISPLAY}" xdotool key ctrl+q
+  wait_until 10 "Orvelle to quit on Ctrl+Q" sh -c "! kill -0 $APP_PID 2>/dev/null"
   expect_clean_exit "$APP_PID" Orvelle
 }
 
@@ -287,14 +282,34 @@ handle_point() {
   elif [ "$WH" -gt 200 ]; then HX=$((WX + 75)); HY=$((WY + 60)); else HX=$((WX + 25)); HY=$((WY + 50)); fi
 }
 
-# Clicks the drag handle (gives the window the keyboard) without moving the window.
-# (The pointer rests first: a skin with transparent parts takes the mouse back on its next
-# 30 Hz check of where the pointer is.)
-# (POINTER_DISPLAY, when set, takes pointer and keys: a nested compositor's display.)
+# True when the window under the pointer is Orvelle's, or the frame a window manager put
+# around it (a skin with transparent parts lets the pointer through until its next check of
+# where the pointer is, and a new window makes that check once it is running).
+pointer_on_app() {
+  local under window parent root
+  under=$(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')
+  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  window=$(printf '0x%x' "$WIN")
+  while [ -n "$window" ] && [ "$((window))" != "$((root))" ]; do
+    [ "$((window))" = "${under:-0}" ] && return 0
+    parent=$(xwininfo -tree -id "$window" 2>/dev/null | awk '/Parent window id:/ {print $4}')
+    window="$parent"
+  done
+  return 1
+}
+
+# Clicks the drag handle (gives the window the keyboard) without moving the window, once the
+# window has the pointer there.
+# (POINTER_DISPLAY, when set, takes pointer and keys: a nested compositor's display, whose
+# windows this display does not see; there a pause stands in for the check.)
 focus_app() {
   handle_point
   DISPLAY="${POINTER_DISPLAY:-$DISPLAY}" xdotool mousemove $HX $HY
-  sleep 0.2
+  if [ -n "${POINTER_DISPLAY:-}" ]; then
+    sleep 0.2
+  else
+    wait_until 5 "the window to take the pointer at $HX,$HY" pointer_on_app
+  fi
   DISPLAY="${POINTER_DISPLAY:-$DISPLAY}" xdotool click 1
   sleep 0.3
 }

@@ -221,7 +221,6 @@ run_mode() {
   xdotool key space
   wait_for_new_status "SAMPLER PAUSED" 5
   mark_status
-  sleep 0.5
   xdotool key space
   wait_for_new_status "ALWAYS LISTENING" 5
   xdotool key ctrl+1

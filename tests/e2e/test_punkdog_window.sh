@@ -108,21 +108,17 @@ grip_tab_painted() {
 }
 
 punkdog_size_shown() { read_geometry && [ $(( WW * 475 / 1160 - WH )) -ge -1 ] && [ $(( WW * 475 / 1160 - WH )) -le 1 ]; }
-# press_until KEY CHECK...: presses the key, and again (up to three times) while the check
-# still fails after ~4 s: on a loaded machine a key sent right after a drag is now and then
-# lost before the program sees it. Pressing a skin key twice does no harm.
-press_until() {
-  local key="$1" attempt _
+# press_and_wait KEY CHECK...: presses the key once, then waits up to ~10 s (stretched) for
+# the check. A Ctrl shortcut must work the first time, however late the program gets to it.
+press_and_wait() {
+  local key="$1" deadline
   shift
-  for attempt in 1 2 3; do
-    xdotool key "$key"
-    for _ in $(seq 20); do
-      if "$@"; then return 0; fi
-      sleep 0.2
-    done
-    echo "   ($key not seen yet, attempt $attempt)"
+  deadline=$((SECONDS + $(stretched 10)))
+  xdotool key "$key"
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.2
   done
-  return 1
 }
 
 kal_size_shown() { read_geometry && [ $(( WW * 218 / 1160 - WH )) -ge -1 ] && [ $(( WW * 218 / 1160 - WH )) -le 1 ]; }
@@ -226,7 +222,7 @@ run_scenario() {
   is_pink_tint "$(pixel "$screen" "$bandX" "$bandY")" || fail "no selection band after the drag: $(pixel "$screen" "$bandX" "$bandY")"
 
   # Ctrl+1: KAL, selection kept (a darker band on the paper); Ctrl+2: Punk Dog again.
-  press_until ctrl+1 kal_size_shown || fail "Ctrl+1 did not switch to KAL"
+  press_and_wait ctrl+1 kal_size_shown || fail "Ctrl+1 did not switch to KAL"
   sleep 0.5
   screen=$(shot "kal-$mode")
   local insideX outsideX topY
@@ -243,7 +239,7 @@ run_scenario() {
   at_design 580 60
   xdotool mousemove "$PX" "$PY"
   sleep 0.3
-  press_until ctrl+2 punkdog_size_shown || fail "Ctrl+2 did not switch back to Punk Dog"
+  press_and_wait ctrl+2 punkdog_size_shown || fail "Ctrl+2 did not switch back to Punk Dog"
   sleep 0.5
   screen=$(shot "back-$mode")
   # The band drifts left with the live audio (on a slow machine, a good way): any pink

@@ -13,18 +13,23 @@ read_geometry
 HANDLE_DX=25; HANDLE_DY=50
 
 # --- Moving: within 18 pixels of the left edge it snaps; at 40 it stays.
-move_window_to() {   # move_window_to <x> <y>: drags the handle so the window would land there
+window_at() { read_geometry && [ "$WX" = "$1" ] && [ "$WY" = "$2" ]; }
+# move_window_to <x> <y> <expected x> <expected y>: drags the handle so the window would land
+# at x,y, then waits (stretched) for it to be at the expected place; a slow build may still
+# be working through the drag's motion when the button goes up.
+move_window_to() {
   settle_geometry
   drag $((WX + HANDLE_DX)) $((WY + HANDLE_DY)) $(($1 + HANDLE_DX)) $(($2 + HANDLE_DY))
+  wait_until_quiet 5 window_at "$3" "$4" || true
   settle_geometry
 }
-move_window_to 10 200
+move_window_to 10 200 0 200
 [ "$WX" = 0 ] && [ "$WY" = 200 ] || fail "near the left edge the window should snap to x 0, is at $WX,$WY"
-move_window_to 40 200
+move_window_to 40 200 40 200
 [ "$WX" = 40 ] || fail "40 pixels from the edge the window should stay at 40, is at $WX"
-move_window_to 300 680
+move_window_to 300 680 300 $((800 - WH))
 [ "$WY" = $((800 - WH)) ] || fail "near the bottom the window should sit on it, is at y $WY"
-move_window_to 5 5
+move_window_to 5 5 0 0
 [ "$WX $WY" = "0 0" ] || fail "near the corner the window should sit in it, is at $WX,$WY"
 log "moving snaps to the edges"
 
@@ -59,24 +64,45 @@ log "rescaling keeps the aspect ratio and the limits"
 
 # --- The right-click menu on the drag handle.
 SETTINGS="$WORK/home/.config/Sondrel/Sondrel.settings"
+# Visible popup menu windows (JUCE names them "menu").
+menu_windows() { xdotool search --onlyvisible --name '^menu$' 2>/dev/null || true; }
+menus_open() { [ "$(menu_windows | wc -l)" -ge "$1" ]; }
+top_left_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'; }
+
+# Right-clicks the handle and waits for the menu (MENU: its window). The menu opens where
+# the pointer is when the program gets to the click, which a slow build may do late: MX MY
+# is the pointer position the menu's rows are measured from, read back from the menu.
 open_menu() {
   handle_point
-  MX=$HX; MY=$HY
-  xdotool mousemove $MX $MY
-  sleep 0.2
+  xdotool mousemove $HX $HY
+  wait_until 5 "the window to take the pointer at $HX,$HY" pointer_on_app
   xdotool click 3
-  sleep 0.6
+  wait_until 10 "the menu" menus_open 1
+  MENU=$(menu_windows | head -1)
+  read -r MX MY < <(top_left_of "$MENU")
+  MY=$((MY - 1))
+  sleep 0.3
 }
+# The skin submenu's rows below its top edge: KAL, Punk Dog, make default.
+SKIN_ROWS=(12 34 66)
 choose_skin_menu_item() {   # choose_skin_menu_item <row>: 0 KAL, 1 Punk Dog, 2 make default
   open_menu
-  xdotool mousemove $((MX + 30)) $((MY + 10)); sleep 0.5
-  local rows=(10 32 64)
-  xdotool mousemove $((MX + 150)) $((MY + 10)); sleep 0.2
-  xdotool mousemove $((MX + 150)) $((MY + ${rows[$1]})); sleep 0.4
+  xdotool mousemove $((MX + 30)) $((MY + 10))
+  wait_until 10 "the skin submenu" menus_open 2
+  sleep 0.3
+  # The submenu opens beside its row, or higher when JUCE finds more room there.
+  local sx sy
+  read -r sx sy < <(top_left_of "$(menu_windows | grep -vx "$MENU" | head -1)")
+  xdotool mousemove $((sx + 40)) $((MY + 10)); sleep 0.2
+  # (A last small move over the row: the submenu takes a click only after the pointer has
+  # moved over it.)
+  xdotool mousemove $((sx + 59)) $((sy + SKIN_ROWS[$1])); sleep 0.2
+  xdotool mousemove $((sx + 60)) $((sy + SKIN_ROWS[$1])); sleep 0.4
   screenshot "menu_$1" >/dev/null
   xdotool click 1
-  sleep 0.6
+  wait_until 10 "the menu to close" sh -c '! xdotool search --onlyvisible --name "^menu\$" >/dev/null 2>&1'
 }
+window_size_is() { read_geometry && [ "$WW $WH" = "$1 $2" ]; }
 
 choose_skin_menu_item 2
 wait_until 5 "the settings file" grep -q 'defaultSkin' "$SETTINGS"
@@ -84,7 +110,7 @@ grep -q 'name="defaultSkin" val="kal"' "$SETTINGS" || fail "the default should b
 log "the menu made KAL the default"
 
 choose_skin_menu_item 1
-sleep 0.5
+wait_until_quiet 10 window_size_is 580 238 || true
 read_geometry
 if [ "$WH" = 109 ]; then
   log "Punk Dog is not part of this build; skipping its menu steps"
@@ -112,8 +138,7 @@ else
   read_geometry
   [ "$WW $WH" = "580 238" ] || fail "--SKIN=PunkDog should start Punk Dog, got $WW x $WH"
   choose_skin_menu_item 0
-  read_geometry
-  [ "$WW $WH" = "580 109" ] || fail "the menu should switch back to KAL, got $WW x $WH"
+  wait_until_quiet 10 window_size_is 580 109 || fail "the menu should switch back to KAL, got $WW x $WH"
 fi
 
 # The help box from the second menu. (Rest on its row until the skin submenu, which opened
