@@ -124,8 +124,8 @@ TEST_F (ShellFixture, CommandsSwitchSkinsThroughTheManager)
 // The window's tick runs between Ctrl and the key, as on a busy message thread.
 TEST_F (ShellFixture, ACtrlShortcutHandledAfterCtrlWentUpKeepsItsCtrl)
 {
-    constexpr unsigned long controlKey = 0xffe3;   // XK_Control_L
-    constexpr unsigned long twoKey = 0x32;         // XK_2
+    constexpr auto controlKey = SyntheticKeyboard::controlKey;
+    constexpr auto twoKey = SyntheticKeyboard::twoKey;
 
     SyntheticKeyboard keyboard;
     ASSERT_TRUE (keyboard.isOpen());

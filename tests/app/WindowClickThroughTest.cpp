@@ -74,7 +74,6 @@ TEST (WindowClickThrough, PerPixelSkinLetsTheWindowIgnoreTheMouseAndReappliesOnA
 // although the server sends nothing more that would wake the message loop.
 TEST (X11Platform, EventsReadByAQueryAreHandedOverToJuce)
 {
-    constexpr unsigned long escapeKey = 0xff1b;   // XK_Escape
     constexpr int arrivalMs = 300;
 
     struct KeyWindow : public DesktopWindow
@@ -90,7 +89,7 @@ TEST (X11Platform, EventsReadByAQueryAreHandedOverToJuce)
 
     SyntheticKeyboard keyboard;
     ASSERT_TRUE (keyboard.isOpen());
-    keyboard.send (X11Platform::nativeWindowId (window), escapeKey, true, false);
+    keyboard.send (X11Platform::nativeWindowId (window), SyntheticKeyboard::escapeKey, true, false);
     juce::Thread::sleep (arrivalMs);
     ASSERT_TRUE (X11Platform::windowPositionOnScreen (window).has_value());
 

@@ -298,11 +298,10 @@ pointer_on_app() {
   return 1
 }
 
-# Clicks the drag handle (gives the window the keyboard) without moving the window, once the
-# window has the pointer there.
+# Puts the pointer on the drag handle (sets HX HY) and waits until the window has it there.
 # (POINTER_DISPLAY, when set, takes pointer and keys: a nested compositor's display, whose
 # windows this display does not see; there a pause stands in for the check.)
-focus_app() {
+point_at_handle() {
   handle_point
   DISPLAY="${POINTER_DISPLAY:-$DISPLAY}" xdotool mousemove $HX $HY
   if [ -n "${POINTER_DISPLAY:-}" ]; then
@@ -310,6 +309,11 @@ focus_app() {
   else
     wait_until 5 "the window to take the pointer at $HX,$HY" pointer_on_app
   fi
+}
+
+# Clicks the drag handle (gives the window the keyboard) without moving the window.
+focus_app() {
+  point_at_handle
   DISPLAY="${POINTER_DISPLAY:-$DISPLAY}" xdotool click 1
   sleep 0.3
 }

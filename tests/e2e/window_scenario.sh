@@ -67,15 +67,14 @@ SETTINGS="$WORK/home/.config/Sondrel/Sondrel.settings"
 # Visible popup menu windows (JUCE names them "menu").
 menu_windows() { xdotool search --onlyvisible --name '^menu$' 2>/dev/null || true; }
 menus_open() { [ "$(menu_windows | wc -l)" -ge "$1" ]; }
+menus_closed() { ! menus_open 1; }
 top_left_of() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'; }
 
 # Right-clicks the handle and waits for the menu (MENU: its window). The menu opens where
 # the pointer is when the program gets to the click, which a slow build may do late: MX MY
 # is the pointer position the menu's rows are measured from, read back from the menu.
 open_menu() {
-  handle_point
-  xdotool mousemove $HX $HY
-  wait_until 5 "the window to take the pointer at $HX,$HY" pointer_on_app
+  point_at_handle
   xdotool click 3
   wait_until 10 "the menu" menus_open 1
   MENU=$(menu_windows | head -1)
@@ -100,7 +99,7 @@ choose_skin_menu_item() {   # choose_skin_menu_item <row>: 0 KAL, 1 Punk Dog, 2 
   xdotool mousemove $((sx + 60)) $((sy + SKIN_ROWS[$1])); sleep 0.4
   screenshot "menu_$1" >/dev/null
   xdotool click 1
-  wait_until 10 "the menu to close" sh -c '! xdotool search --onlyvisible --name "^menu\$" >/dev/null 2>&1'
+  wait_until 10 "the menu to close" menus_closed
 }
 window_size_is() { read_geometry && [ "$WW $WH" = "$1 $2" ]; }
 

@@ -20,10 +20,15 @@ public:
     SyntheticKeyboard (const SyntheticKeyboard&) = delete;
     SyntheticKeyboard& operator= (const SyntheticKeyboard&) = delete;
 
+    /** X keysyms of the keys the tests send. */
+    static constexpr unsigned long controlKey = 0xffe3;   // XK_Control_L
+    static constexpr unsigned long escapeKey = 0xff1b;    // XK_Escape
+    static constexpr unsigned long twoKey = 0x32;         // XK_2
+
     bool isOpen() const { return display != nullptr; }
 
-    /** A key press or release of `keysym` (an X keysym: 0xffe3 is Control_L, '2' is 0x32)
-        for `window`, with Ctrl in the event's own modifier state when `ctrlHeld`. */
+    /** A key press or release of `keysym` (an X keysym) for `window`, with Ctrl in the
+        event's own modifier state when `ctrlHeld`. */
     void send (std::uint64_t window, unsigned long keysym, bool press, bool ctrlHeld);
 
 private:
