@@ -2,29 +2,23 @@
 
 namespace
 {
-const char* const autostartFolderName = "autostart";
-const char* const plainCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/-_.=+,:@";
+    const char* const autostartFolderName = "autostart";
+    const char* const plainCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/-_.=+,:@";
 
-juce::File configFolder()
-{
-    const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    juce::File configFolder()
+    {
+        const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
 
-    if (juce::File::isAbsolutePath (configured))
-        return juce::File (configured);
+        if (juce::File::isAbsolutePath (configured))
+            return juce::File (configured);
 
-    return juce::File ("~/.config");
-}
+        return juce::File ("~/.config");
+    }
 } // namespace
 
-juce::File AutostartEntry::file()
-{
-    return configFolder().getChildFile (autostartFolderName).getChildFile (fileName);
-}
+juce::File AutostartEntry::file() { return configFolder().getChildFile (autostartFolderName).getChildFile (fileName); }
 
-bool AutostartEntry::exists()
-{
-    return file().existsAsFile();
-}
+bool AutostartEntry::exists() { return file().existsAsFile(); }
 
 juce::String AutostartEntry::quoteExecArgument (const juce::String& argument)
 {
@@ -77,7 +71,8 @@ juce::Result AutostartEntry::write (const juce::File& program, const juce::Strin
 
     juce::TemporaryFile temporary (entry, juce::TemporaryFile::useHiddenFile);
 
-    if (! temporary.getFile().replaceWithText (contents (program, option)) || ! temporary.overwriteTargetFileWithTemporary())
+    if (! temporary.getFile().replaceWithText (contents (program, option))
+        || ! temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("Cannot write " + entry.getFullPathName() + ".");
 
     return juce::Result::ok();

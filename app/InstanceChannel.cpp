@@ -11,69 +11,66 @@
 
 namespace
 {
-constexpr const char* runtimeFolderName = "Orvelle";
-constexpr const char* temporaryFolderPrefix = "Orvelle-";
-constexpr mode_t privateFolderMode = 0700;
-constexpr mode_t groupAndOtherBits = 0077;
-constexpr int connectRetryMs = 50;
-constexpr int replyLineCount = 3;
+    constexpr const char* runtimeFolderName = "Orvelle";
+    constexpr const char* temporaryFolderPrefix = "Orvelle-";
+    constexpr mode_t privateFolderMode = 0700;
+    constexpr mode_t groupAndOtherBits = 0077;
+    constexpr int connectRetryMs = 50;
+    constexpr int replyLineCount = 3;
 
-juce::File runtimeFolder()
-{
-    const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
-
-    if (juce::File::isAbsolutePath (runtime))
-        return juce::File (runtime).getChildFile (runtimeFolderName);
-
-    return juce::File::getSpecialLocation (juce::File::tempDirectory)
-        .getChildFile (temporaryFolderPrefix + juce::String (static_cast<int> (getuid())));
-}
-
-int connectOnce (const juce::File& socketFile)
-{
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const auto path = socketFile.getFullPathName().toStdString();
-
-    if (path.size() >= sizeof (address.sun_path))
-        return -1;
-
-    std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
-    const int socket = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-
-    if (socket < 0)
-        return -1;
-
-    if (::connect (socket, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
+    juce::File runtimeFolder()
     {
-        ::close (socket);
-        return -1;
+        const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+
+        if (juce::File::isAbsolutePath (runtime))
+            return juce::File (runtime).getChildFile (runtimeFolderName);
+
+        return juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getChildFile (temporaryFolderPrefix + juce::String (static_cast<int> (getuid())));
     }
 
-    return socket;
-}
-
-int connectWithRetries (const juce::File& socketFile, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-    for (;;)
+    int connectOnce (const juce::File& socketFile)
     {
-        if (const int socket = connectOnce (socketFile); socket >= 0)
-            return socket;
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const auto path = socketFile.getFullPathName().toStdString();
 
-        if (juce::Time::getMillisecondCounter() >= deadline)
+        if (path.size() >= sizeof (address.sun_path))
             return -1;
 
-        juce::Thread::sleep (connectRetryMs);
+        std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
+        const int socket = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+        if (socket < 0)
+            return -1;
+
+        if (::connect (socket, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
+        {
+            ::close (socket);
+            return -1;
+        }
+
+        return socket;
     }
-}
+
+    int connectWithRetries (const juce::File& socketFile, int timeoutMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+
+        for (;;)
+        {
+            if (const int socket = connectOnce (socketFile); socket >= 0)
+                return socket;
+
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return -1;
+
+            juce::Thread::sleep (connectRetryMs);
+        }
+    }
 } // namespace
 
-juce::File InstanceChannel::folder()
-{
-    return runtimeFolder();
-}
+juce::File InstanceChannel::folder() { return runtimeFolder(); }
 
 bool InstanceChannel::preparePrivateFolder (const juce::File& folder)
 {
@@ -82,7 +79,9 @@ bool InstanceChannel::preparePrivateFolder (const juce::File& folder)
     if (::mkdir (path.c_str(), privateFolderMode) != 0 && errno != EEXIST)
         return false;
 
-    struct stat info {};
+    struct stat info
+    {
+    };
 
     if (::lstat (path.c_str(), &info) != 0)
         return false;
@@ -90,8 +89,8 @@ bool InstanceChannel::preparePrivateFolder (const juce::File& folder)
     return S_ISDIR (info.st_mode) && info.st_uid == getuid() && (info.st_mode & groupAndOtherBits) == 0;
 }
 
-std::optional<InstanceChannel::Reply> InstanceChannel::send (const juce::StringArray& arguments,
-                                                             int connectTimeoutMs, int replyTimeoutMs)
+std::optional<InstanceChannel::Reply> InstanceChannel::send (const juce::StringArray& arguments, int connectTimeoutMs,
+                                                             int replyTimeoutMs)
 {
     const auto channelFolder = folder();
 
@@ -148,15 +147,16 @@ juce::StringArray InstanceChannel::decodeRequest (const juce::MemoryBlock& bytes
 
 juce::MemoryBlock InstanceChannel::encodeReply (const Reply& reply)
 {
-    const auto text = juce::String (reply.exitStatus) + "\n" + reply.output.replaceCharacter ('\n', ' ')
-                      + "\n" + reply.error.replaceCharacter ('\n', ' ');
+    const auto text = juce::String (reply.exitStatus) + "\n" + reply.output.replaceCharacter ('\n', ' ') + "\n"
+        + reply.error.replaceCharacter ('\n', ' ');
     const auto utf8 = text.toStdString();
     return juce::MemoryBlock (utf8.data(), utf8.size());
 }
 
 std::optional<InstanceChannel::Reply> InstanceChannel::decodeReply (const juce::MemoryBlock& bytes)
 {
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
+    const auto text =
+        juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
     juce::StringArray lines;
     lines.addTokens (text, "\n", {});
 

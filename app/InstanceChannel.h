@@ -27,8 +27,8 @@ public:
     struct Reply
     {
         int exitStatus = 0;
-        juce::String output;   // printed on standard output by the second start, when not empty
-        juce::String error;    // printed on standard error by the second start, when not empty
+        juce::String output; // printed on standard output by the second start, when not empty
+        juce::String error;  // printed on standard error by the second start, when not empty
     };
 
     static constexpr const char* lockFileName = "instance.lock";

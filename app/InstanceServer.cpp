@@ -13,16 +13,16 @@
 
 namespace
 {
-constexpr int acceptPollMs = 200;
-constexpr int answerPollMs = 100;
-constexpr int listenBacklog = 4;
-constexpr mode_t lockFileMode = 0600;
+    constexpr int acceptPollMs = 200;
+    constexpr int answerPollMs = 100;
+    constexpr int listenBacklog = 4;
+    constexpr mode_t lockFileMode = 0600;
 
-// The lock taken by acquire(), handed to the server the application creates later.
-int acquiredLockDescriptor = -1;
+    // The lock taken by acquire(), handed to the server the application creates later.
+    int acquiredLockDescriptor = -1;
 
-const char* const notAnsweredText = "Orvelle did not answer in time.";
-const char* const shuttingDownText = "Orvelle is closing.";
+    const char* const notAnsweredText = "Orvelle did not answer in time.";
+    const char* const shuttingDownText = "Orvelle is closing.";
 } // namespace
 
 InstanceServer::Acquired InstanceServer::acquire()
@@ -62,8 +62,7 @@ std::unique_ptr<InstanceServer> InstanceServer::createForAcquiredLock (RequestHa
 }
 
 InstanceServer::InstanceServer (int lockDescriptorToOwn, RequestHandler requestHandler)
-    : juce::Thread ("Instance channel"),
-      lockDescriptor (lockDescriptorToOwn),
+    : juce::Thread ("Instance channel"), lockDescriptor (lockDescriptorToOwn),
       socketFile (InstanceChannel::folder().getChildFile (InstanceChannel::socketFileName)),
       handler (std::move (requestHandler))
 {
@@ -141,7 +140,8 @@ void InstanceServer::serve (int connection)
     if (! InstanceChannel::readAll (connection, request, InstanceChannel::maximumRequestBytes, requestTimeoutMs))
         return;
 
-    InstanceChannel::writeAll (connection, InstanceChannel::encodeReply (askMessageThread (InstanceChannel::decodeRequest (request))));
+    InstanceChannel::writeAll (
+        connection, InstanceChannel::encodeReply (askMessageThread (InstanceChannel::decodeRequest (request))));
 }
 
 bool InstanceServer::peerIsThisUser (int connection) const
@@ -150,7 +150,7 @@ bool InstanceServer::peerIsThisUser (int connection) const
     socklen_t length = sizeof (credentials);
 
     return ::getsockopt (connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0
-           && credentials.uid == getuid();
+        && credentials.uid == getuid();
 }
 
 InstanceChannel::Reply InstanceServer::askMessageThread (const juce::StringArray& arguments)
@@ -170,10 +170,8 @@ InstanceChannel::Reply InstanceServer::askMessageThread (const juce::StringArray
     };
 
     auto requestHandler = handler;
-    const bool posted = juce::MessageManager::callAsync ([requestHandler, arguments, respond]
-    {
-        requestHandler (arguments, respond);
-    });
+    const bool posted =
+        juce::MessageManager::callAsync ([requestHandler, arguments, respond] { requestHandler (arguments, respond); });
 
     if (! posted)
         return { 1, {}, shuttingDownText };

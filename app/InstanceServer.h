@@ -25,9 +25,9 @@ public:
 
     enum class Acquired
     {
-        primary,          // this process is the one instance: serve
-        anotherRunning,   // another process holds the lock: hand over to it
-        unavailable       // no private folder or lock: run without the channel
+        primary,        // this process is the one instance: serve
+        anotherRunning, // another process holds the lock: hand over to it
+        unavailable     // no private folder or lock: run without the channel
     };
 
     static constexpr int requestTimeoutMs = 2000;

@@ -10,44 +10,42 @@
 
 namespace
 {
-constexpr mode_t privateFolderMode = 0700;
+    constexpr mode_t privateFolderMode = 0700;
 
-const char* const notRunningText = "Orvelle is not running: start it first, then ask again.";
-const char* const wrongSecondsText = "--save-last takes a whole number of seconds from 1 to 60, as in --save-last=10.";
-const char* const emptyOutputText = "--output= needs a file name.";
-const char* const nothingCapturedText = "Nothing has been captured yet: there is no audio to save.";
+    const char* const notRunningText = "Orvelle is not running: start it first, then ask again.";
+    const char* const wrongSecondsText =
+        "--save-last takes a whole number of seconds from 1 to 60, as in --save-last=10.";
+    const char* const emptyOutputText = "--output= needs a file name.";
+    const char* const nothingCapturedText = "Nothing has been captured yet: there is no audio to save.";
 
-juce::String optionValue (const juce::StringArray& arguments, const juce::String& option)
-{
-    for (const auto& argument : arguments)
-        if (argument.startsWith (option))
-            return argument.substring (option.length());
+    juce::String optionValue (const juce::StringArray& arguments, const juce::String& option)
+    {
+        for (const auto& argument : arguments)
+            if (argument.startsWith (option))
+                return argument.substring (option.length());
 
-    return {};
-}
+        return {};
+    }
 
-bool hasOption (const juce::StringArray& arguments, const juce::String& option)
-{
-    for (const auto& argument : arguments)
-        if (argument.startsWith (option))
-            return true;
+    bool hasOption (const juce::StringArray& arguments, const juce::String& option)
+    {
+        for (const auto& argument : arguments)
+            if (argument.startsWith (option))
+                return true;
 
-    return false;
-}
+        return false;
+    }
 
-juce::String describeSeconds (int64_t frames)
-{
-    return juce::String (static_cast<double> (frames) / RollingAudioBuffer::sampleRate, 1) + " s";
-}
+    juce::String describeSeconds (int64_t frames)
+    {
+        return juce::String (static_cast<double> (frames) / RollingAudioBuffer::sampleRate, 1) + " s";
+    }
 } // namespace
 
-bool SaveLastCommand::isRequested (const juce::StringArray& arguments)
-{
-    return hasOption (arguments, saveLastOption);
-}
+bool SaveLastCommand::isRequested (const juce::StringArray& arguments) { return hasOption (arguments, saveLastOption); }
 
-std::optional<SaveLastCommand> SaveLastCommand::parse (const juce::StringArray& arguments, const juce::File& workingFolder,
-                                                      juce::String& error)
+std::optional<SaveLastCommand> SaveLastCommand::parse (const juce::StringArray& arguments,
+                                                       const juce::File& workingFolder, juce::String& error)
 {
     const auto secondsText = optionValue (arguments, juce::String (saveLastOption) + "=").trim();
     const int seconds = secondsText.getIntValue();
@@ -82,10 +80,7 @@ juce::File SaveLastCommand::defaultFolder()
     return juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile (musicSubfolderName);
 }
 
-InstanceChannel::Reply SaveLastCommand::notRunningReply()
-{
-    return { failed, {}, notRunningText };
-}
+InstanceChannel::Reply SaveLastCommand::notRunningReply() { return { failed, {}, notRunningText }; }
 
 juce::String SaveLastCommand::statusText (int savedSeconds)
 {
@@ -114,8 +109,8 @@ juce::Result SaveLastCommand::chooseTarget (juce::File& target) const
                                        + juce::String (std::strerror (errno)) + ".");
     }
 
-    target = folder.getNonexistentChildFile (AudioFileExporter::makeTimestampedWavFileName().upToLastOccurrenceOf (".", false, false),
-                                             ".wav", false);
+    target = folder.getNonexistentChildFile (
+        AudioFileExporter::makeTimestampedWavFileName().upToLastOccurrenceOf (".", false, false), ".wav", false);
     return juce::Result::ok();
 }
 
@@ -142,26 +137,28 @@ void SaveLastCommand::run (const AudioCaptureEngine& engine, DoneCallback done) 
     const auto savedFrames = static_cast<int64_t> (audio.getNumSamples());
     const int askedSeconds = seconds;
 
-    AudioFileExporter::exportWavAsync (std::move (audio), target,
-                                       [done = std::move (done), savedFrames, wanted, askedSeconds] (juce::Result result, juce::File file)
-    {
-        if (result.failed())
+    AudioFileExporter::exportWavAsync (
+        std::move (audio), target,
+        [done = std::move (done), savedFrames, wanted, askedSeconds] (juce::Result result, juce::File file)
         {
-            done ({ failed, {}, "Cannot write " + file.getFullPathName() + ": " + result.getErrorMessage() }, 0);
-            return;
-        }
+            if (result.failed())
+            {
+                done ({ failed, {}, "Cannot write " + file.getFullPathName() + ": " + result.getErrorMessage() }, 0);
+                return;
+            }
 
-        const int savedSeconds = juce::jmax (1, juce::roundToInt (static_cast<double> (savedFrames) / RollingAudioBuffer::sampleRate));
+            const int savedSeconds =
+                juce::jmax (1, juce::roundToInt (static_cast<double> (savedFrames) / RollingAudioBuffer::sampleRate));
 
-        if (savedFrames < wanted)
-        {
-            done ({ savedShorter, file.getFullPathName(),
-                    "Only " + describeSeconds (savedFrames) + " had been captured, fewer than the "
-                        + juce::String (askedSeconds) + " s asked for; saved what there is." },
-                  savedSeconds);
-            return;
-        }
+            if (savedFrames < wanted)
+            {
+                done ({ savedShorter, file.getFullPathName(),
+                        "Only " + describeSeconds (savedFrames) + " had been captured, fewer than the "
+                            + juce::String (askedSeconds) + " s asked for; saved what there is." },
+                      savedSeconds);
+                return;
+            }
 
-        done ({ saved, file.getFullPathName(), {} }, savedSeconds);
-    });
+            done ({ saved, file.getFullPathName(), {} }, savedSeconds);
+        });
 }

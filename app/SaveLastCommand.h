@@ -73,5 +73,5 @@ private:
     juce::Result chooseTarget (juce::File& target) const;
 
     int seconds = maximumSeconds;
-    juce::File outputFile;   // empty: the default folder
+    juce::File outputFile; // empty: the default folder
 };

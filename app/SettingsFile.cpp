@@ -9,86 +9,88 @@
 
 namespace
 {
-const char* const rootTag = "PROPERTIES";
-const char* const valueTag = "VALUE";
-const char* const nameAttribute = "name";
-const char* const valueAttribute = "val";
+    const char* const rootTag = "PROPERTIES";
+    const char* const valueTag = "VALUE";
+    const char* const nameAttribute = "name";
+    const char* const valueAttribute = "val";
 
-constexpr mode_t newSettingsMode = 0666;        // less the umask, as JUCE's own files
-constexpr off_t largestSettingsFile = 1 << 20;  // a settings file is a few hundred bytes
-constexpr size_t readChunk = 4096;
+    constexpr mode_t newSettingsMode = 0666;       // less the umask, as JUCE's own files
+    constexpr off_t largestSettingsFile = 1 << 20; // a settings file is a few hundred bytes
+    constexpr size_t readChunk = 4096;
 
-/** Reads a whole regular file without ever blocking on a FIFO or device. Sets `problem`
+    /** Reads a whole regular file without ever blocking on a FIFO or device. Sets `problem`
     (lower-case words) and returns false when it cannot. */
-bool readRegularFile (const juce::File& file, juce::MemoryBlock& contents, juce::String& problem)
-{
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const int descriptor = open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0)
+    bool readRegularFile (const juce::File& file, juce::MemoryBlock& contents, juce::String& problem)
     {
-        problem = ReplacementFile::describeError (errno);
-        return false;
-    }
-
-    struct stat info {};
-    bool ok = fstat (descriptor, &info) == 0;
-
-    if (ok && ! S_ISREG (info.st_mode))
-    {
-        problem = "it is not a regular file";
-        ok = false;
-    }
-    else if (ok && info.st_size > largestSettingsFile)
-    {
-        problem = "it is too large";
-        ok = false;
-    }
-
-    while (ok)
-    {
-        char chunk[readChunk];
-        const auto got = ::read (descriptor, chunk, sizeof (chunk));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
+        // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+        const int descriptor = open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (descriptor < 0)
         {
             problem = ReplacementFile::describeError (errno);
+            return false;
+        }
+
+        struct stat info
+        {
+        };
+        bool ok = fstat (descriptor, &info) == 0;
+
+        if (ok && ! S_ISREG (info.st_mode))
+        {
+            problem = "it is not a regular file";
             ok = false;
         }
-        if (got <= 0)
-            break;
-        contents.append (chunk, (size_t) got);
+        else if (ok && info.st_size > largestSettingsFile)
+        {
+            problem = "it is too large";
+            ok = false;
+        }
+
+        while (ok)
+        {
+            char chunk[readChunk];
+            const auto got = ::read (descriptor, chunk, sizeof (chunk));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+            {
+                problem = ReplacementFile::describeError (errno);
+                ok = false;
+            }
+            if (got <= 0)
+                break;
+            contents.append (chunk, (size_t) got);
+        }
+
+        close (descriptor);
+        return ok;
     }
+    /** Creates the folders on the way to `file` that are missing (umask permissions). */
+    juce::Result createFolderFor (const juce::File& file)
+    {
+        juce::Array<juce::File> missing;
+        for (auto folder = file.getParentDirectory(); ! folder.exists() && ! folder.isRoot();
+             folder = folder.getParentDirectory())
+            missing.insert (0, folder);
 
-    close (descriptor);
-    return ok;
-}
-/** Creates the folders on the way to `file` that are missing (umask permissions). */
-juce::Result createFolderFor (const juce::File& file)
-{
-    juce::Array<juce::File> missing;
-    for (auto folder = file.getParentDirectory(); ! folder.exists() && ! folder.isRoot(); folder = folder.getParentDirectory())
-        missing.insert (0, folder);
+        for (const auto& folder : missing)
+            if (mkdir (folder.getFullPathName().toRawUTF8(), 0777) != 0 && errno != EEXIST)
+                return juce::Result::fail (ReplacementFile::describeError (errno));
 
-    for (const auto& folder : missing)
-        if (mkdir (folder.getFullPathName().toRawUTF8(), 0777) != 0 && errno != EEXIST)
-            return juce::Result::fail (ReplacementFile::describeError (errno));
-
-    return juce::Result::ok();
-}
+        return juce::Result::ok();
+    }
 } // namespace
 
-SettingsFile::SettingsFile (juce::File settingsFile) : file (std::move (settingsFile))
-{
-    read();
-}
+SettingsFile::SettingsFile (juce::File settingsFile) : file (std::move (settingsFile)) { read(); }
 
 void SettingsFile::read()
 {
     properties.reset();
     readProblem.clear();
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
     {
         // No file (or a folder on the way is missing or a file): nothing there to lose.

@@ -7,80 +7,77 @@
 
 namespace
 {
-constexpr int maximumWindowSide = 32768;
-const char* const defaultSkinKey = "defaultSkin";
-const char* const skinOption = "--skin=";
-const char* const trySkinOption = "--try-skin=";
+    constexpr int maximumWindowSide = 32768;
+    const char* const defaultSkinKey = "defaultSkin";
+    const char* const skinOption = "--skin=";
+    const char* const trySkinOption = "--try-skin=";
 
-// UTF-8 texts; they reach JUCE only through juce::String::fromUTF8.
-const char* const skinMenuName = "皮肤";
-const char* const helpMenuName = "帮助";
-const char* const currentIsDefaultText = "当前皮肤已设为默认";
-const char* const makeCurrentDefaultText = "将当前皮肤设为默认";
-const char* const helpItemText = "使用说明…";
-const char* const startAtLoginText = "登录时启动";
-const char* const helpTitle = "使用说明";
-const char* const closeButtonText = "关闭";
+    // UTF-8 texts; they reach JUCE only through juce::String::fromUTF8.
+    const char* const skinMenuName = "皮肤";
+    const char* const helpMenuName = "帮助";
+    const char* const currentIsDefaultText = "当前皮肤已设为默认";
+    const char* const makeCurrentDefaultText = "将当前皮肤设为默认";
+    const char* const helpItemText = "使用说明…";
+    const char* const startAtLoginText = "登录时启动";
+    const char* const helpTitle = "使用说明";
+    const char* const closeButtonText = "关闭";
 
-const char* const versionText = ORVELLE_VERSION;   // from the CMake project version
+    const char* const versionText = ORVELLE_VERSION; // from the CMake project version
 
-// After the title line, "Orvelle v<version>".
-const char* const helpLines[] = {
-    "",
-    "基本操作",
-    "• 启动后自动循环保存最近 60 秒系统声音，无需点击录音。",
-    "• 在波形上按住鼠标拖动：建立或替换选区。",
-    "• 从选区内部向窗口外拖动：生成 WAV，可拖到桌面、文件管理器或 DAW。",
-    "• 拖动角色或装置外壳：移动窗口；拖动右下角手柄：等比例缩放。",
-    "",
-    "快捷键与鼠标",
-    "• Space：暂停 / 继续；Shift + Space：试听当前选区",
-    "• Esc：取消选区",
-    "• Ctrl + E：保存当前选区到指定位置",
-    "• Ctrl + 单击波形：暂停 / 继续写入缓存",
-    "• Alt + 单击波形：试听当前选区",
-    "• Ctrl + Shift + 单击：切换波形缩放",
-    "• 轨道上滚轮：WAVE 1–16×，只改变显示大小",
-    "• 轨道上 Ctrl + 滚轮：围绕鼠标位置切换 ZOOM 1/3/6×",
-    "• 水平放大后，中键或 Shift + 左键拖动：浏览缓存历史",
-    "• 触控板双指横向滑动：浏览放大的轨道",
-    "• Ctrl + 1：KAL；Ctrl + 2：朋克狗；Ctrl + Q：退出",
-    "",
-    "皮肤与文件",
-    "• 本测试版仅显示 KAL 与朋克狗两款皮肤。",
-    "• WAVE 按钮循环 1/2/4/8/16×；ZOOM 按钮循环 1/3/6×。",
-    "• SNAP 开启后可吸附音频起点与尾部；NORM 将选区标准化到 -1 dBTP。",
-    "• 可在右键菜单的“皮肤”子菜单中将当前皮肤设为默认。",
-    "• 切换皮肤不会停止捕获，也不会清除缓存或选区。",
-    "• 导出格式：48 kHz、24-bit、双声道 WAV。",
-    "• 未导出时，声音只保存在内存循环缓存中，不会持续写入硬盘。",
-};
+    // After the title line, "Orvelle v<version>".
+    const char* const helpLines[] = {
+        "",
+        "基本操作",
+        "• 启动后自动循环保存最近 60 秒系统声音，无需点击录音。",
+        "• 在波形上按住鼠标拖动：建立或替换选区。",
+        "• 从选区内部向窗口外拖动：生成 WAV，可拖到桌面、文件管理器或 DAW。",
+        "• 拖动角色或装置外壳：移动窗口；拖动右下角手柄：等比例缩放。",
+        "",
+        "快捷键与鼠标",
+        "• Space：暂停 / 继续；Shift + Space：试听当前选区",
+        "• Esc：取消选区",
+        "• Ctrl + E：保存当前选区到指定位置",
+        "• Ctrl + 单击波形：暂停 / 继续写入缓存",
+        "• Alt + 单击波形：试听当前选区",
+        "• Ctrl + Shift + 单击：切换波形缩放",
+        "• 轨道上滚轮：WAVE 1–16×，只改变显示大小",
+        "• 轨道上 Ctrl + 滚轮：围绕鼠标位置切换 ZOOM 1/3/6×",
+        "• 水平放大后，中键或 Shift + 左键拖动：浏览缓存历史",
+        "• 触控板双指横向滑动：浏览放大的轨道",
+        "• Ctrl + 1：KAL；Ctrl + 2：朋克狗；Ctrl + Q：退出",
+        "",
+        "皮肤与文件",
+        "• 本测试版仅显示 KAL 与朋克狗两款皮肤。",
+        "• WAVE 按钮循环 1/2/4/8/16×；ZOOM 按钮循环 1/3/6×。",
+        "• SNAP 开启后可吸附音频起点与尾部；NORM 将选区标准化到 -1 dBTP。",
+        "• 可在右键菜单的“皮肤”子菜单中将当前皮肤设为默认。",
+        "• 切换皮肤不会停止捕获，也不会清除缓存或选区。",
+        "• 导出格式：48 kHz、24-bit、双声道 WAV。",
+        "• 未导出时，声音只保存在内存循环缓存中，不会持续写入硬盘。",
+    };
 
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
-bool isOffered (SkinId id)
-{
-    const auto offered = SkinRegistry::availableSkins();
-    return std::find (offered.begin(), offered.end(), id) != offered.end();
-}
+    bool isOffered (SkinId id)
+    {
+        const auto offered = SkinRegistry::availableSkins();
+        return std::find (offered.begin(), offered.end(), id) != offered.end();
+    }
 
-juce::File userConfigFolder()
-{
-    const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    juce::File userConfigFolder()
+    {
+        const auto configured = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
 
-    if (juce::File::isAbsolutePath (configured))
-        return juce::File (configured);
+        if (juce::File::isAbsolutePath (configured))
+            return juce::File (configured);
 
-    return juce::File ("~/.config");
-}
+        return juce::File ("~/.config");
+    }
 } // namespace
 
 //==============================================================================
 SondrelApplication::MainWindow::MainWindow (const juce::String& name, SkinId startSkin,
-                                           std::unique_ptr<EarlyCapture> startedCapture)
+                                            std::unique_ptr<EarlyCapture> startedCapture)
     : juce::DocumentWindow (name, juce::Colours::transparentBlack, 0, false)
 {
     // Everything that decides the native window is set before the window exists: JUCE
@@ -100,7 +97,7 @@ SondrelApplication::MainWindow::MainWindow (const juce::String& name, SkinId sta
 
     auto* content = startedCapture != nullptr ? new MainComponent (startSkin, std::move (*startedCapture))
                                               : new MainComponent (startSkin);
-    const auto contentSize = content->getBounds().getBottomRight();   // taking the content resizes it to the window
+    const auto contentSize = content->getBounds().getBottomRight(); // taking the content resizes it to the window
     setContentOwned (content, false);
     setContentComponentSize (contentSize.x, contentSize.y);
     centreWithSize (getWidth(), getHeight());
@@ -136,11 +133,11 @@ juce::PropertiesFile::Options SondrelApplication::settingsOptions()
     options.applicationName = "Sondrel";
     options.filenameSuffix = ".settings";
     options.osxLibrarySubFolder = "Application Support";
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     options.folderName = userConfigFolder().getChildFile ("Sondrel").getFullPathName();
-   #else
+#else
     options.folderName = "Sondrel";
-   #endif
+#endif
     return options;
 }
 
@@ -158,7 +155,8 @@ SkinId SondrelApplication::readDefaultSkin (const SettingsFile* settings)
     if (settings == nullptr)
         return SkinId::kal;
 
-    return SkinRegistry::fromStableKey (settings->getValue (defaultSkinKey, SkinRegistry::stableKey (SkinId::kal)), SkinId::kal);
+    return SkinRegistry::fromStableKey (settings->getValue (defaultSkinKey, SkinRegistry::stableKey (SkinId::kal)),
+                                        SkinId::kal);
 }
 
 void SondrelApplication::rememberDefaultSkin (SettingsFile* settings, MainComponent& content, SkinId& defaultSkin)
@@ -266,11 +264,9 @@ void SondrelApplication::initialise (const juce::String& commandLine)
     mainWindow->addKeyListener (commandManager.getKeyMappings());
     setApplicationCommandManagerToWatch (&commandManager);
 
-    instanceServer = InstanceServer::createForAcquiredLock ([this] (const juce::StringArray& arguments,
-                                                                    InstanceServer::RespondFunction respond)
-    {
-        handleInstanceRequest (arguments, std::move (respond));
-    });
+    instanceServer = InstanceServer::createForAcquiredLock (
+        [this] (const juce::StringArray& arguments, InstanceServer::RespondFunction respond)
+        { handleInstanceRequest (arguments, std::move (respond)); });
 
     if (instanceServer != nullptr && ! instanceServer->start())
         instanceServer = nullptr;
@@ -292,10 +288,7 @@ void SondrelApplication::shutdown()
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
-void SondrelApplication::systemRequestedQuit()
-{
-    juce::JUCEApplicationBase::quit();
-}
+void SondrelApplication::systemRequestedQuit() { juce::JUCEApplicationBase::quit(); }
 
 MainComponent* SondrelApplication::getMainComponent() const
 {
@@ -306,10 +299,7 @@ MainComponent* SondrelApplication::getMainComponent() const
 }
 
 //==============================================================================
-juce::StringArray SondrelApplication::getMenuBarNames()
-{
-    return { utf8 (skinMenuName), utf8 (helpMenuName) };
-}
+juce::StringArray SondrelApplication::getMenuBarNames() { return { utf8 (skinMenuName), utf8 (helpMenuName) }; }
 
 juce::PopupMenu SondrelApplication::getMenuForIndex (int topLevelMenuIndex, const juce::String&)
 {
@@ -358,10 +348,12 @@ juce::Result SondrelApplication::toggleStartAtLogin (SkinId skin, const juce::Fi
         return AutostartEntry::remove();
 
     // A skin on trial is not offered, so "--skin=" would not bring it back.
-    return AutostartEntry::write (program, (isOffered (skin) ? skinOption : trySkinOption) + SkinRegistry::stableKey (skin));
+    return AutostartEntry::write (program,
+                                  (isOffered (skin) ? skinOption : trySkinOption) + SkinRegistry::stableKey (skin));
 }
 
-void SondrelApplication::handleInstanceRequest (const juce::StringArray& arguments, InstanceServer::RespondFunction respond)
+void SondrelApplication::handleInstanceRequest (const juce::StringArray& arguments,
+                                                InstanceServer::RespondFunction respond)
 {
     auto* content = getMainComponent();
 
@@ -383,13 +375,14 @@ void SondrelApplication::handleInstanceRequest (const juce::StringArray& argumen
         }
 
         juce::Component::SafePointer<MainComponent> safeContent (content);
-        parsed->run (content->getCaptureEngine(), [safeContent, respond] (InstanceChannel::Reply reply, int savedSeconds)
-        {
-            if (safeContent != nullptr && savedSeconds > 0)
-                safeContent->showStatusMessage (SaveLastCommand::statusText (savedSeconds));
+        parsed->run (content->getCaptureEngine(),
+                     [safeContent, respond] (InstanceChannel::Reply reply, int savedSeconds)
+                     {
+                         if (safeContent != nullptr && savedSeconds > 0)
+                             safeContent->showStatusMessage (SaveLastCommand::statusText (savedSeconds));
 
-            respond (std::move (reply));
-        });
+                         respond (std::move (reply));
+                     });
         return;
     }
 

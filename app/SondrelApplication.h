@@ -22,8 +22,7 @@ class MainComponent;
 
     Everything runs on the message thread.
 */
-class SondrelApplication : public juce::JUCEApplication,
-                           public juce::MenuBarModel
+class SondrelApplication : public juce::JUCEApplication, public juce::MenuBarModel
 {
 public:
     static constexpr int makeDefaultSkinItemId = 12545;

@@ -4,28 +4,39 @@
 
 namespace CassetteArtKit
 {
-    const std::vector<juce::Colour> cream { juce::Colour (0xff6e5c42), juce::Colour (0xff9a8663), juce::Colour (0xffbfab84),
-                                            juce::Colour (0xffd6c49c), juce::Colour (0xffe6d7b2), juce::Colour (0xfff3e8cb) };
-    const std::vector<juce::Colour> paper { juce::Colour (0xffb8a98a), juce::Colour (0xffd8ccb0), juce::Colour (0xffebe2cb),
-                                            juce::Colour (0xfff7f0de), juce::Colour (0xfffffaec) };
-    const std::vector<juce::Colour> labelRed { juce::Colour (0xff5e1a12), juce::Colour (0xff8c2618), juce::Colour (0xffb43e2b),
-                                               juce::Colour (0xffd35a3f), juce::Colour (0xffe88062) };
-    const std::vector<juce::Colour> tapeDark { juce::Colour (0xff070605), juce::Colour (0xff0e0c0a), juce::Colour (0xff16130f),
-                                               juce::Colour (0xff201b16), juce::Colour (0xff2e2720) };
-    const std::vector<juce::Colour> tapeBrown { juce::Colour (0xff2a160b), juce::Colour (0xff3f2313), juce::Colour (0xff56321c),
-                                                juce::Colour (0xff6e4427), juce::Colour (0xff875836), juce::Colour (0xffa57349) };
-    const std::vector<juce::Colour> keyMetal { juce::Colour (0xff4e473d), juce::Colour (0xff776d5e), juce::Colour (0xff9d9281),
-                                               juce::Colour (0xffbdb3a0), juce::Colour (0xffd6cdbb), juce::Colour (0xffece5d6) };
-    const std::vector<juce::Colour> steel { juce::Colour (0xff3a3733), juce::Colour (0xff5f5a54), juce::Colour (0xff86807a),
-                                            juce::Colour (0xffaca69e), juce::Colour (0xffd0cbc3), juce::Colour (0xfff0ece6) };
-    const std::vector<juce::Colour> brass { juce::Colour (0xff4f3410), juce::Colour (0xff7c5519), juce::Colour (0xffa87624),
-                                            juce::Colour (0xffcf9a38), juce::Colour (0xffe8bd5c), juce::Colour (0xfffbe199) };
-    const std::vector<juce::Colour> copper { juce::Colour (0xff4a2210), juce::Colour (0xff7a3c1e), juce::Colour (0xffa85a2f),
-                                             juce::Colour (0xffcf7d48), juce::Colour (0xffeaa472), juce::Colour (0xfffbcfa4) };
-    const std::vector<juce::Colour> wood { juce::Colour (0xff3b2112), juce::Colour (0xff5a3319), juce::Colour (0xff7b4a25),
-                                           juce::Colour (0xff9c6434), juce::Colour (0xffbb8249), juce::Colour (0xffd6a267) };
-    const std::vector<juce::Colour> knobBlack { juce::Colour (0xff0c0b0a), juce::Colour (0xff1a1816), juce::Colour (0xff2a2724),
-                                                juce::Colour (0xff3e3a35), juce::Colour (0xff5a554e), juce::Colour (0xff857e74) };
+    const std::vector<juce::Colour> cream { juce::Colour (0xff6e5c42), juce::Colour (0xff9a8663),
+                                            juce::Colour (0xffbfab84), juce::Colour (0xffd6c49c),
+                                            juce::Colour (0xffe6d7b2), juce::Colour (0xfff3e8cb) };
+    const std::vector<juce::Colour> paper { juce::Colour (0xffb8a98a), juce::Colour (0xffd8ccb0),
+                                            juce::Colour (0xffebe2cb), juce::Colour (0xfff7f0de),
+                                            juce::Colour (0xfffffaec) };
+    const std::vector<juce::Colour> labelRed { juce::Colour (0xff5e1a12), juce::Colour (0xff8c2618),
+                                               juce::Colour (0xffb43e2b), juce::Colour (0xffd35a3f),
+                                               juce::Colour (0xffe88062) };
+    const std::vector<juce::Colour> tapeDark { juce::Colour (0xff070605), juce::Colour (0xff0e0c0a),
+                                               juce::Colour (0xff16130f), juce::Colour (0xff201b16),
+                                               juce::Colour (0xff2e2720) };
+    const std::vector<juce::Colour> tapeBrown { juce::Colour (0xff2a160b), juce::Colour (0xff3f2313),
+                                                juce::Colour (0xff56321c), juce::Colour (0xff6e4427),
+                                                juce::Colour (0xff875836), juce::Colour (0xffa57349) };
+    const std::vector<juce::Colour> keyMetal { juce::Colour (0xff4e473d), juce::Colour (0xff776d5e),
+                                               juce::Colour (0xff9d9281), juce::Colour (0xffbdb3a0),
+                                               juce::Colour (0xffd6cdbb), juce::Colour (0xffece5d6) };
+    const std::vector<juce::Colour> steel { juce::Colour (0xff3a3733), juce::Colour (0xff5f5a54),
+                                            juce::Colour (0xff86807a), juce::Colour (0xffaca69e),
+                                            juce::Colour (0xffd0cbc3), juce::Colour (0xfff0ece6) };
+    const std::vector<juce::Colour> brass { juce::Colour (0xff4f3410), juce::Colour (0xff7c5519),
+                                            juce::Colour (0xffa87624), juce::Colour (0xffcf9a38),
+                                            juce::Colour (0xffe8bd5c), juce::Colour (0xfffbe199) };
+    const std::vector<juce::Colour> copper { juce::Colour (0xff4a2210), juce::Colour (0xff7a3c1e),
+                                             juce::Colour (0xffa85a2f), juce::Colour (0xffcf7d48),
+                                             juce::Colour (0xffeaa472), juce::Colour (0xfffbcfa4) };
+    const std::vector<juce::Colour> wood { juce::Colour (0xff3b2112), juce::Colour (0xff5a3319),
+                                           juce::Colour (0xff7b4a25), juce::Colour (0xff9c6434),
+                                           juce::Colour (0xffbb8249), juce::Colour (0xffd6a267) };
+    const std::vector<juce::Colour> knobBlack { juce::Colour (0xff0c0b0a), juce::Colour (0xff1a1816),
+                                                juce::Colour (0xff2a2724), juce::Colour (0xff3e3a35),
+                                                juce::Colour (0xff5a554e), juce::Colour (0xff857e74) };
     const juce::Colour outlineInk (0xff1c140d);
     const juce::Colour printInk (0xff2b2118);
 
@@ -93,21 +104,24 @@ namespace CassetteArtKit
     void drawScrew (PixelCanvas& canvas, juce::Point<float> centre, float radius, float slotAngle, int part)
     {
         canvas.fillPath (circle (centre, radius + (float) canvas.cellSize() * 0.9f), outlineInk, part);
-        canvas.fillPath (circle (centre, radius),
-                         [&canvas, centre, radius] (int c, int r)
-                         {
-                             const auto level = domeLight (canvas.centreOf (c, r), centre, radius, radius);
-                             return PixelCanvas::ramp (steel, 0.2f + 0.85f * level, c, r);
-                         },
-                         part);
+        canvas.fillPath (
+            circle (centre, radius),
+            [&canvas, centre, radius] (int c, int r)
+            {
+                const auto level = domeLight (canvas.centreOf (c, r), centre, radius, radius);
+                return PixelCanvas::ramp (steel, 0.2f + 0.85f * level, c, r);
+            },
+            part);
         // The slot, as a thin dark bar across the head.
         const auto along = juce::Point<float> (std::cos (slotAngle), std::sin (slotAngle)) * (radius * 0.78f);
         juce::Path slot;
         slot.startNewSubPath (centre - along);
         slot.lineTo (centre + along);
         juce::Path stroke;
-        juce::PathStrokeType (std::max (radius * 0.34f, (float) canvas.cellSize() * 1.01f)).createStrokedPath (stroke, slot);
-        canvas.paintOnto (stroke, [] (int, int) { return steel[0]; }, part);
+        juce::PathStrokeType (std::max (radius * 0.34f, (float) canvas.cellSize() * 1.01f))
+            .createStrokedPath (stroke, slot);
+        canvas.paintOnto (
+            stroke, [] (int, int) { return steel[0]; }, part);
     }
 
     void drawScrewedPlate (PixelCanvas& canvas, const std::vector<juce::Colour>& shades, int plate, int screws,
@@ -117,16 +131,17 @@ namespace CassetteArtKit
         const juce::Rectangle<float> whole (0.0f, 0.0f, (float) canvas.columns() * cellSize,
                                             (float) canvas.rows() * cellSize);
         const auto face = whole.reduced (cellSize);
-        canvas.fillPath (roundedRectangle (face, cellSize * 2.5f),
-                         [&canvas, &shades, face] (int c, int r)
-                         {
-                             // Brushed face: a soft fall-off to the lower right and faint streaks.
-                             const auto p = canvas.centreOf (c, r);
-                             const auto f = ((p.x - face.getX()) / face.getWidth() + (p.y - face.getY()) / face.getHeight()) * 0.5f;
-                             const auto level = 0.66f - 0.26f * f + 0.05f * noise (0, r, 21) + 0.03f * noise (c, r, 22);
-                             return PixelCanvas::ramp (shades, level, c, r);
-                         },
-                         plate);
+        canvas.fillPath (
+            roundedRectangle (face, cellSize * 2.5f),
+            [&canvas, &shades, face] (int c, int r)
+            {
+                // Brushed face: a soft fall-off to the lower right and faint streaks.
+                const auto p = canvas.centreOf (c, r);
+                const auto f = ((p.x - face.getX()) / face.getWidth() + (p.y - face.getY()) / face.getHeight()) * 0.5f;
+                const auto level = 0.66f - 0.26f * f + 0.05f * noise (0, r, 21) + 0.03f * noise (c, r, 22);
+                return PixelCanvas::ramp (shades, level, c, r);
+            },
+            plate);
         bevel (canvas, plate, shades[5], shades[1], 1);
         canvas.outlineOutside (outlineInk, { plate }, outline, false);
 
@@ -135,8 +150,9 @@ namespace CassetteArtKit
         int index = 0;
         for (auto corner : { face.getTopLeft(), face.getTopRight(), face.getBottomLeft(), face.getBottomRight() })
         {
-            const auto centre = juce::Point<float> (corner.x < face.getCentreX() ? face.getX() + inset : face.getRight() - inset,
-                                                    corner.y < face.getCentreY() ? face.getY() + inset : face.getBottom() - inset);
+            const auto centre =
+                juce::Point<float> (corner.x < face.getCentreX() ? face.getX() + inset : face.getRight() - inset,
+                                    corner.y < face.getCentreY() ? face.getY() + inset : face.getBottom() - inset);
             drawScrew (canvas, centre, screwRadius, 0.5f + 0.9f * (float) index++, screws);
         }
     }

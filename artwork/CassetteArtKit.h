@@ -13,16 +13,16 @@
 namespace CassetteArtKit
 {
     // Ramps, dark to light.
-    extern const std::vector<juce::Colour> cream;      // the worn plastic body
-    extern const std::vector<juce::Colour> paper;      // the label
+    extern const std::vector<juce::Colour> cream; // the worn plastic body
+    extern const std::vector<juce::Colour> paper; // the label
     extern const std::vector<juce::Colour> labelRed;
-    extern const std::vector<juce::Colour> tapeDark;   // window, openings and holes
-    extern const std::vector<juce::Colour> tapeBrown;  // wound tape on the reel
-    extern const std::vector<juce::Colour> keyMetal;   // the button plates
-    extern const std::vector<juce::Colour> steel;      // screws
-    extern const std::vector<juce::Colour> brass;      // selection handle and cap
-    extern const std::vector<juce::Colour> copper;     // lamp rings
-    extern const std::vector<juce::Colour> wood;       // knob ring
+    extern const std::vector<juce::Colour> tapeDark;  // window, openings and holes
+    extern const std::vector<juce::Colour> tapeBrown; // wound tape on the reel
+    extern const std::vector<juce::Colour> keyMetal;  // the button plates
+    extern const std::vector<juce::Colour> steel;     // screws
+    extern const std::vector<juce::Colour> brass;     // selection handle and cap
+    extern const std::vector<juce::Colour> copper;    // lamp rings
+    extern const std::vector<juce::Colour> wood;      // knob ring
     extern const std::vector<juce::Colour> knobBlack;
     extern const juce::Colour outlineInk;
     extern const juce::Colour printInk;

@@ -16,7 +16,12 @@ namespace
     const int grooveRows[] = { 44, 67, 90 };
     constexpr int screwSize = 4;
 
-    enum Part { none = PixelCanvas::noPart, barPart, screw };
+    enum Part
+    {
+        none = PixelCanvas::noPart,
+        barPart,
+        screw
+    };
 }
 
 juce::Image CassetteBoundaryCapArtwork::render()
@@ -27,8 +32,8 @@ juce::Image CassetteBoundaryCapArtwork::render()
         {
             const auto edgeRow = r == 0 || r == rows - 1;
             const auto colour = shades[c] < 0.0f || edgeRow
-                                    ? outlineInk
-                                    : PixelCanvas::ramp (brass, shades[c] + 0.05f * noise (c, r / 3, 61), c, r);
+                ? outlineInk
+                : PixelCanvas::ramp (brass, shades[c] + 0.05f * noise (c, r / 3, 61), c, r);
             canvas.setCell (c, r, colour, barPart);
         }
     for (int r : grooveRows)
@@ -47,7 +52,8 @@ juce::Image CassetteBoundaryCapArtwork::render()
                 const auto slot = x + y == screwSize - 1;
                 const auto level = 0.9f - 0.18f * (float) (x + y);
                 canvas.setCell (first + x, r + y,
-                                cornerCell ? brass[1] : (slot ? steel[0] : PixelCanvas::ramp (steel, level, x, y)), screw);
+                                cornerCell ? brass[1] : (slot ? steel[0] : PixelCanvas::ramp (steel, level, x, y)),
+                                screw);
             }
     }
     return canvas.renderStretched (width, height);

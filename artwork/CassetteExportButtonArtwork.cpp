@@ -8,14 +8,23 @@ namespace
 {
     constexpr int cell = 10;
 
-    enum Part { none = PixelCanvas::noPart, plate, screw, outline, icon, iconLight };
+    enum Part
+    {
+        none = PixelCanvas::noPart,
+        plate,
+        screw,
+        outline,
+        icon,
+        iconLight
+    };
 
     juce::Path bar (juce::Point<float> from, juce::Point<float> to, float thickness)
     {
         juce::Path line, stroke;
         line.startNewSubPath (from);
         line.lineTo (to);
-        juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::square).createStrokedPath (stroke, line);
+        juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::square)
+            .createStrokedPath (stroke, line);
         return stroke;
     }
 }

@@ -8,7 +8,15 @@ namespace
 {
     constexpr int cell = 10;
 
-    enum Part { none = PixelCanvas::noPart, plate, screw, outline, icon, iconLight };
+    enum Part
+    {
+        none = PixelCanvas::noPart,
+        plate,
+        screw,
+        outline,
+        icon,
+        iconLight
+    };
 }
 
 juce::Image CassettePlayButtonArtwork::render()

@@ -24,26 +24,32 @@ namespace
     constexpr int spokes = 5;
     constexpr int teeth = 6;
 
-    enum Part { none = PixelCanvas::noPart, tape, rim, spoke, hub, outline };
-
-    float radiusOf (const PixelCanvas& canvas, int c, int r)
+    enum Part
     {
-        return canvas.centreOf (c, r).getDistanceFrom (centre);
-    }
+        none = PixelCanvas::noPart,
+        tape,
+        rim,
+        spoke,
+        hub,
+        outline
+    };
+
+    float radiusOf (const PixelCanvas& canvas, int c, int r) { return canvas.centreOf (c, r).getDistanceFrom (centre); }
 
     void drawTape (PixelCanvas& canvas)
     {
         juce::Path pack = circle (centre, tapeOuter);
-        canvas.fillPath (pack,
-                         [&canvas] (int c, int r)
-                         {
-                             // Wound layers: fine rings of slightly different brown, a glossy band.
-                             const auto d = radiusOf (canvas, c, r);
-                             const auto layers = 0.08f * std::sin (d * 0.11f) + 0.05f * std::sin (d * 0.037f + 1.0f);
-                             const auto gloss = 0.22f * std::exp (-std::pow ((d - 470.0f) / 42.0f, 2.0f));
-                             return PixelCanvas::ramp (tapeBrown, 0.42f + layers + gloss + 0.04f * noise (c, r, 31), c, r);
-                         },
-                         tape);
+        canvas.fillPath (
+            pack,
+            [&canvas] (int c, int r)
+            {
+                // Wound layers: fine rings of slightly different brown, a glossy band.
+                const auto d = radiusOf (canvas, c, r);
+                const auto layers = 0.08f * std::sin (d * 0.11f) + 0.05f * std::sin (d * 0.037f + 1.0f);
+                const auto gloss = 0.22f * std::exp (-std::pow ((d - 470.0f) / 42.0f, 2.0f));
+                return PixelCanvas::ramp (tapeBrown, 0.42f + layers + gloss + 0.04f * noise (c, r, 31), c, r);
+            },
+            tape);
         // The edge of the pack and the clear gap at the hub are darker.
         for (int r = 0; r < canvas.rows(); ++r)
             for (int c = 0; c < canvas.columns(); ++c)
@@ -77,7 +83,8 @@ namespace
         {
             const auto angle = juce::MathConstants<float>::twoPi * (float) i / (float) spokes;
             juce::Path bar;
-            bar.addRectangle (-spokeWidth * 0.5f, -(rimInner + (float) cell), spokeWidth, rimInner + (float) cell - hubOuter * 0.5f);
+            bar.addRectangle (-spokeWidth * 0.5f, -(rimInner + (float) cell), spokeWidth,
+                              rimInner + (float) cell - hubOuter * 0.5f);
             bar.applyTransform (juce::AffineTransform::rotation (angle).translated (centre));
             canvas.fillPath (bar, creamShade (0.7f), spoke);
         }

@@ -13,21 +13,29 @@ namespace
     constexpr int firstHole = 4;
     constexpr int holeSpacing = 4;
 
-    enum Part { none = PixelCanvas::noPart, plate, hole, outline };
+    enum Part
+    {
+        none = PixelCanvas::noPart,
+        plate,
+        hole,
+        outline
+    };
 }
 
 juce::Image CassetteSelectionHandleArtwork::render()
 {
     PixelCanvas canvas (width, height, cell);
-    const auto face = juce::Rectangle<float> (0.0f, 0.0f, (float) (canvas.columns() * cell), (float) (canvas.rows() * cell))
-                          .reduced ((float) cell);
-    canvas.fillPath (roundedRectangle (face, (float) cell * 1.5f),
-                     [&canvas, face] (int c, int r)
-                     {
-                         const auto level = domeLight (canvas.centreOf (c, r), face.getCentre(), face.getWidth(), face.getHeight());
-                         return PixelCanvas::ramp (brass, 0.1f + 0.85f * level + 0.04f * noise (c, r, 51), c, r);
-                     },
-                     plate);
+    const auto face =
+        juce::Rectangle<float> (0.0f, 0.0f, (float) (canvas.columns() * cell), (float) (canvas.rows() * cell))
+            .reduced ((float) cell);
+    canvas.fillPath (
+        roundedRectangle (face, (float) cell * 1.5f),
+        [&canvas, face] (int c, int r)
+        {
+            const auto level = domeLight (canvas.centreOf (c, r), face.getCentre(), face.getWidth(), face.getHeight());
+            return PixelCanvas::ramp (brass, 0.1f + 0.85f * level + 0.04f * noise (c, r, 51), c, r);
+        },
+        plate);
     bevel (canvas, plate, brass[5], brass[1], 1);
 
     // A 3 x 3 grid of punched holes, each with a bright lip below and to the right.

@@ -21,7 +21,15 @@ namespace
     constexpr int lamps = 5;
     constexpr float ringOuter = 7.5f, ringInner = 4.5f;
 
-    enum Part { none = PixelCanvas::noPart, plate, socket, ring, screw, outline };
+    enum Part
+    {
+        none = PixelCanvas::noPart,
+        plate,
+        socket,
+        ring,
+        screw,
+        outline
+    };
 
     juce::Point<float> toCanvas (float x, float y) { return { x * perDesign, y * perDesign }; }
 }
@@ -29,14 +37,16 @@ namespace
 juce::Image CassetteStatusStripArtwork::render()
 {
     PixelCanvas canvas ((int) (designWidth * perDesign), (int) (designHeight * perDesign), cell);
-    const auto face = juce::Rectangle<float> (0.0f, 0.0f, designWidth * perDesign, designHeight * perDesign).reduced ((float) cell);
-    canvas.fillPath (roundedRectangle (face, 5.0f * perDesign),
-                     [&canvas, face] (int c, int r)
-                     {
-                         const auto f = (canvas.centreOf (c, r).y - face.getY()) / face.getHeight();
-                         return PixelCanvas::ramp (knobBlack, 0.5f - 0.3f * f + 0.05f * noise (c, r, 71), c, r);
-                     },
-                     plate);
+    const auto face =
+        juce::Rectangle<float> (0.0f, 0.0f, designWidth * perDesign, designHeight * perDesign).reduced ((float) cell);
+    canvas.fillPath (
+        roundedRectangle (face, 5.0f * perDesign),
+        [&canvas, face] (int c, int r)
+        {
+            const auto f = (canvas.centreOf (c, r).y - face.getY()) / face.getHeight();
+            return PixelCanvas::ramp (knobBlack, 0.5f - 0.3f * f + 0.05f * noise (c, r, 71), c, r);
+        },
+        plate);
     bevel (canvas, plate, knobBlack[5], knobBlack[0], 1);
 
     // Engraved lines above and below the row of lamps.
@@ -47,14 +57,15 @@ juce::Image CassetteStatusStripArtwork::render()
     {
         const auto centre = toCanvas (firstLampCentreX + lampSpacing * (float) i, lampCentreY);
         canvas.fillPath (circle (centre, (ringOuter + 1.0f) * perDesign), outlineInk, ring);
-        canvas.fillPath (circle (centre, ringOuter * perDesign),
-                         [&canvas, centre] (int c, int r)
-                         {
-                             const auto p = canvas.centreOf (c, r) - centre;
-                             const auto level = 0.55f - 0.35f * (p.x + p.y) / (ringOuter * perDesign * 1.4f);
-                             return PixelCanvas::ramp (copper, level, c, r);
-                         },
-                         ring);
+        canvas.fillPath (
+            circle (centre, ringOuter * perDesign),
+            [&canvas, centre] (int c, int r)
+            {
+                const auto p = canvas.centreOf (c, r) - centre;
+                const auto level = 0.55f - 0.35f * (p.x + p.y) / (ringOuter * perDesign * 1.4f);
+                return PixelCanvas::ramp (copper, level, c, r);
+            },
+            ring);
         canvas.fillPath (circle (centre, ringInner * perDesign), knobBlack[0], socket);
     }
 

@@ -26,9 +26,9 @@ namespace JungleFigures
 
     enum class Mood
     {
-        calm,       // soft smile
-        grooving,   // eyes shut, wide smile
-        delighted   // big eyes, open mouth
+        calm,     // soft smile
+        grooving, // eyes shut, wide smile
+        delighted // big eyes, open mouth
     };
 
     /** The plant, pot, face and headphones, mapped by `placement` from character coordinates. */
@@ -43,12 +43,12 @@ namespace JungleFigures
 
     struct TrackPanel
     {
-        juce::Rectangle<float> track;            // the dark track, canvas pixels
-        int seed = 1;                            // varies the waveform, vine and fronds
-        bool sampleWave = false;                 // a green waveform along the middle
-        juce::Range<float> selection;            // canvas x range; empty for none
-        bool philodendronCluster = false;        // heart-shaped leaves over the right end
-        bool rightVine = true;                   // the vine also runs round the right end
+        juce::Rectangle<float> track;     // the dark track, canvas pixels
+        int seed = 1;                     // varies the waveform, vine and fronds
+        bool sampleWave = false;          // a green waveform along the middle
+        juce::Range<float> selection;     // canvas x range; empty for none
+        bool philodendronCluster = false; // heart-shaped leaves over the right end
+        bool rightVine = true;            // the vine also runs round the right end
     };
 
     /** The track, its vine frame with fern fronds, and whatever the panel asks for. */

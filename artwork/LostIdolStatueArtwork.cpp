@@ -28,28 +28,46 @@ namespace
 
     // The head.
     constexpr float faceCentreX = 568.0f;
-    const juce::Point<float> leftEye { 555.0f, 116.0f };    // as seen; the tear starts at its inner corner
+    const juce::Point<float> leftEye { 555.0f, 116.0f }; // as seen; the tear starts at its inner corner
     const juce::Point<float> rightEye { 581.0f, 116.0f };
 
     // The arms: shoulder, elbow and wrist on each side.
-    struct Arm { juce::Point<float> shoulder, elbow, wrist; };
+    struct Arm
+    {
+        juce::Point<float> shoulder, elbow, wrist;
+    };
     const Arm leftArm { { 514, 214 }, { 398, 284 }, { 246, 338 } };
     const Arm rightArm { { 622, 214 }, { 740, 284 }, { 906, 338 } };
 
     enum Part
     {
-        none = PixelCanvas::noPart, plinth, robe, torso, hair, arm, neck, face, diadem, trough, opening, hand,
+        none = PixelCanvas::noPart,
+        plinth,
+        robe,
+        torso,
+        hair,
+        arm,
+        neck,
+        face,
+        diadem,
+        trough,
+        opening,
+        hand,
         outline
     };
 
     // Palette, dark to light.
-    const std::vector<juce::Colour> stone { juce::Colour (0xff1b1814), juce::Colour (0xff2a251e), juce::Colour (0xff3b342a),
-                                            juce::Colour (0xff514839), juce::Colour (0xff6b5f4b), juce::Colour (0xff86775c),
-                                            juce::Colour (0xffa3916f), juce::Colour (0xffbfad88), juce::Colour (0xffd8c9a3) };
-    const std::vector<juce::Colour> darkStone { juce::Colour (0xff0d0e0e), juce::Colour (0xff171715), juce::Colour (0xff22201c),
-                                                juce::Colour (0xff2f2b25), juce::Colour (0xff3f392f), juce::Colour (0xff554b3d) };
-    const std::vector<juce::Colour> patina { juce::Colour (0xff173f3b), juce::Colour (0xff246660), juce::Colour (0xff2f8a80),
-                                             juce::Colour (0xff3fb0a4), juce::Colour (0xff72dccf) };
+    const std::vector<juce::Colour> stone { juce::Colour (0xff1b1814), juce::Colour (0xff2a251e),
+                                            juce::Colour (0xff3b342a), juce::Colour (0xff514839),
+                                            juce::Colour (0xff6b5f4b), juce::Colour (0xff86775c),
+                                            juce::Colour (0xffa3916f), juce::Colour (0xffbfad88),
+                                            juce::Colour (0xffd8c9a3) };
+    const std::vector<juce::Colour> darkStone { juce::Colour (0xff0d0e0e), juce::Colour (0xff171715),
+                                                juce::Colour (0xff22201c), juce::Colour (0xff2f2b25),
+                                                juce::Colour (0xff3f392f), juce::Colour (0xff554b3d) };
+    const std::vector<juce::Colour> patina { juce::Colour (0xff173f3b), juce::Colour (0xff246660),
+                                             juce::Colour (0xff2f8a80), juce::Colour (0xff3fb0a4),
+                                             juce::Colour (0xff72dccf) };
     const juce::Colour outlineInk (0xff100d0a);
     const juce::Colour crackInk (0xff15110d);
     const juce::Colour openingInk (0xff07090a);
@@ -58,10 +76,7 @@ namespace
     const juce::Colour lashInk (0xff241e17);
 
     //==============================================================================
-    float cellNoise (int column, int row, int seed)
-    {
-        return PixelCanvas::cellNoise (column, row, seed);
-    }
+    float cellNoise (int column, int row, int seed) { return PixelCanvas::cellNoise (column, row, seed); }
 
     float domeLight (juce::Point<float> p, juce::Point<float> centre, float radiusX, float radiusY)
     {
@@ -126,7 +141,7 @@ namespace
         return [&canvas, &shades, centre, radiusX, radiusY, bias, seed] (int c, int r)
         {
             const auto level = domeLight (designAt (canvas, c, r), centre, radiusX, radiusY) + bias
-                               + 0.06f * cellNoise (c, r, seed) + 0.04f * cellNoise (c / 3, r / 2, seed + 1);
+                + 0.06f * cellNoise (c, r, seed) + 0.04f * cellNoise (c / 3, r / 2, seed + 1);
             return PixelCanvas::ramp (shades, level, c, r);
         };
     }
@@ -147,7 +162,7 @@ namespace
             const auto radius = radiusFrom + (radiusTo - radiusFrom) * t;
             const auto across = juce::jlimit (-1.0f, 1.0f, (p - from).getDotProduct (up) / radius);
             const auto level = 0.42f + 0.36f * across + 0.12f * std::sqrt (1.0f - across * across) - 0.08f * t
-                               + 0.05f * cellNoise (c, r, seed) + 0.03f * cellNoise (c / 3, r / 2, seed + 1);
+                + 0.05f * cellNoise (c, r, seed) + 0.03f * cellNoise (c / 3, r / 2, seed + 1);
             return PixelCanvas::ramp (stone, level, c, r);
         };
     }
@@ -192,7 +207,8 @@ namespace
                               const auto existing = canvas.colourAt (c, r);
                               if (density + 0.45f * cellNoise (c, r, seed) < 0.35f)
                                   return existing;
-                              return PixelCanvas::ramp (patina, 0.25f + 0.6f * density + 0.2f * cellNoise (c, r, seed + 3), c, r);
+                              return PixelCanvas::ramp (
+                                  patina, 0.25f + 0.6f * density + 0.2f * cellNoise (c, r, seed + 3), c, r);
                           });
     }
 
@@ -205,18 +221,18 @@ namespace
         for (auto* block : { &upper, &lower })
         {
             const auto area = block->getBounds();
-            canvas.fillPath (inImage (*block),
-                             [&canvas, area] (int c, int r)
-                             {
-                                 const auto p = designAt (canvas, c, r);
-                                 auto level = 0.5f - 0.25f * (p.y - area.getY()) / area.getHeight()
-                                              - 0.2f * (p.x - area.getX()) / area.getWidth()
-                                              + 0.06f * cellNoise (c, r, 71);
-                                 if (p.y < area.getY() + 4.0f)
-                                     level = 0.78f;   // the lit top face
-                                 return PixelCanvas::ramp (stone, level, c, r);
-                             },
-                             plinth);
+            canvas.fillPath (
+                inImage (*block),
+                [&canvas, area] (int c, int r)
+                {
+                    const auto p = designAt (canvas, c, r);
+                    auto level = 0.5f - 0.25f * (p.y - area.getY()) / area.getHeight()
+                        - 0.2f * (p.x - area.getX()) / area.getWidth() + 0.06f * cellNoise (c, r, 71);
+                    if (p.y < area.getY() + 4.0f)
+                        level = 0.78f; // the lit top face
+                    return PixelCanvas::ramp (stone, level, c, r);
+                },
+                plinth);
         }
         // A chipped corner.
         juce::Path chip;
@@ -238,18 +254,19 @@ namespace
         }
         skirt.quadraticTo (486.0f, 450.0f, 512.0f, 400.0f);
         skirt.closeSubPath();
-        canvas.fillPath (inImage (skirt),
-                         [&canvas] (int c, int r)
-                         {
-                             const auto p = designAt (canvas, c, r);
-                             const auto t = (p.y - 400.0f) / 90.0f;
-                             const auto halfWidth = 56.0f + 52.0f * t;
-                             const auto u = (p.x - faceCentreX) / halfWidth;
-                             const auto pleat = std::sin (u * juce::MathConstants<float>::pi * 4.5f);
-                             const auto level = 0.5f - 0.28f * u + 0.2f * pleat - 0.1f * t + 0.05f * cellNoise (c, r, 61);
-                             return PixelCanvas::ramp (stone, level, c, r);
-                         },
-                         robe);
+        canvas.fillPath (
+            inImage (skirt),
+            [&canvas] (int c, int r)
+            {
+                const auto p = designAt (canvas, c, r);
+                const auto t = (p.y - 400.0f) / 90.0f;
+                const auto halfWidth = 56.0f + 52.0f * t;
+                const auto u = (p.x - faceCentreX) / halfWidth;
+                const auto pleat = std::sin (u * juce::MathConstants<float>::pi * 4.5f);
+                const auto level = 0.5f - 0.28f * u + 0.2f * pleat - 0.1f * t + 0.05f * cellNoise (c, r, 61);
+                return PixelCanvas::ramp (stone, level, c, r);
+            },
+            robe);
     }
 
     void drawTorso (PixelCanvas& canvas)
@@ -268,7 +285,8 @@ namespace
         body.quadraticTo (492.0f, 214.0f, 512.0f, 208.0f);
         body.quadraticTo (536.0f, 204.0f, 554.0f, 192.0f);
         body.closeSubPath();
-        canvas.fillPath (inImage (body), stoneShader (canvas, stone, { 548.0f, 250.0f }, 110.0f, 150.0f, 0.04f, 51), torso);
+        canvas.fillPath (inImage (body), stoneShader (canvas, stone, { 548.0f, 250.0f }, 110.0f, 150.0f, 0.04f, 51),
+                         torso);
 
         // The bust: a soft round highlight over each breast and a shadow beneath.
         for (auto x : { 550.0f, 588.0f })
@@ -279,7 +297,8 @@ namespace
             under.startNewSubPath (x - 14.0f, 266.0f);
             under.quadraticTo (x, 276.0f, x + 14.0f, 266.0f);
             juce::PathStrokeType (3.4f).createStrokedPath (under, under);
-            canvas.paintOnto (inImage (under), [] (int c, int r) { return PixelCanvas::ramp (stone, 0.22f, c, r); }, torso);
+            canvas.paintOnto (
+                inImage (under), [] (int c, int r) { return PixelCanvas::ramp (stone, 0.22f, c, r); }, torso);
         }
 
         // A mantle draped from the left shoulder across to the right hip, its hem lit.
@@ -290,40 +309,44 @@ namespace
         mantle.lineTo (610.0f, 332.0f);
         mantle.quadraticTo (548.0f, 312.0f, 500.0f, 226.0f);
         mantle.closeSubPath();
-        canvas.paintOnto (inImage (mantle),
-                          [&canvas] (int c, int r)
-                          {
-                              const auto p = designAt (canvas, c, r);
-                              const auto fold = std::sin ((p.x + p.y * 0.9f) / 5.0f);
-                              const auto level = domeLight (p, { 530.0f, 240.0f }, 110.0f, 110.0f) - 0.08f + 0.12f * fold
-                                                 + 0.04f * cellNoise (c, r, 53);
-                              return PixelCanvas::ramp (stone, level, c, r);
-                          },
-                          torso);
+        canvas.paintOnto (
+            inImage (mantle),
+            [&canvas] (int c, int r)
+            {
+                const auto p = designAt (canvas, c, r);
+                const auto fold = std::sin ((p.x + p.y * 0.9f) / 5.0f);
+                const auto level = domeLight (p, { 530.0f, 240.0f }, 110.0f, 110.0f) - 0.08f + 0.12f * fold
+                    + 0.04f * cellNoise (c, r, 53);
+                return PixelCanvas::ramp (stone, level, c, r);
+            },
+            torso);
         juce::Path hem;
         hem.startNewSubPath (532.0f, 206.0f);
         hem.quadraticTo (560.0f, 280.0f, 612.0f, 300.0f);
         juce::PathStrokeType (3.2f).createStrokedPath (hem, hem);
-        canvas.paintOnto (inImage (hem), [] (int c, int r) { return PixelCanvas::ramp (stone, 0.92f, c, r); }, torso);
+        canvas.paintOnto (
+            inImage (hem), [] (int c, int r) { return PixelCanvas::ramp (stone, 0.92f, c, r); }, torso);
 
         // A bronze sash high on the waist.
         juce::Path sash;
         sash.startNewSubPath (520.0f, 322.0f);
         sash.quadraticTo (568.0f, 334.0f, 616.0f, 322.0f);
         juce::PathStrokeType (8.0f).createStrokedPath (sash, sash);
-        canvas.paintOnto (inImage (sash),
-                          [&canvas] (int c, int r)
-                          {
-                              const auto level = 0.62f - 0.45f * (designAt (canvas, c, r).x - 516.0f) / 104.0f;
-                              return PixelCanvas::ramp (patina, level + 0.08f * cellNoise (c, r, 57), c, r);
-                          },
-                          torso);
+        canvas.paintOnto (
+            inImage (sash),
+            [&canvas] (int c, int r)
+            {
+                const auto level = 0.62f - 0.45f * (designAt (canvas, c, r).x - 516.0f) / 104.0f;
+                return PixelCanvas::ramp (patina, level + 0.08f * cellNoise (c, r, 57), c, r);
+            },
+            torso);
         // The neckline.
         juce::Path neckline;
         neckline.startNewSubPath (546.0f, 200.0f);
         neckline.quadraticTo (568.0f, 232.0f, 590.0f, 200.0f);
         juce::PathStrokeType (3.4f).createStrokedPath (neckline, neckline);
-        canvas.paintOnto (inImage (neckline), [] (int c, int r) { return PixelCanvas::ramp (stone, 0.25f, c, r); }, torso);
+        canvas.paintOnto (
+            inImage (neckline), [] (int c, int r) { return PixelCanvas::ramp (stone, 0.25f, c, r); }, torso);
     }
 
     void drawHair (PixelCanvas& canvas)
@@ -334,23 +357,26 @@ namespace
         hairPath.addRoundedRectangle (526.0f, 110.0f, 30.0f, 112.0f, 14.0f);
         hairPath.addRoundedRectangle (580.0f, 110.0f, 30.0f, 112.0f, 14.0f);
         hairPath.setUsingNonZeroWinding (true);
-        canvas.fillPath (inImage (hairPath),
-                         [&canvas] (int c, int r)
-                         {
-                             const auto p = designAt (canvas, c, r);
-                             const auto wave = std::sin ((p.y + 0.5f * std::abs (p.x - faceCentreX)) / 4.2f);
-                             const auto parting = std::abs (p.x - faceCentreX) < 2.0f && p.y < 86.0f;
-                             const auto level = domeLight (p, { 556.0f, 96.0f }, 64.0f, 100.0f) - 0.04f + 0.12f * wave
-                                                + 0.04f * cellNoise (c, r, 81) - (parting ? 0.35f : 0.0f);
-                             return PixelCanvas::ramp (stone, level, c, r);
-                         },
-                         hair);
+        canvas.fillPath (
+            inImage (hairPath),
+            [&canvas] (int c, int r)
+            {
+                const auto p = designAt (canvas, c, r);
+                const auto wave = std::sin ((p.y + 0.5f * std::abs (p.x - faceCentreX)) / 4.2f);
+                const auto parting = std::abs (p.x - faceCentreX) < 2.0f && p.y < 86.0f;
+                const auto level = domeLight (p, { 556.0f, 96.0f }, 64.0f, 100.0f) - 0.04f + 0.12f * wave
+                    + 0.04f * cellNoise (c, r, 81) - (parting ? 0.35f : 0.0f);
+                return PixelCanvas::ramp (stone, level, c, r);
+            },
+            hair);
     }
 
     void drawArm (PixelCanvas& canvas, const Arm& a, int seed)
     {
-        canvas.fillPath (capsule (a.shoulder, a.elbow, 17.0f, 12.5f), limbShader (canvas, a.shoulder, a.elbow, 17.0f, 12.5f, seed), arm);
-        canvas.fillPath (capsule (a.elbow, a.wrist, 12.5f, 10.0f), limbShader (canvas, a.elbow, a.wrist, 12.5f, 10.0f, seed + 1), arm);
+        canvas.fillPath (capsule (a.shoulder, a.elbow, 17.0f, 12.5f),
+                         limbShader (canvas, a.shoulder, a.elbow, 17.0f, 12.5f, seed), arm);
+        canvas.fillPath (capsule (a.elbow, a.wrist, 12.5f, 10.0f),
+                         limbShader (canvas, a.elbow, a.wrist, 12.5f, 10.0f, seed + 1), arm);
 
         // A bronze band around the upper arm.
         const auto bandCentre = a.shoulder + (a.elbow - a.shoulder) * 0.42f;
@@ -359,28 +385,30 @@ namespace
         band.startNewSubPath (bandCentre - along * 3.0f);
         band.lineTo (bandCentre + along * 3.0f);
         juce::PathStrokeType (40.0f).createStrokedPath (band, band);
-        canvas.paintOnto (inImage (band),
-                          [&canvas, bandCentre] (int c, int r)
-                          {
-                              const auto level = designAt (canvas, c, r).y < bandCentre.y ? 0.7f : 0.35f;
-                              return PixelCanvas::ramp (patina, level + 0.1f * cellNoise (c, r, 91), c, r);
-                          },
-                          arm);
+        canvas.paintOnto (
+            inImage (band),
+            [&canvas, bandCentre] (int c, int r)
+            {
+                const auto level = designAt (canvas, c, r).y < bandCentre.y ? 0.7f : 0.35f;
+                return PixelCanvas::ramp (patina, level + 0.1f * cellNoise (c, r, 91), c, r);
+            },
+            arm);
     }
 
     void drawNeckAndFace (PixelCanvas& canvas)
     {
         juce::Path neckPath;
         neckPath.addRectangle (553.0f, 160.0f, 30.0f, 42.0f);
-        canvas.fillPath (inImage (neckPath),
-                         [&canvas] (int c, int r)
-                         {
-                             const auto p = designAt (canvas, c, r);
-                             const auto level = (p.y < 178.0f ? 0.22f : 0.4f) + (p.x < 562.0f ? 0.12f : 0.0f)
-                                                + 0.05f * cellNoise (c, r, 101);
-                             return PixelCanvas::ramp (stone, level, c, r);
-                         },
-                         neck);
+        canvas.fillPath (
+            inImage (neckPath),
+            [&canvas] (int c, int r)
+            {
+                const auto p = designAt (canvas, c, r);
+                const auto level =
+                    (p.y < 178.0f ? 0.22f : 0.4f) + (p.x < 562.0f ? 0.12f : 0.0f) + 0.05f * cellNoise (c, r, 101);
+                return PixelCanvas::ramp (stone, level, c, r);
+            },
+            neck);
 
         // An oval face narrowing to the chin.
         juce::Path facePath;
@@ -390,10 +418,12 @@ namespace
         facePath.cubicTo (554.0f, 177.0f, 541.0f, 150.0f, 541.0f, 122.0f);
         facePath.cubicTo (541.0f, 104.0f, 548.0f, 86.0f, faceCentreX, 86.0f);
         facePath.closeSubPath();
-        canvas.fillPath (inImage (facePath), stoneShader (canvas, stone, { 562.0f, 126.0f }, 50.0f, 80.0f, 0.24f, 111), face);
+        canvas.fillPath (inImage (facePath), stoneShader (canvas, stone, { 562.0f, 126.0f }, 50.0f, 80.0f, 0.24f, 111),
+                         face);
 
         // Sockets shadowed under the brow, the nose's shadow side, under the lower lip.
-        const auto shade = [] (float level) { return [level] (int c, int r) { return PixelCanvas::ramp (stone, level, c, r); }; };
+        const auto shade = [] (float level)
+        { return [level] (int c, int r) { return PixelCanvas::ramp (stone, level, c, r); }; };
         canvas.paintOnto (ellipse (leftEye.translated (0.0f, -3.0f), 10.0f, 6.0f), shade (0.5f), face);
         canvas.paintOnto (ellipse (rightEye.translated (0.0f, -3.0f), 10.0f, 6.0f), shade (0.42f), face);
         juce::Path noseShadow;
@@ -465,39 +495,45 @@ namespace
         crown.lineTo (544.0f, 72.0f);
         crown.lineTo (532.0f, 88.0f);
         crown.closeSubPath();
-        canvas.fillPath (inImage (crown),
-                         [&canvas] (int c, int r)
-                         {
-                             const auto p = designAt (canvas, c, r);
-                             const auto level = 0.62f - 0.4f * (p.x - 534.0f) / 70.0f + 0.1f * cellNoise (c, r, 121);
-                             return PixelCanvas::ramp (patina, level, c, r);
-                         },
-                         diadem);
+        canvas.fillPath (
+            inImage (crown),
+            [&canvas] (int c, int r)
+            {
+                const auto p = designAt (canvas, c, r);
+                const auto level = 0.62f - 0.4f * (p.x - 534.0f) / 70.0f + 0.1f * cellNoise (c, r, 121);
+                return PixelCanvas::ramp (patina, level, c, r);
+            },
+            diadem);
         // A dark stone set in the middle point.
-        canvas.paintOnto (ellipse ({ faceCentreX, 78.0f }, 4.5f, 6.0f),
-                          [] (int c, int r) { return PixelCanvas::ramp (darkStone, 0.3f + (r % 2 == 0 ? 0.4f : 0.0f) * (c % 2 == 0 ? 1.0f : 0.0f), c, r); },
-                          diadem);
+        canvas.paintOnto (
+            ellipse ({ faceCentreX, 78.0f }, 4.5f, 6.0f),
+            [] (int c, int r) {
+                return PixelCanvas::ramp (darkStone, 0.3f + (r % 2 == 0 ? 0.4f : 0.0f) * (c % 2 == 0 ? 1.0f : 0.0f), c,
+                                          r);
+            },
+            diadem);
     }
 
     //==============================================================================
     void drawTrough (PixelCanvas& canvas)
     {
         const auto body = polygon (troughCorners, std::size (troughCorners));
-        canvas.fillPath (body,
-                         [&canvas] (int c, int r)
-                         {
-                             const auto p = designAt (canvas, c, r);
-                             auto level = 0.55f - 0.5f * (p.y - 343.0f) / 94.0f - 0.12f * std::abs (p.x - 576.0f) / 360.0f
-                                          + 0.06f * cellNoise (c, r, 131) + 0.04f * cellNoise (c / 4, r, 132);
-                             if (p.y < 348.0f)
-                                 level = 0.95f;   // the lit rim
-                             else if (p.y < 352.0f)
-                                 level = 0.75f;
-                             if (p.y > 432.0f)
-                                 level = 0.02f;
-                             return PixelCanvas::ramp (darkStone, level, c, r);
-                         },
-                         trough);
+        canvas.fillPath (
+            body,
+            [&canvas] (int c, int r)
+            {
+                const auto p = designAt (canvas, c, r);
+                auto level = 0.55f - 0.5f * (p.y - 343.0f) / 94.0f - 0.12f * std::abs (p.x - 576.0f) / 360.0f
+                    + 0.06f * cellNoise (c, r, 131) + 0.04f * cellNoise (c / 4, r, 132);
+                if (p.y < 348.0f)
+                    level = 0.95f; // the lit rim
+                else if (p.y < 352.0f)
+                    level = 0.75f;
+                if (p.y > 432.0f)
+                    level = 0.02f;
+                return PixelCanvas::ramp (darkStone, level, c, r);
+            },
+            trough);
 
         // A carved band of lozenges along the front, clear of the labels and the plaque.
         for (float x = 340.0f; x < 820.0f; x += 16.0f)
@@ -507,13 +543,14 @@ namespace
             juce::Path lozenge;
             lozenge.addTriangle ({ x, 418.0f }, { x + 6.0f, 412.0f }, { x + 12.0f, 418.0f });
             lozenge.addTriangle ({ x, 418.0f }, { x + 12.0f, 418.0f }, { x + 6.0f, 424.0f });
-            canvas.paintOnto (inImage (lozenge),
-                              [&canvas] (int c, int r)
-                              {
-                                  const auto p = designAt (canvas, c, r);
-                                  return darkStone[p.y < 418.0f ? 0 : 4];
-                              },
-                              trough);
+            canvas.paintOnto (
+                inImage (lozenge),
+                [&canvas] (int c, int r)
+                {
+                    const auto p = designAt (canvas, c, r);
+                    return darkStone[p.y < 418.0f ? 0 : 4];
+                },
+                trough);
         }
     }
 
@@ -539,18 +576,21 @@ namespace
         const auto side = left ? -1.0f : 1.0f;
         const auto endX = left ? 212.0f : 940.0f;
         const juce::Point<float> palm { endX + side * 4.0f, 360.0f };
-        canvas.fillPath (ellipse (palm, 13.0f, 17.0f), stoneShader (canvas, stone, palm.translated (-4.0f, -6.0f), 16.0f, 20.0f, 0.05f, 141), hand);
+        canvas.fillPath (ellipse (palm, 13.0f, 17.0f),
+                         stoneShader (canvas, stone, palm.translated (-4.0f, -6.0f), 16.0f, 20.0f, 0.05f, 141), hand);
         for (int i = 0; i < 3; ++i)
         {
             const auto x = endX - side * (4.0f + 7.0f * (float) i);
             juce::Path finger;
             finger.addRoundedRectangle (x - 3.5f, 338.0f, 7.0f, 16.0f - 2.0f * (float) i, 3.5f);
-            canvas.fillPath (inImage (finger), stoneShader (canvas, stone, { x - 2.0f, 340.0f }, 6.0f, 12.0f, 0.1f, 142), hand);
+            canvas.fillPath (inImage (finger),
+                             stoneShader (canvas, stone, { x - 2.0f, 340.0f }, 6.0f, 12.0f, 0.1f, 142), hand);
         }
         // The thumb along the end's outer face.
         juce::Path thumb;
         thumb.addRoundedRectangle (endX + side * 10.0f - 4.0f, 360.0f, 8.0f, 24.0f, 4.0f);
-        canvas.fillPath (inImage (thumb), stoneShader (canvas, stone, { endX + side * 8.0f, 364.0f }, 8.0f, 16.0f, 0.0f, 143), hand);
+        canvas.fillPath (inImage (thumb),
+                         stoneShader (canvas, stone, { endX + side * 8.0f, 364.0f }, 8.0f, 16.0f, 0.0f, 143), hand);
     }
 
     //==============================================================================
@@ -585,8 +625,8 @@ namespace
         canvas.outlineBetween (hand, { trough, arm }, outlineInk);
         canvas.outlineBetween (trough, { torso, robe, arm }, outlineInk);
         canvas.outlineBetween (robe, { plinth }, outlineInk);
-        canvas.outlineOutside (outlineInk, { plinth, robe, torso, hair, arm, neck, face, diadem, trough, opening, hand },
-                               outline, false);
+        canvas.outlineOutside (
+            outlineInk, { plinth, robe, torso, hair, arm, neck, face, diadem, trough, opening, hand }, outline, false);
     }
 }
 

@@ -37,8 +37,7 @@ namespace
     {
         if (p.getDistanceFrom (dropCentre) <= dropRadius)
             return true;
-        return p.y >= streakTop && p.y <= streakEnd
-               && std::abs (p.x - streakCentreX (p.y)) <= streakHalfWidth (p.y);
+        return p.y >= streakTop && p.y <= streakEnd && std::abs (p.x - streakCentreX (p.y)) <= streakHalfWidth (p.y);
     }
 }
 

@@ -14,9 +14,9 @@ namespace
     // The three sample panels. The first's track part starts at sheet x 330; the second's
     // selection starts at x 552 with its top-left marker centred on (552, 664).
     const juce::Rectangle<int> panels[] = { { 25, 318, 1250, 292 }, { 25, 630, 1250, 292 }, { 25, 922, 1250, 290 } };
-    constexpr float trackLeft = 335.0f;     // panel x of the dark track
+    constexpr float trackLeft = 335.0f; // panel x of the dark track
     constexpr float trackRightMargin = 20.0f;
-    constexpr float trackTop = 34.0f;       // panel y of the track's top edge
+    constexpr float trackTop = 34.0f; // panel y of the track's top edge
     const juce::Range<float> selections[] = { {}, { 527.0f, 781.0f }, { 712.0f, 1004.0f } };
     // The character stands a little higher in its frames than in its own coordinates,
     // leaving background below the pot.

@@ -4,12 +4,9 @@
 #include <cmath>
 
 PixelCanvas::PixelCanvas (int imageWidth, int imageHeight, int cellSize)
-    : cell (cellSize),
-      numColumns ((imageWidth + cellSize - 1) / cellSize),
-      numRows ((imageHeight + cellSize - 1) / cellSize),
-      colours ((size_t) (numColumns * numRows)),
-      parts ((size_t) (numColumns * numRows), noPart),
-      filled ((size_t) (numColumns * numRows), false)
+    : cell (cellSize), numColumns ((imageWidth + cellSize - 1) / cellSize),
+      numRows ((imageHeight + cellSize - 1) / cellSize), colours ((size_t) (numColumns * numRows)),
+      parts ((size_t) (numColumns * numRows), noPart), filled ((size_t) (numColumns * numRows), false)
 {
 }
 
@@ -36,7 +33,8 @@ juce::Colour PixelCanvas::colourAt (int column, int row) const
 
 int PixelCanvas::partAt (int column, int row) const
 {
-    return contains (column, row) && filled[(size_t) index (column, row)] ? parts[(size_t) index (column, row)] : noPart;
+    return contains (column, row) && filled[(size_t) index (column, row)] ? parts[(size_t) index (column, row)]
+                                                                          : noPart;
 }
 
 bool PixelCanvas::isFilled (int column, int row) const
@@ -81,16 +79,18 @@ void PixelCanvas::fillPath (const juce::Path& imagePath, const Shader& shader, i
 
 void PixelCanvas::fillPath (const juce::Path& imagePath, juce::Colour colour, int part)
 {
-    fillPath (imagePath, [colour] (int, int) { return colour; }, part);
+    fillPath (
+        imagePath, [colour] (int, int) { return colour; }, part);
 }
 
 void PixelCanvas::paintOnto (const juce::Path& imagePath, const Shader& shader, int onlyOnPart)
 {
-    forEachCellInside (imagePath, [&] (int column, int row)
-    {
-        if (isFilled (column, row) && (onlyOnPart < 0 || partAt (column, row) == onlyOnPart))
-            colours[(size_t) index (column, row)] = shader (column, row);
-    });
+    forEachCellInside (imagePath,
+                       [&] (int column, int row)
+                       {
+                           if (isFilled (column, row) && (onlyOnPart < 0 || partAt (column, row) == onlyOnPart))
+                               colours[(size_t) index (column, row)] = shader (column, row);
+                       });
 }
 
 void PixelCanvas::erase (const juce::Path& imagePath)
@@ -111,7 +111,7 @@ void PixelCanvas::outlineOutside (juce::Colour colour, const std::vector<int>& o
     const auto isOutlined = [&] (int column, int row)
     {
         return isFilled (column, row)
-               && std::find (outlinedParts.begin(), outlinedParts.end(), partAt (column, row)) != outlinedParts.end();
+            && std::find (outlinedParts.begin(), outlinedParts.end(), partAt (column, row)) != outlinedParts.end();
     };
 
     std::vector<juce::Point<int>> marks;
@@ -194,7 +194,8 @@ float PixelCanvas::ditherThreshold (int column, int row) noexcept
 
 float PixelCanvas::cellNoise (int column, int row, int seed, std::uint32_t seedMultiplier) noexcept
 {
-    auto h = (std::uint32_t) column * 374761393u + (std::uint32_t) row * 668265263u + (std::uint32_t) seed * seedMultiplier;
+    auto h =
+        (std::uint32_t) column * 374761393u + (std::uint32_t) row * 668265263u + (std::uint32_t) seed * seedMultiplier;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return (float) (h & 0xffff) / 32767.5f - 1.0f;
@@ -206,7 +207,8 @@ float PixelCanvas::domeLight (juce::Point<float> p, juce::Point<float> centre, f
     const auto nx = juce::jlimit (-1.0f, 1.0f, (p.x - centre.x) / radiusX);
     const auto ny = juce::jlimit (-1.0f, 1.0f, (p.y - centre.y) / radiusY);
     const auto nz = std::sqrt (std::max (0.0f, 1.0f - nx * nx - ny * ny));
-    return juce::jlimit (0.0f, 1.0f, light.ambient + 0.95f * std::max (0.0f, nx * light.x + ny * light.y + nz * light.z));
+    return juce::jlimit (0.0f, 1.0f,
+                         light.ambient + 0.95f * std::max (0.0f, nx * light.x + ny * light.y + nz * light.z));
 }
 
 juce::Colour PixelCanvas::ramp (const std::vector<juce::Colour>& shades, float level, int column, int row)

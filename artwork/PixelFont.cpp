@@ -41,10 +41,7 @@ bool PixelFont::glyphCell (juce::juce_wchar character, int x, int y)
     return false;
 }
 
-int PixelFont::widthOf (const juce::String& text)
-{
-    return text.isEmpty() ? 0 : text.length() * advance - 1;
-}
+int PixelFont::widthOf (const juce::String& text) { return text.isEmpty() ? 0 : text.length() * advance - 1; }
 
 std::vector<juce::Point<int>> PixelFont::draw (PixelCanvas& canvas, const juce::String& text, int column, int row,
                                                juce::Colour colour, int part)

@@ -64,8 +64,10 @@ namespace
     std::vector<Slash> markFor (juce::Rectangle<int> middleArea)
     {
         const auto area = middleArea.toFloat().reduced (slashMargin + slashWidth * 0.5f, slashMargin + 6.0f);
-        const Slash middle { { area.getRight(), area.getY() }, { area.getCentreX() - 2.0f, area.getCentreY() },
-                             { area.getX(), area.getBottom() }, slashWidth };
+        const Slash middle { { area.getRight(), area.getY() },
+                             { area.getCentreX() - 2.0f, area.getCentreY() },
+                             { area.getX(), area.getBottom() },
+                             slashWidth };
         const auto shifted = [&] (float dx, float dy, float lengthFactor, float widthFactor)
         {
             const auto centre = middle.bend.translated (dx, dy);

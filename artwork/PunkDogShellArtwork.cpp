@@ -47,21 +47,49 @@ namespace
 
     enum Part
     {
-        none = PixelCanvas::noPart, body, mane, tail, collar, window, stud, stitch, buckle, bar, ring, tag,
-        ear, earInner, skull, cheek, mohawk, muzzle, nose, eye, mouth, tooth, tongue, paw, claw, outline
+        none = PixelCanvas::noPart,
+        body,
+        mane,
+        tail,
+        collar,
+        window,
+        stud,
+        stitch,
+        buckle,
+        bar,
+        ring,
+        tag,
+        ear,
+        earInner,
+        skull,
+        cheek,
+        mohawk,
+        muzzle,
+        nose,
+        eye,
+        mouth,
+        tooth,
+        tongue,
+        paw,
+        claw,
+        outline
     };
 
     // Palette, dark to light.
-    const std::vector<juce::Colour> fur { juce::Colour (0xff4a321c), juce::Colour (0xff70502e), juce::Colour (0xff987042),
-                                          juce::Colour (0xffbf955c), juce::Colour (0xffdbb77e), juce::Colour (0xffeed6a4) };
-    const std::vector<juce::Colour> darkFur { juce::Colour (0xff211915), juce::Colour (0xff352a23), juce::Colour (0xff4b3d33),
-                                              juce::Colour (0xff66574a) };
-    const std::vector<juce::Colour> pink { juce::Colour (0xff5c1034), juce::Colour (0xff8e1f55), juce::Colour (0xffb52a6c),
-                                           juce::Colour (0xffe4428f), juce::Colour (0xfff46aa8), juce::Colour (0xffffa8d0) };
-    const std::vector<juce::Colour> leather { juce::Colour (0xff0a0908), juce::Colour (0xff141210), juce::Colour (0xff1f1b18),
-                                              juce::Colour (0xff2d2824), juce::Colour (0xff423b35), juce::Colour (0xff5c534b) };
-    const std::vector<juce::Colour> steel { juce::Colour (0xff2c2a28), juce::Colour (0xff55514d), juce::Colour (0xff7d7873),
-                                            juce::Colour (0xffa5a09a), juce::Colour (0xffcbc6bf), juce::Colour (0xffefebe5) };
+    const std::vector<juce::Colour> fur { juce::Colour (0xff4a321c), juce::Colour (0xff70502e),
+                                          juce::Colour (0xff987042), juce::Colour (0xffbf955c),
+                                          juce::Colour (0xffdbb77e), juce::Colour (0xffeed6a4) };
+    const std::vector<juce::Colour> darkFur { juce::Colour (0xff211915), juce::Colour (0xff352a23),
+                                              juce::Colour (0xff4b3d33), juce::Colour (0xff66574a) };
+    const std::vector<juce::Colour> pink { juce::Colour (0xff5c1034), juce::Colour (0xff8e1f55),
+                                           juce::Colour (0xffb52a6c), juce::Colour (0xffe4428f),
+                                           juce::Colour (0xfff46aa8), juce::Colour (0xffffa8d0) };
+    const std::vector<juce::Colour> leather { juce::Colour (0xff0a0908), juce::Colour (0xff141210),
+                                              juce::Colour (0xff1f1b18), juce::Colour (0xff2d2824),
+                                              juce::Colour (0xff423b35), juce::Colour (0xff5c534b) };
+    const std::vector<juce::Colour> steel { juce::Colour (0xff2c2a28), juce::Colour (0xff55514d),
+                                            juce::Colour (0xff7d7873), juce::Colour (0xffa5a09a),
+                                            juce::Colour (0xffcbc6bf), juce::Colour (0xffefebe5) };
     const juce::Colour outlineInk (0xff120c0a);
     const juce::Colour spotInk (0xff4a3019);
     const juce::Colour windowInk (0xff0b0a0c);
@@ -114,8 +142,8 @@ namespace
     {
         return [&shades, &canvas, centre, radiusX, radiusY, bias, seed] (int c, int r)
         {
-            const auto level = domeLight (canvas.centreOf (c, r), centre, radiusX, radiusY) + bias
-                               + 0.07f * cellNoise (c, r, seed);
+            const auto level =
+                domeLight (canvas.centreOf (c, r), centre, radiusX, radiusY) + bias + 0.07f * cellNoise (c, r, seed);
             return PixelCanvas::ramp (shades, level, c, r);
         };
     }
@@ -142,8 +170,9 @@ namespace
         tailPath.quadraticTo (1260.0f, 400.0f, 1214.0f, 430.0f);
         tailPath.closeSubPath();
         canvas.fillPath (tailPath, domeShader (fur, canvas, { 1250.0f, 360.0f }, 90.0f, 60.0f, -0.1f, 12), tail);
-        canvas.paintOnto (ellipse ({ 1304.0f, 334.0f }, 34.0f, 30.0f),
-                          [] (int c, int r) { return PixelCanvas::ramp (darkFur, 0.45f, c, r); }, tail);
+        canvas.paintOnto (
+            ellipse ({ 1304.0f, 334.0f }, 34.0f, 30.0f),
+            [] (int c, int r) { return PixelCanvas::ramp (darkFur, 0.45f, c, r); }, tail);
 
         // A ridge of pink mane along the spine.
         for (int i = 0; i < 9; ++i)
@@ -153,15 +182,15 @@ namespace
             const auto y = 292.0f + t * t * 70.0f + (t < 0.25f ? (0.25f - t) * 60.0f : 0.0f) - 12.0f;
             const auto length = 58.0f - 26.0f * t;
             const auto lean = 18.0f + 10.0f * t;
-            canvas.fillPath (triangle ({ x - 26.0f, y + 16.0f }, { x + 26.0f, y + 16.0f + 14.0f * t },
-                                       { x - lean, y - length }),
-                             [&canvas, x, y] (int c, int r)
-                             {
-                                 const auto p = canvas.centreOf (c, r);
-                                 const auto level = p.x < x - 4.0f ? 0.78f : 0.5f;
-                                 return PixelCanvas::ramp (pink, level - (p.y - y) * 0.002f, c, r);
-                             },
-                             mane);
+            canvas.fillPath (
+                triangle ({ x - 26.0f, y + 16.0f }, { x + 26.0f, y + 16.0f + 14.0f * t }, { x - lean, y - length }),
+                [&canvas, x, y] (int c, int r)
+                {
+                    const auto p = canvas.centreOf (c, r);
+                    const auto level = p.x < x - 4.0f ? 0.78f : 0.5f;
+                    return PixelCanvas::ramp (pink, level - (p.y - y) * 0.002f, c, r);
+                },
+                mane);
         }
     }
 
@@ -176,20 +205,24 @@ namespace
     void drawCollarStrap (PixelCanvas& canvas)
     {
         juce::Path strap;
-        strap.addRoundedRectangle (collarLeft, collarTop, collarRight - collarLeft, collarBottom - collarTop,
-                                   60.0f, 60.0f, true, false, true, false);
-        canvas.fillPath (strap,
-                         [&canvas] (int c, int r)
-                         {
-                             const auto y = canvas.centreOf (c, r).y;
-                             const auto f = (y - collarTop) / (collarBottom - collarTop);
-                             auto level = 0.36f - 0.22f * f + 0.05f * cellNoise (c, r, 3) + 0.03f * cellNoise (c / 3, r, 4);
-                             if (f < 0.05f) level = 0.78f;              // rolled top edge catches the light
-                             else if (f < 0.09f) level = 0.56f;
-                             if (f > 0.95f) level = 0.05f;
-                             return PixelCanvas::ramp (leather, level, c, r);
-                         },
-                         collar);
+        strap.addRoundedRectangle (collarLeft, collarTop, collarRight - collarLeft, collarBottom - collarTop, 60.0f,
+                                   60.0f, true, false, true, false);
+        canvas.fillPath (
+            strap,
+            [&canvas] (int c, int r)
+            {
+                const auto y = canvas.centreOf (c, r).y;
+                const auto f = (y - collarTop) / (collarBottom - collarTop);
+                auto level = 0.36f - 0.22f * f + 0.05f * cellNoise (c, r, 3) + 0.03f * cellNoise (c / 3, r, 4);
+                if (f < 0.05f)
+                    level = 0.78f; // rolled top edge catches the light
+                else if (f < 0.09f)
+                    level = 0.56f;
+                if (f > 0.95f)
+                    level = 0.05f;
+                return PixelCanvas::ramp (leather, level, c, r);
+            },
+            collar);
 
         // Holes and eyelets in the strap's loose end, left of the buckle.
         for (auto x : { 138.0f, 190.0f })
@@ -202,9 +235,10 @@ namespace
     void drawWindow (PixelCanvas& canvas)
     {
         // A lip of raised leather, the dark window, and a bevel that sinks it into the collar.
-        canvas.paintOnto (windowPath (8.0f),
-                          [] (int c, int r) { return PixelCanvas::ramp (leather, 0.62f + 0.1f * cellNoise (c, r, 5), c, r); },
-                          collar);
+        canvas.paintOnto (
+            windowPath (8.0f),
+            [] (int c, int r) { return PixelCanvas::ramp (leather, 0.62f + 0.1f * cellNoise (c, r, 5), c, r); },
+            collar);
         canvas.fillPath (windowPath (0.0f), windowInk, window);
 
         const auto top = canvas.cellAt (windowArea.getTopLeft()).y + 1;
@@ -250,13 +284,18 @@ namespace
             {
                 const auto dx = (float) x - half, dy = (float) y - half;
                 if (std::abs (dx) + std::abs (dy) > half * 1.6f)
-                    continue;   // clipped corners
+                    continue; // clipped corners
                 float level;
-                if (dx == 0.0f && dy == 0.0f)      level = 1.0f;
-                else if (dy <= -std::abs (dx))     level = 0.8f;    // top facet
-                else if (dx <= -std::abs (dy))     level = 0.62f;   // left facet
-                else if (dx >= std::abs (dy))      level = 0.3f;    // right facet
-                else                               level = 0.14f;   // bottom facet
+                if (dx == 0.0f && dy == 0.0f)
+                    level = 1.0f;
+                else if (dy <= -std::abs (dx))
+                    level = 0.8f; // top facet
+                else if (dx <= -std::abs (dy))
+                    level = 0.62f; // left facet
+                else if (dx >= std::abs (dy))
+                    level = 0.3f; // right facet
+                else
+                    level = 0.14f; // bottom facet
                 canvas.setCell (column + x, row + y, PixelCanvas::ramp (steel, level, x, y), stud);
             }
     }
@@ -283,7 +322,7 @@ namespace
                 if (edge >= thickness)
                     continue;
                 if ((fromLeft == 0 || fromRight == 0) && (fromTop == 0 || fromBottom == 0))
-                    continue;   // rounded outer corners
+                    continue; // rounded outer corners
                 float level = 0.62f;
                 if (edge == 0)
                     level = (fromTop == 0 || fromLeft == 0) ? 0.98f : 0.3f;
@@ -337,50 +376,58 @@ namespace
                              tagLobeRadius * 2.0f);
         bone.addRectangle (a.getX(), tagArea.getY() + 28.0f, a.getWidth(), tagArea.getHeight() - 56.0f);
         bone.setUsingNonZeroWinding (true);
-        canvas.fillPath (bone,
-                         [&canvas, &bone] (int c, int r)
-                         {
-                             const auto p = canvas.centreOf (c, r);
-                             const auto step = (float) cell;
-                             if (! bone.contains (p.translated (-step, -step)))
-                                 return pink[5];
-                             if (! bone.contains (p.translated (step, step)))
-                                 return pink[1];
-                             const auto level = 0.58f - 0.1f * (p.y - tagArea.getCentreY()) / tagArea.getHeight()
-                                                + 0.04f * cellNoise (c, r, 9);
-                             return PixelCanvas::ramp (pink, level, c, r);
-                         },
-                         tag);
+        canvas.fillPath (
+            bone,
+            [&canvas, &bone] (int c, int r)
+            {
+                const auto p = canvas.centreOf (c, r);
+                const auto step = (float) cell;
+                if (! bone.contains (p.translated (-step, -step)))
+                    return pink[5];
+                if (! bone.contains (p.translated (step, step)))
+                    return pink[1];
+                const auto level =
+                    0.58f - 0.1f * (p.y - tagArea.getCentreY()) / tagArea.getHeight() + 0.04f * cellNoise (c, r, 9);
+                return PixelCanvas::ramp (pink, level, c, r);
+            },
+            tag);
         canvas.fillPath (ellipse ({ tagArea.getX() + 22.0f, ringCentre.y }, 10.0f, 10.0f), pink[0], tag);
 
         // The D-ring through the tag's hole and the collar's end.
         juce::Path torus = ellipse (ringCentre, ringOuter, ringOuter);
         torus.addEllipse (ringCentre.x - ringInner, ringCentre.y - ringInner, ringInner * 2.0f, ringInner * 2.0f);
         torus.setUsingNonZeroWinding (false);
-        canvas.fillPath (torus,
-                         [&canvas] (int c, int r)
-                         {
-                             const auto p = canvas.centreOf (c, r) - ringCentre;
-                             const auto angle = std::atan2 (p.y, p.x);
-                             const auto radial = (p.getDistanceFromOrigin() - ringInner) / (ringOuter - ringInner);
-                             const auto level = 0.5f - 0.38f * std::sin (angle + 0.8f) + 0.3f * (0.5f - std::abs (radial - 0.5f));
-                             return PixelCanvas::ramp (steel, level, c, r);
-                         },
-                         ring);
+        canvas.fillPath (
+            torus,
+            [&canvas] (int c, int r)
+            {
+                const auto p = canvas.centreOf (c, r) - ringCentre;
+                const auto angle = std::atan2 (p.y, p.x);
+                const auto radial = (p.getDistanceFromOrigin() - ringInner) / (ringOuter - ringInner);
+                const auto level = 0.5f - 0.38f * std::sin (angle + 0.8f) + 0.3f * (0.5f - std::abs (radial - 0.5f));
+                return PixelCanvas::ramp (steel, level, c, r);
+            },
+            ring);
     }
 
     //==============================================================================
     void drawEars (PixelCanvas& canvas)
     {
-        struct Ear { juce::Point<float> centre; float rx, ry, rotation; };
-        for (auto ear : { Ear { { 178.0f, 146.0f }, 60.0f, 84.0f, -0.55f }, Ear { { 462.0f, 128.0f }, 56.0f, 80.0f, 0.42f } })
+        struct Ear
+        {
+            juce::Point<float> centre;
+            float rx, ry, rotation;
+        };
+        for (auto ear :
+             { Ear { { 178.0f, 146.0f }, 60.0f, 84.0f, -0.55f }, Ear { { 462.0f, 128.0f }, 56.0f, 80.0f, 0.42f } })
         {
             canvas.fillPath (ellipse (ear.centre, ear.rx, ear.ry, ear.rotation),
                              domeShader (fur, canvas, ear.centre, ear.rx, ear.ry, -0.05f, 21), Part::ear);
             const auto innerCentre = ear.centre.translated (0.0f, 10.0f);
-            canvas.fillPath (ellipse (innerCentre, ear.rx * 0.56f, ear.ry * 0.62f, ear.rotation),
-                             [] (int c, int r) { return PixelCanvas::ramp (darkFur, 0.35f + 0.1f * cellNoise (c, r, 22), c, r); },
-                             earInner);
+            canvas.fillPath (
+                ellipse (innerCentre, ear.rx * 0.56f, ear.ry * 0.62f, ear.rotation),
+                [] (int c, int r) { return PixelCanvas::ramp (darkFur, 0.35f + 0.1f * cellNoise (c, r, 22), c, r); },
+                earInner);
         }
 
         // Two steel rings through the left ear.
@@ -389,7 +436,8 @@ namespace
             juce::Path loop = ellipse (centre, 14.0f, 14.0f);
             loop.addEllipse (centre.x - 6.0f, centre.y - 6.0f, 12.0f, 12.0f);
             loop.setUsingNonZeroWinding (false);
-            canvas.fillPath (loop, [] (int c, int r) { return PixelCanvas::ramp (steel, 0.75f, c, r); }, ring);
+            canvas.fillPath (
+                loop, [] (int c, int r) { return PixelCanvas::ramp (steel, 0.75f, c, r); }, ring);
         }
     }
 
@@ -408,17 +456,18 @@ namespace
             const auto tip = base + radial * (lengths[i] + 30.0f) + juce::Point<float> (-10.0f, 0.0f);
             const auto halfWidth = 30.0f;
             const auto left = base - tangent * halfWidth, right = base + tangent * halfWidth;
-            canvas.fillPath (triangle (left, right, tip),
-                             [&canvas, base, tip, tangent] (int c, int r)
-                             {
-                                 const auto p = canvas.centreOf (c, r);
-                                 const auto across = (p - base).getDotProduct (tangent);
-                                 const auto along = (p - base).getDistanceFromOrigin() / (tip - base).getDistanceFromOrigin();
-                                 auto level = across > 6.0f ? 0.78f : (across > -10.0f ? 0.58f : 0.36f);
-                                 level += 0.16f * along;
-                                 return PixelCanvas::ramp (pink, level, c, r);
-                             },
-                             mohawk);
+            canvas.fillPath (
+                triangle (left, right, tip),
+                [&canvas, base, tip, tangent] (int c, int r)
+                {
+                    const auto p = canvas.centreOf (c, r);
+                    const auto across = (p - base).getDotProduct (tangent);
+                    const auto along = (p - base).getDistanceFromOrigin() / (tip - base).getDistanceFromOrigin();
+                    auto level = across > 6.0f ? 0.78f : (across > -10.0f ? 0.58f : 0.36f);
+                    level += 0.16f * along;
+                    return PixelCanvas::ramp (pink, level, c, r);
+                },
+                mohawk);
         }
     }
 
@@ -432,7 +481,8 @@ namespace
         for (int i = 0; i < 7; ++i)
         {
             const auto x = 168.0f + 34.0f * (float) i;
-            ruff.addTriangle ({ x - 26.0f, 330.0f }, { x + 26.0f, 330.0f }, { x - 14.0f, 410.0f - 6.0f * (float) (i % 2) * 4.0f });
+            ruff.addTriangle ({ x - 26.0f, 330.0f }, { x + 26.0f, 330.0f },
+                              { x - 14.0f, 410.0f - 6.0f * (float) (i % 2) * 4.0f });
         }
         ruff.addEllipse (152.0f, 250.0f, 240.0f, 120.0f);
         canvas.fillPath (ruff, domeShader (fur, canvas, { 260.0f, 300.0f }, 170.0f, 110.0f, 0.05f, 32), cheek);
@@ -449,7 +499,8 @@ namespace
                                                   area.getY() + random.nextFloat() * area.getHeight() };
                 const auto rx = size * (0.7f + 0.6f * random.nextFloat());
                 const auto ry = rx * (0.7f + 0.4f * random.nextFloat());
-                canvas.paintOnto (ellipse (centre, rx, ry), [] (int, int) { return spotInk; }, part);
+                canvas.paintOnto (
+                    ellipse (centre, rx, ry), [] (int, int) { return spotInk; }, part);
             }
         };
         spotsOn ({ 170.0f, 160.0f, 150.0f, 90.0f }, 4, skull, 15.0f);
@@ -463,13 +514,16 @@ namespace
         // Broad muzzle pushed forward and to the right, darkening to a black tip.
         const juce::Point<float> muzzleCentre { 470.0f, 318.0f };
         canvas.fillPath (ellipse (muzzleCentre, 136.0f, 80.0f, 0.16f),
-                         domeShader (fur, canvas, muzzleCentre.translated (-20.0f, -20.0f), 150.0f, 95.0f, 0.08f, 41), Part::muzzle);
+                         domeShader (fur, canvas, muzzleCentre.translated (-20.0f, -20.0f), 150.0f, 95.0f, 0.08f, 41),
+                         Part::muzzle);
         canvas.paintOnto (ellipse ({ 552.0f, 316.0f }, 74.0f, 62.0f, 0.16f),
                           domeShader (darkFur, canvas, { 540.0f, 300.0f }, 80.0f, 66.0f, 0.0f, 42), Part::muzzle);
 
         // Lower jaw, grinning mouth, teeth and a tongue hanging over the collar.
-        canvas.fillPath (ellipse ({ 508.0f, 380.0f }, 92.0f, 30.0f, 0.05f),
-                         [] (int c, int r) { return PixelCanvas::ramp (darkFur, 0.5f + 0.1f * cellNoise (c, r, 43), c, r); }, Part::muzzle);
+        canvas.fillPath (
+            ellipse ({ 508.0f, 380.0f }, 92.0f, 30.0f, 0.05f),
+            [] (int c, int r) { return PixelCanvas::ramp (darkFur, 0.5f + 0.1f * cellNoise (c, r, 43), c, r); },
+            Part::muzzle);
         juce::Path grin;
         grin.startNewSubPath (410.0f, 340.0f);
         grin.quadraticTo (510.0f, 392.0f, 606.0f, 344.0f);
@@ -480,17 +534,19 @@ namespace
             const auto x = 446.0f + 26.0f * (float) i;
             const auto y = 352.0f + 18.0f * std::sin ((x - 410.0f) / 196.0f * juce::MathConstants<float>::pi) * 0.9f;
             const auto fang = i == 0 || i == 5;
-            canvas.fillPath (triangle ({ x - 11.0f, y - 8.0f }, { x + 11.0f, y - 8.0f }, { x, y + (fang ? 26.0f : 12.0f) }),
-                             toothIvory, tooth);
+            canvas.fillPath (
+                triangle ({ x - 11.0f, y - 8.0f }, { x + 11.0f, y - 8.0f }, { x, y + (fang ? 26.0f : 12.0f) }),
+                toothIvory, tooth);
         }
-        canvas.fillPath (ellipse ({ 540.0f, 404.0f }, 22.0f, 30.0f),
-                         [&canvas] (int c, int r)
-                         {
-                             const auto p = canvas.centreOf (c, r);
-                             return std::abs (p.x - 540.0f) < 4.0f ? tongueInk.darker (0.4f)
-                                                                     : (p.x < 536.0f ? tongueInk.brighter (0.2f) : tongueInk);
-                         },
-                         tongue);
+        canvas.fillPath (
+            ellipse ({ 540.0f, 404.0f }, 22.0f, 30.0f),
+            [&canvas] (int c, int r)
+            {
+                const auto p = canvas.centreOf (c, r);
+                return std::abs (p.x - 540.0f) < 4.0f ? tongueInk.darker (0.4f)
+                                                      : (p.x < 536.0f ? tongueInk.brighter (0.2f) : tongueInk);
+            },
+            tongue);
 
         // Nose with a wet highlight.
         canvas.fillPath (ellipse ({ 586.0f, 282.0f }, 36.0f, 24.0f), juce::Colour (0xff0f0c0b), nose);
@@ -498,7 +554,11 @@ namespace
         canvas.setCell (70, 34, juce::Colour (0xff3a3431), nose);
 
         // Eyes: dark lids, amber irises, pupils and a glint; heavy punk brows above.
-        struct EyeSpot { juce::Point<float> centre; float size; };
+        struct EyeSpot
+        {
+            juce::Point<float> centre;
+            float size;
+        };
         for (auto e : { EyeSpot { { 318.0f, 236.0f }, 1.0f }, EyeSpot { { 440.0f, 224.0f }, 0.86f } })
         {
             canvas.fillPath (ellipse (e.centre, 30.0f * e.size, 18.0f * e.size, -0.12f), outlineInk, eye);
@@ -524,7 +584,10 @@ namespace
     void drawPaws (PixelCanvas& canvas)
     {
         // Two front paws hooked over the collar's top edge, toes and pink-painted claws down.
-        struct Paw { float x, y, w, h; };
+        struct Paw
+        {
+            float x, y, w, h;
+        };
         for (auto p : { Paw { 116.0f, 386.0f, 128.0f, 84.0f }, Paw { 612.0f, 392.0f, 124.0f, 80.0f } })
         {
             juce::Path foot;
@@ -535,22 +598,26 @@ namespace
                 foot.addEllipse (x - p.w / 8.0f - 2.0f, p.y + p.h - 44.0f, p.w / 4.0f + 4.0f, 44.0f);
             }
             foot.setUsingNonZeroWinding (true);
-            canvas.fillPath (foot, domeShader (fur, canvas, { p.x + p.w * 0.42f, p.y + p.h * 0.25f }, p.w * 0.6f, p.h * 0.75f,
-                                               0.08f, 52),
-                             paw);
+            canvas.fillPath (
+                foot,
+                domeShader (fur, canvas, { p.x + p.w * 0.42f, p.y + p.h * 0.25f }, p.w * 0.6f, p.h * 0.75f, 0.08f, 52),
+                paw);
 
             for (int i = 1; i < 4; ++i)
             {
                 const auto x = p.x + p.w * (float) i / 4.0f;
                 juce::Path gap;
                 gap.addRectangle (x - 3.0f, p.y + p.h * 0.58f, 6.0f, p.h * 0.42f);
-                canvas.paintOnto (gap, [] (int, int) { return outlineInk; }, paw);
+                canvas.paintOnto (
+                    gap, [] (int, int) { return outlineInk; }, paw);
             }
             for (int i = 0; i < 4; ++i)
             {
                 const auto x = p.x + p.w * ((float) i + 0.5f) / 4.0f;
-                canvas.fillPath (triangle ({ x - 11.0f, p.y + p.h - 6.0f }, { x + 9.0f, p.y + p.h - 6.0f }, { x + 2.0f, p.y + p.h + 20.0f }),
-                                 [&canvas, x] (int c, int r) { return canvas.centreOf (c, r).x < x ? pink[4] : pink[2]; }, claw);
+                canvas.fillPath (
+                    triangle ({ x - 11.0f, p.y + p.h - 6.0f }, { x + 9.0f, p.y + p.h - 6.0f },
+                              { x + 2.0f, p.y + p.h + 20.0f }),
+                    [&canvas, x] (int c, int r) { return canvas.centreOf (c, r).x < x ? pink[4] : pink[2]; }, claw);
             }
         }
     }
@@ -571,9 +638,9 @@ namespace
         canvas.outlineBetween (ring, { collar, tag }, outlineInk);
         canvas.outlineBetween (buckle, { collar }, outlineInk);
 
-        canvas.outlineOutside (outlineInk,
-                               { body, mane, tail, collar, stud, stitch, buckle, bar, ring, tag, Part::ear, earInner, skull,
-                                 cheek, mohawk, Part::muzzle, nose, eye, mouth, tooth, tongue, paw, claw },
+        canvas.outlineOutside (outlineInk, { body, mane, tail,      collar,   stud,   stitch, buckle, bar,
+                                             ring, tag,  Part::ear, earInner, skull,  cheek,  mohawk, Part::muzzle,
+                                             nose, eye,  mouth,     tooth,    tongue, paw,    claw },
                                outline, true);
 
         // The plates sit below the collar on bare transparency.
@@ -587,7 +654,8 @@ namespace
     {
         PixelCanvas letters (PunkDogShellArtwork::width, PunkDogShellArtwork::height, letterCell);
         const juce::String word ("EXPORT");
-        const auto column = (int) std::round (tagArea.getCentreX() / (float) letterCell) - PixelFont::widthOf (word) / 2;
+        const auto column =
+            (int) std::round (tagArea.getCentreX() / (float) letterCell) - PixelFont::widthOf (word) / 2;
         const auto row = (int) std::round (tagArea.getCentreY() / (float) letterCell) - PixelFont::glyphHeight / 2;
         PixelFont::draw (letters, word, column + 1, row + 1, pink[5], tag);
         PixelFont::draw (letters, word, column, row, engraving, tag);

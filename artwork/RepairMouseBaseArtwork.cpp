@@ -2,7 +2,4 @@
 
 #include "artwork/RepairMouseScene.h"
 
-juce::Image RepairMouseBaseArtwork::render()
-{
-    return RepairMouseScene::render (false);
-}
+juce::Image RepairMouseBaseArtwork::render() { return RepairMouseScene::render (false); }

@@ -2,7 +2,4 @@
 
 #include "artwork/RepairMouseScene.h"
 
-juce::Image RepairMouseTailArtwork::render()
-{
-    return RepairMouseScene::renderTail();
-}
+juce::Image RepairMouseTailArtwork::render() { return RepairMouseScene::renderTail(); }

@@ -17,7 +17,12 @@ namespace
     constexpr float outerTop = 216.0f, outerBottom = 287.0f, tipStartX = 904.0f;
     constexpr float tipX = 992.5f, tipY = 251.5f;
 
-    enum Part { none = PixelCanvas::noPart, rim, inside };
+    enum Part
+    {
+        none = PixelCanvas::noPart,
+        rim,
+        inside
+    };
 
     float distanceToSegment (juce::Point<float> p, juce::Point<float> a, juce::Point<float> b)
     {
@@ -62,16 +67,20 @@ juce::Image WuxiaBladeArtwork::render()
 
     // Steel rims lit from above: a white glint along the cutting edges, stepping down to
     // blue steel towards the flat; the underside one step darker throughout.
-    canvas.fillPath (outer, [&] (int c, int r)
-    {
-        const auto p = canvas.centreOf (c, r);
-        const auto upper = p.y < tip.y;
-        const auto edge = (upper ? std::min (std::abs (p.y - topLeft.y), distanceToSegment (p, topBevel, tip))
-                                 : std::min (std::abs (p.y - bottomLeft.y), distanceToSegment (p, bottomBevel, tip)))
-                          / imagePerDesign;
-        const auto step = edge < 1.6f ? 0 : edge < 4.0f ? 1 : edge < 7.0f ? 2 : 3;
-        return steel[(size_t) (upper ? 5 - step : 4 - step)];
-    }, rim);
+    canvas.fillPath (
+        outer,
+        [&] (int c, int r)
+        {
+            const auto p = canvas.centreOf (c, r);
+            const auto upper = p.y < tip.y;
+            const auto edge =
+                (upper ? std::min (std::abs (p.y - topLeft.y), distanceToSegment (p, topBevel, tip))
+                       : std::min (std::abs (p.y - bottomLeft.y), distanceToSegment (p, bottomBevel, tip)))
+                / imagePerDesign;
+            const auto step = edge < 1.6f ? 0 : edge < 4.0f ? 1 : edge < 7.0f ? 2 : 3;
+            return steel[(size_t) (upper ? 5 - step : 4 - step)];
+        },
+        rim);
 
     // The flat, near black, with a faint bevel line under the upper rim.
     canvas.fillPath (plotPolygon(), bladeInk, inside);

@@ -38,13 +38,16 @@ juce::Image WuxiaCrescentArtwork::render (Side side)
     // Drawn opening to the right, mirrored for the other side.
     PixelCanvas canvas (width, height, cell);
     const auto cx = (float) width * 0.5f;
-    canvas.fillPath (outerEllipse ((float) width), [&canvas, cx] (int c, int r)
-    {
-        const auto p = canvas.centreOf (c, r);
-        const auto fromMiddle = std::abs (p.y - (float) height * 0.5f) / ((float) height * 0.5f);
-        const auto level = 1.0f - 0.9f * fromMiddle - 0.02f * std::abs (p.x - cx);
-        return PixelCanvas::ramp (lightRamp, level, c, r);
-    }, 1);
+    canvas.fillPath (
+        outerEllipse ((float) width),
+        [&canvas, cx] (int c, int r)
+        {
+            const auto p = canvas.centreOf (c, r);
+            const auto fromMiddle = std::abs (p.y - (float) height * 0.5f) / ((float) height * 0.5f);
+            const auto level = 1.0f - 0.9f * fromMiddle - 0.02f * std::abs (p.x - cx);
+            return PixelCanvas::ramp (lightRamp, level, c, r);
+        },
+        1);
     canvas.erase (innerEllipse ((float) width));
     const auto core = canvas.render (width, height);
 

@@ -12,7 +12,11 @@
 class WuxiaCrescentArtwork
 {
 public:
-    enum Side { left, right };
+    enum Side
+    {
+        left,
+        right
+    };
 
     static constexpr int height = 154;
     static int widthOf (Side side) { return side == left ? 89 : 93; }

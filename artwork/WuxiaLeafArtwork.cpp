@@ -10,16 +10,27 @@ using namespace WuxiaPalette;
 namespace
 {
     constexpr int cell = 5;
-    enum Part { none = PixelCanvas::noPart, blade, vein, stem, outline };
+    enum Part
+    {
+        none = PixelCanvas::noPart,
+        blade,
+        vein,
+        stem,
+        outline
+    };
 
-    const std::vector<juce::Colour> scarlet { juce::Colour (0xff5a0c10), juce::Colour (0xff961a16), juce::Colour (0xffcc3318),
-                                              juce::Colour (0xffec6420), juce::Colour (0xfff89c3a) };
-    const std::vector<juce::Colour> golden { juce::Colour (0xff6a4210), juce::Colour (0xffaa7418), juce::Colour (0xffdea62a),
-                                             juce::Colour (0xfff4cc50), juce::Colour (0xfffce890) };
-    const std::vector<juce::Colour> russet { juce::Colour (0xff4a1e0c), juce::Colour (0xff7e3612), juce::Colour (0xffb45a1c),
-                                             juce::Colour (0xffdc8a2c), juce::Colour (0xfff2b852) };
-    const std::vector<juce::Colour> crimson { juce::Colour (0xff40060e), juce::Colour (0xff740c1a), juce::Colour (0xffa81624),
-                                              juce::Colour (0xffd63a2c), juce::Colour (0xfff0743c) };
+    const std::vector<juce::Colour> scarlet { juce::Colour (0xff5a0c10), juce::Colour (0xff961a16),
+                                              juce::Colour (0xffcc3318), juce::Colour (0xffec6420),
+                                              juce::Colour (0xfff89c3a) };
+    const std::vector<juce::Colour> golden { juce::Colour (0xff6a4210), juce::Colour (0xffaa7418),
+                                             juce::Colour (0xffdea62a), juce::Colour (0xfff4cc50),
+                                             juce::Colour (0xfffce890) };
+    const std::vector<juce::Colour> russet { juce::Colour (0xff4a1e0c), juce::Colour (0xff7e3612),
+                                             juce::Colour (0xffb45a1c), juce::Colour (0xffdc8a2c),
+                                             juce::Colour (0xfff2b852) };
+    const std::vector<juce::Colour> crimson { juce::Colour (0xff40060e), juce::Colour (0xff740c1a),
+                                              juce::Colour (0xffa81624), juce::Colour (0xffd63a2c),
+                                              juce::Colour (0xfff0743c) };
     const juce::Colour leafInk (0xff2a0c08);
 
     juce::Point<float> polar (juce::Point<float> origin, float degrees, float length)
@@ -37,7 +48,7 @@ namespace
             const auto p = canvas.centreOf (c, r);
             const auto out = p.getDistanceFrom (base) / reach;
             const auto level = 0.35f + 0.45f * out - 0.003f * (p.x - base.x) - 0.002f * (p.y - base.y)
-                               + 0.06f * cellNoise (c, r, seed);
+                + 0.06f * cellNoise (c, r, seed);
             return PixelCanvas::ramp (shades, level, c, r);
         };
     }
@@ -46,7 +57,8 @@ namespace
     {
         juce::Path line;
         line.addLineSegment ({ a, b }, (float) cell * 0.9f);
-        canvas.paintOnto (line, [colour] (int, int) { return colour; }, blade);
+        canvas.paintOnto (
+            line, [colour] (int, int) { return colour; }, blade);
     }
 
     void stemLine (PixelCanvas& canvas, juce::Point<float> a, juce::Point<float> b, juce::Colour colour)
@@ -76,8 +88,8 @@ namespace
                 canvas.fillPath (pointedOval (from, to, 6.0f * scale), shader, blade);
             }
         }
-        canvas.fillPath (ellipse (base, 16.0f * scale, 14.0f * scale), leafShader (canvas, shades, base, 60.0f * scale, seed),
-                         blade);
+        canvas.fillPath (ellipse (base, 16.0f * scale, 14.0f * scale),
+                         leafShader (canvas, shades, base, 60.0f * scale, seed), blade);
         for (int i = 0; i < 5; ++i)
             veinLine (canvas, base, polar (base, angles[i] + turn, lengths[i] * scale * 0.8f), shades[1]);
         stemLine (canvas, base, polar (base, 90.0f + turn - 18.0f, 34.0f * scale), shades[0]);
@@ -88,10 +100,14 @@ juce::Point<int> WuxiaLeafArtwork::sizeOf (int leaf)
 {
     switch (leaf)
     {
-        case 1:  return { 107, 116 };
-        case 2:  return { 86, 85 };
-        case 3:  return { 101, 49 };
-        default: return { 108, 115 };
+    case 1:
+        return { 107, 116 };
+    case 2:
+        return { 86, 85 };
+    case 3:
+        return { 101, 49 };
+    default:
+        return { 108, 115 };
     }
 }
 

@@ -23,10 +23,7 @@ namespace WuxiaPalette
         return shades[(size_t) index];
     }
 
-    float cellNoise (int column, int row, int seed)
-    {
-        return PixelCanvas::cellNoise (column, row, seed);
-    }
+    float cellNoise (int column, int row, int seed) { return PixelCanvas::cellNoise (column, row, seed); }
 
     std::optional<StrokeSample> BrushStroke::sampleAt (juce::Point<float> p) const
     {
@@ -59,7 +56,8 @@ namespace WuxiaPalette
         float widest = 0.0f;
         for (int i = 0; i <= curveSamples; ++i)
             widest = std::max (widest, halfWidth ((float) i / (float) curveSamples));
-        return juce::Rectangle<float>::findAreaContainingPoints (std::vector<juce::Point<float>> { start, bend, end }.data(), 3)
+        return juce::Rectangle<float>::findAreaContainingPoints (
+                   std::vector<juce::Point<float>> { start, bend, end }.data(), 3)
             .expanded (widest + 1.0f);
     }
 

@@ -17,18 +17,24 @@ namespace WuxiaPalette
     const juce::Colour ink (0xff160b0e);
     const juce::Colour bladeInk (0xff0a0c13);
 
-    const std::vector<juce::Colour> skin { juce::Colour (0xff7e4032), juce::Colour (0xffb66a52), juce::Colour (0xffd9937a),
-                                           juce::Colour (0xffefbd9c), juce::Colour (0xfffddcc0) };
-    const std::vector<juce::Colour> hair { juce::Colour (0xff0a0810), juce::Colour (0xff15121d), juce::Colour (0xff201c2c),
-                                           juce::Colour (0xff2f2940), juce::Colour (0xff463d5c), juce::Colour (0xff61567e) };
-    const std::vector<juce::Colour> robe { juce::Colour (0xff3e080e), juce::Colour (0xff6c1017), juce::Colour (0xff9a1a1f),
-                                           juce::Colour (0xffc42a27), juce::Colour (0xffe4503a), juce::Colour (0xfff57a52) };
-    const std::vector<juce::Colour> gold { juce::Colour (0xff5a3a12), juce::Colour (0xff946620), juce::Colour (0xffcc9a38),
-                                           juce::Colour (0xfff0cc6a), juce::Colour (0xfffff0b4) };
-    const std::vector<juce::Colour> steel { juce::Colour (0xff1c2230), juce::Colour (0xff3a4658), juce::Colour (0xff62748a),
-                                            juce::Colour (0xff95abc0), juce::Colour (0xffcde0ee), juce::Colour (0xfff4fbff) };
-    const std::vector<juce::Colour> fire { juce::Colour (0xff4a0610), juce::Colour (0xff8e0f1c), juce::Colour (0xffcc1f26),
-                                           juce::Colour (0xfff04a2a), juce::Colour (0xffff8a3a), juce::Colour (0xffffc864),
+    const std::vector<juce::Colour> skin { juce::Colour (0xff7e4032), juce::Colour (0xffb66a52),
+                                           juce::Colour (0xffd9937a), juce::Colour (0xffefbd9c),
+                                           juce::Colour (0xfffddcc0) };
+    const std::vector<juce::Colour> hair { juce::Colour (0xff0a0810), juce::Colour (0xff15121d),
+                                           juce::Colour (0xff201c2c), juce::Colour (0xff2f2940),
+                                           juce::Colour (0xff463d5c), juce::Colour (0xff61567e) };
+    const std::vector<juce::Colour> robe { juce::Colour (0xff3e080e), juce::Colour (0xff6c1017),
+                                           juce::Colour (0xff9a1a1f), juce::Colour (0xffc42a27),
+                                           juce::Colour (0xffe4503a), juce::Colour (0xfff57a52) };
+    const std::vector<juce::Colour> gold { juce::Colour (0xff5a3a12), juce::Colour (0xff946620),
+                                           juce::Colour (0xffcc9a38), juce::Colour (0xfff0cc6a),
+                                           juce::Colour (0xfffff0b4) };
+    const std::vector<juce::Colour> steel { juce::Colour (0xff1c2230), juce::Colour (0xff3a4658),
+                                            juce::Colour (0xff62748a), juce::Colour (0xff95abc0),
+                                            juce::Colour (0xffcde0ee), juce::Colour (0xfff4fbff) };
+    const std::vector<juce::Colour> fire { juce::Colour (0xff4a0610), juce::Colour (0xff8e0f1c),
+                                           juce::Colour (0xffcc1f26), juce::Colour (0xfff04a2a),
+                                           juce::Colour (0xffff8a3a), juce::Colour (0xffffc864),
                                            juce::Colour (0xfffff0c0) };
 
     /** The shade of a dark-to-light ramp nearest a level in [0, 1], without dithering

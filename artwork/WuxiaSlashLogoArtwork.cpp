@@ -37,7 +37,8 @@ namespace
 
     void paint (PixelCanvas& canvas, const BrushStroke& stroke, int seed)
     {
-        paintStroke (canvas, stroke, [seed] (StrokeSample s, int c, int r) { return fireShade (s, c, r, seed); }, 1);
+        paintStroke (
+            canvas, stroke, [seed] (StrokeSample s, int c, int r) { return fireShade (s, c, r, seed); }, 1);
     }
 }
 

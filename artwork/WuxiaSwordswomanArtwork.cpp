@@ -21,8 +21,26 @@ namespace
 
     enum Part
     {
-        none = PixelCanvas::noPart, hairBack, cloth, innerCollar, trim, sash, sleeve, neck, face, hairFront, ribbon,
-        eye, mouth, blade, guard, grip, pommel, tassel, hand, outline
+        none = PixelCanvas::noPart,
+        hairBack,
+        cloth,
+        innerCollar,
+        trim,
+        sash,
+        sleeve,
+        neck,
+        face,
+        hairFront,
+        ribbon,
+        eye,
+        mouth,
+        blade,
+        guard,
+        grip,
+        pommel,
+        tassel,
+        hand,
+        outline
     };
 
     // The face and the two eyes (image pixels).
@@ -92,17 +110,20 @@ namespace
         flow.lineTo (262.0f, 180.0f);
         flow.closeSubPath();
 
-        canvas.fillPath (flow, [&canvas] (int c, int r)
-        {
-            const auto p = canvas.centreOf (c, r);
-            // Strands run down and to the left: stripes across that direction.
-            const auto phase = (p.x * 0.8f + p.y * 0.45f) * 0.09f;
-            const auto strand = std::sin (phase);
-            auto level = 0.26f + 0.16f * strand - 0.0008f * (float) std::max (0.0f, 200.0f - p.x);
-            if (std::sin (phase * 0.5f + 0.7f) > 0.93f)
-                level += 0.3f;   // a strand catching the light
-            return flatShade (hair, level);
-        }, hairBack);
+        canvas.fillPath (
+            flow,
+            [&canvas] (int c, int r)
+            {
+                const auto p = canvas.centreOf (c, r);
+                // Strands run down and to the left: stripes across that direction.
+                const auto phase = (p.x * 0.8f + p.y * 0.45f) * 0.09f;
+                const auto strand = std::sin (phase);
+                auto level = 0.26f + 0.16f * strand - 0.0008f * (float) std::max (0.0f, 200.0f - p.x);
+                if (std::sin (phase * 0.5f + 0.7f) > 0.93f)
+                    level += 0.3f; // a strand catching the light
+                return flatShade (hair, level);
+            },
+            hairBack);
     }
 
     void drawRobe (PixelCanvas& canvas)
@@ -116,23 +137,30 @@ namespace
         body.quadraticTo (124.0f, 280.0f, 140.0f, 236.0f);
         body.quadraticTo (160.0f, 208.0f, 226.0f, 206.0f);
         body.closeSubPath();
-        canvas.fillPath (body, [&canvas] (int c, int r)
-        {
-            const auto p = canvas.centreOf (c, r);
-            const auto fold = std::sin (p.x * 0.09f + p.y * 0.02f);
-            const auto level = 0.42f + 0.0022f * (p.x - 226.0f) + 0.1f * fold;
-            return flatShade (robe, level);
-        }, cloth);
+        canvas.fillPath (
+            body,
+            [&canvas] (int c, int r)
+            {
+                const auto p = canvas.centreOf (c, r);
+                const auto fold = std::sin (p.x * 0.09f + p.y * 0.02f);
+                const auto level = 0.42f + 0.0022f * (p.x - 226.0f) + 0.1f * fold;
+                return flatShade (robe, level);
+            },
+            cloth);
 
         // The crossed collar: white under-robe, gold-trimmed red lapels meeting at the left.
-        canvas.paintOnto (polygon ({ { 208.0f, 204.0f }, { 248.0f, 204.0f }, { 238.0f, 236.0f }, { 222.0f, 300.0f },
-                                     { 200.0f, 236.0f } }),
-                          [] (int c, int r) { return shadeOf (skin, 0.92f, c, r, 32).interpolatedWith (juce::Colours::white, 0.55f); },
-                          cloth);
+        canvas.paintOnto (
+            polygon (
+                { { 208.0f, 204.0f }, { 248.0f, 204.0f }, { 238.0f, 236.0f }, { 222.0f, 300.0f }, { 200.0f, 236.0f } }),
+            [] (int c, int r)
+            { return shadeOf (skin, 0.92f, c, r, 32).interpolatedWith (juce::Colours::white, 0.55f); },
+            cloth);
         for (auto side : { -1.0f, 1.0f })
         {
             const auto x0 = faceCentreX + side * 24.0f;
-            juce::Path lapel = polygon ({ { x0, 204.0f }, { x0 + side * 12.0f, 206.0f }, { 224.0f + side * 4.0f, 306.0f },
+            juce::Path lapel = polygon ({ { x0, 204.0f },
+                                          { x0 + side * 12.0f, 206.0f },
+                                          { 224.0f + side * 4.0f, 306.0f },
                                           { 222.0f, 306.0f } });
             canvas.paintOnto (lapel, [] (int c, int r) { return shadeOf (gold, 0.55f, c, r, 33); });
         }
@@ -146,13 +174,15 @@ namespace
                                   return shadeOf (gold, 0.5f, c, r, 34);
                               return shadeOf (hair, 0.55f, c, r, 35);
                           });
-        canvas.paintOnto (rect ({ 236.0f, 318.0f, 12.0f, 34.0f }), [] (int c, int r) { return shadeOf (gold, 0.7f, c, r, 36); });
+        canvas.paintOnto (rect ({ 236.0f, 318.0f, 12.0f, 34.0f }),
+                          [] (int c, int r) { return shadeOf (gold, 0.7f, c, r, 36); });
     }
 
     void drawFace (PixelCanvas& canvas)
     {
-        canvas.fillPath (rect ({ 212.0f, 186.0f, 28.0f, 24.0f }), [] (int c, int r) { return shadeOf (skin, 0.35f, c, r, 41); },
-                         neck);
+        canvas.fillPath (
+            rect ({ 212.0f, 186.0f, 28.0f, 24.0f }), [] (int c, int r) { return shadeOf (skin, 0.35f, c, r, 41); },
+            neck);
 
         juce::Path head;
         head.startNewSubPath (178.0f, 120.0f);
@@ -163,12 +193,16 @@ namespace
         head.quadraticTo (216.0f, 206.0f, 200.0f, 192.0f);
         head.quadraticTo (178.0f, 172.0f, 178.0f, 120.0f);
         head.closeSubPath();
-        canvas.fillPath (head, [&canvas] (int c, int r)
-        {
-            const auto p = canvas.centreOf (c, r);
-            const auto level = 0.78f - 0.006f * std::max (0.0f, 205.0f - p.x) - 0.004f * std::max (0.0f, p.y - 180.0f);
-            return level > 0.7f ? skin[3] : skin[2];   // flat, undithered: a calm face
-        }, face);
+        canvas.fillPath (
+            head,
+            [&canvas] (int c, int r)
+            {
+                const auto p = canvas.centreOf (c, r);
+                const auto level =
+                    0.78f - 0.006f * std::max (0.0f, 205.0f - p.x) - 0.004f * std::max (0.0f, p.y - 180.0f);
+                return level > 0.7f ? skin[3] : skin[2]; // flat, undithered: a calm face
+            },
+            face);
     }
 
     void drawFrontHair (PixelCanvas& canvas)
@@ -203,21 +237,25 @@ namespace
         crown.addPath (ellipse ({ 232.0f, 44.0f }, 22.0f, 16.0f));
 
         const juce::Point<float> shineCentre { 226.0f, 96.0f };
-        canvas.fillPath (crown, [&canvas, shineCentre] (int c, int r)
-        {
-            const auto p = canvas.centreOf (c, r);
-            const auto strand = std::sin ((p.x - faceCentreX) * 0.16f);
-            auto level = 0.34f + 0.1f * strand + 0.0015f * (p.x - faceCentreX);
-            // A glossy ring of light across the crown.
-            const auto ring = std::abs ((p - shineCentre).getDistanceFromOrigin() - 36.0f);
-            if (ring < 5.0f && p.y < 96.0f)
-                level += 0.45f;
-            return flatShade (hair, level);
-        }, hairFront);
+        canvas.fillPath (
+            crown,
+            [&canvas, shineCentre] (int c, int r)
+            {
+                const auto p = canvas.centreOf (c, r);
+                const auto strand = std::sin ((p.x - faceCentreX) * 0.16f);
+                auto level = 0.34f + 0.1f * strand + 0.0015f * (p.x - faceCentreX);
+                // A glossy ring of light across the crown.
+                const auto ring = std::abs ((p - shineCentre).getDistanceFromOrigin() - 36.0f);
+                if (ring < 5.0f && p.y < 96.0f)
+                    level += 0.45f;
+                return flatShade (hair, level);
+            },
+            hairFront);
 
         // A red ribbon round the topknot with two tails flying left.
-        canvas.fillPath (rect ({ 212.0f, 52.0f, 40.0f, 8.0f }), [] (int c, int r) { return shadeOf (robe, 0.62f, c, r, 52); },
-                         ribbon);
+        canvas.fillPath (
+            rect ({ 212.0f, 52.0f, 40.0f, 8.0f }), [] (int c, int r) { return shadeOf (robe, 0.62f, c, r, 52); },
+            ribbon);
         juce::Path tails;
         tails.startNewSubPath (214.0f, 54.0f);
         tails.quadraticTo (170.0f, 40.0f, 122.0f, 58.0f);
@@ -230,18 +268,22 @@ namespace
         tails.lineTo (152.0f, 98.0f);
         tails.quadraticTo (186.0f, 84.0f, 216.0f, 66.0f);
         tails.closeSubPath();
-        canvas.fillPath (tails, [&canvas] (int c, int r)
-        {
-            const auto level = 0.5f + 0.0025f * (canvas.centreOf (c, r).x - 170.0f);
-            return shadeOf (robe, level, c, r, 53);
-        }, ribbon);
+        canvas.fillPath (
+            tails,
+            [&canvas] (int c, int r)
+            {
+                const auto level = 0.5f + 0.0025f * (canvas.centreOf (c, r).x - 170.0f);
+                return shadeOf (robe, level, c, r, 53);
+            },
+            ribbon);
     }
 
     void drawEye (PixelCanvas& canvas, juce::Point<float> centre, bool closed, float side)
     {
         const auto paintCells = [&canvas] (juce::Rectangle<float> area, juce::Colour colour)
         {
-            canvas.paintOnto (rect (area), [colour] (int, int) { return colour; }, face);
+            canvas.paintOnto (
+                rect (area), [colour] (int, int) { return colour; }, face);
         };
         const auto x0 = centre.x - eyeHalfWidth, x1 = centre.x + eyeHalfWidth;
         if (closed)
@@ -271,16 +313,22 @@ namespace
         for (auto side : { -1.0f, 1.0f })
         {
             const auto eye = side < 0 ? leftEye : rightEye;
-            canvas.paintOnto (polygon ({ { eye.x - side * 12.0f, 140.0f }, { eye.x + side * 14.0f, 132.0f },
-                                         { eye.x + side * 14.0f, 136.0f }, { eye.x - side * 12.0f, 144.0f } }),
-                              [] (int, int) { return hair[1]; }, face);
+            canvas.paintOnto (
+                polygon ({ { eye.x - side * 12.0f, 140.0f },
+                           { eye.x + side * 14.0f, 132.0f },
+                           { eye.x + side * 14.0f, 136.0f },
+                           { eye.x - side * 12.0f, 144.0f } }),
+                [] (int, int) { return hair[1]; }, face);
             drawEye (canvas, eye, eyesClosed, side);
         }
         // Nose shadow, mouth and a touch of colour on the cheeks.
-        canvas.paintOnto (rect ({ 228.0f, 172.0f, 4.0f, 8.0f }), [] (int, int) { return skin[1]; }, face);
-        canvas.paintOnto (rect ({ 218.0f, 190.0f, 16.0f, 4.0f }), [] (int, int) { return juce::Colour (0xff9a2a2e); }, face);
+        canvas.paintOnto (
+            rect ({ 228.0f, 172.0f, 4.0f, 8.0f }), [] (int, int) { return skin[1]; }, face);
+        canvas.paintOnto (
+            rect ({ 218.0f, 190.0f, 16.0f, 4.0f }), [] (int, int) { return juce::Colour (0xff9a2a2e); }, face);
         for (auto x : { 188.0f, 256.0f })
-            canvas.paintOnto (rect ({ x, 172.0f, 12.0f, 4.0f }), [] (int, int) { return juce::Colour (0xffec9c8a); }, face);
+            canvas.paintOnto (
+                rect ({ x, 172.0f, 12.0f, 4.0f }), [] (int, int) { return juce::Colour (0xffec9c8a); }, face);
     }
 
     //==============================================================================
@@ -298,69 +346,92 @@ namespace
         sleeves.lineTo (186.0f, 262.0f);
         sleeves.quadraticTo (180.0f, 232.0f, 150.0f, 226.0f);
         sleeves.closeSubPath();
-        canvas.fillPath (sleeves, [&canvas] (int c, int r)
-        {
-            const auto p = canvas.centreOf (c, r);
-            const auto level = 0.5f - 0.004f * (p.y - 240.0f) + 0.08f * std::sin (p.x * 0.14f - p.y * 0.05f);
-            return flatShade (robe, level);
-        }, sleeve);
+        canvas.fillPath (
+            sleeves,
+            [&canvas] (int c, int r)
+            {
+                const auto p = canvas.centreOf (c, r);
+                const auto level = 0.5f - 0.004f * (p.y - 240.0f) + 0.08f * std::sin (p.x * 0.14f - p.y * 0.05f);
+                return flatShade (robe, level);
+            },
+            sleeve);
         // Gold cuffs at the wrists.
-        canvas.paintOnto (polygon ({ { 84.0f, 284.0f }, { 132.0f, 300.0f }, { 130.0f, 312.0f }, { 82.0f, 296.0f } }),
-                          [] (int c, int r) { return shadeOf (gold, 0.55f, c, r, 62); }, sleeve);
-        canvas.paintOnto (polygon ({ { 154.0f, 292.0f }, { 196.0f, 284.0f }, { 200.0f, 296.0f }, { 160.0f, 304.0f } }),
-                          [] (int c, int r) { return shadeOf (gold, 0.55f, c, r, 63); }, sleeve);
+        canvas.paintOnto (
+            polygon ({ { 84.0f, 284.0f }, { 132.0f, 300.0f }, { 130.0f, 312.0f }, { 82.0f, 296.0f } }),
+            [] (int c, int r) { return shadeOf (gold, 0.55f, c, r, 62); }, sleeve);
+        canvas.paintOnto (
+            polygon ({ { 154.0f, 292.0f }, { 196.0f, 284.0f }, { 200.0f, 296.0f }, { 160.0f, 304.0f } }),
+            [] (int c, int r) { return shadeOf (gold, 0.55f, c, r, 63); }, sleeve);
     }
 
     void drawSword (PixelCanvas& canvas)
     {
         // Her own blade: a dark bar with bright rims, out to the picture's edge.
-        canvas.fillPath (rect ({ 180.0f, bladeTop, (float) WuxiaSwordswomanArtwork::width - 180.0f, bladeBottom - bladeTop }),
-                         [&canvas] (int c, int r)
-                         {
-                             const auto y = canvas.centreOf (c, r).y;
-                             if (y < bladeTop + 4.0f)  return steel[5];
-                             if (y < bladeTop + 10.0f) return steel[3];
-                             if (y < bladeTop + 12.0f) return steel[0];
-                             if (y > bladeBottom - 4.0f)  return steel[1];
-                             if (y > bladeBottom - 12.0f) return steel[2];
-                             if (y > bladeBottom - 14.0f) return steel[0];
-                             return bladeInk;
-                         },
-                         blade);
+        canvas.fillPath (
+            rect ({ 180.0f, bladeTop, (float) WuxiaSwordswomanArtwork::width - 180.0f, bladeBottom - bladeTop }),
+            [&canvas] (int c, int r)
+            {
+                const auto y = canvas.centreOf (c, r).y;
+                if (y < bladeTop + 4.0f)
+                    return steel[5];
+                if (y < bladeTop + 10.0f)
+                    return steel[3];
+                if (y < bladeTop + 12.0f)
+                    return steel[0];
+                if (y > bladeBottom - 4.0f)
+                    return steel[1];
+                if (y > bladeBottom - 12.0f)
+                    return steel[2];
+                if (y > bladeBottom - 14.0f)
+                    return steel[0];
+                return bladeInk;
+            },
+            blade);
 
         // Grip wrapped in dark red cord, a gold pommel with a red tassel, and the guard.
-        canvas.fillPath (rect (gripArea), [&canvas] (int c, int r)
-        {
-            const auto p = canvas.centreOf (c, r);
-            const auto diamond = std::fmod (std::abs (p.x - 84.0f) + std::abs (p.y - bladeMiddle), 16.0f) < 8.0f;
-            return shadeOf (robe, diamond ? 0.2f : 0.05f, c, r, 73);
-        }, grip);
+        canvas.fillPath (
+            rect (gripArea),
+            [&canvas] (int c, int r)
+            {
+                const auto p = canvas.centreOf (c, r);
+                const auto diamond = std::fmod (std::abs (p.x - 84.0f) + std::abs (p.y - bladeMiddle), 16.0f) < 8.0f;
+                return shadeOf (robe, diamond ? 0.2f : 0.05f, c, r, 73);
+            },
+            grip);
         juce::Path tasselPath;
         tasselPath.startNewSubPath (76.0f, bladeMiddle + 12.0f);
         tasselPath.quadraticTo (62.0f, 290.0f, 56.0f, 318.0f);
         tasselPath.lineTo (76.0f, 318.0f);
         tasselPath.quadraticTo (78.0f, 290.0f, 84.0f, bladeMiddle + 12.0f);
         tasselPath.closeSubPath();
-        canvas.fillPath (tasselPath, [&canvas] (int c, int r)
-        {
-            const auto x = canvas.centreOf (c, r).x;
-            return shadeOf (robe, 0.45f + 0.2f * std::sin (x * 0.5f), c, r, 74);
-        }, tassel);
-        canvas.fillPath (ellipse (pommelArea.getCentre(), pommelArea.getWidth() * 0.5f, pommelArea.getHeight() * 0.5f),
-                         [&canvas] (int c, int r)
-                         {
-                             const auto p = canvas.centreOf (c, r);
-                             return shadeOf (gold, 0.75f - 0.02f * (p.y - pommelArea.getY()), c, r, 75);
-                         },
-                         pommel);
+        canvas.fillPath (
+            tasselPath,
+            [&canvas] (int c, int r)
+            {
+                const auto x = canvas.centreOf (c, r).x;
+                return shadeOf (robe, 0.45f + 0.2f * std::sin (x * 0.5f), c, r, 74);
+            },
+            tassel);
+        canvas.fillPath (
+            ellipse (pommelArea.getCentre(), pommelArea.getWidth() * 0.5f, pommelArea.getHeight() * 0.5f),
+            [&canvas] (int c, int r)
+            {
+                const auto p = canvas.centreOf (c, r);
+                return shadeOf (gold, 0.75f - 0.02f * (p.y - pommelArea.getY()), c, r, 75);
+            },
+            pommel);
         juce::Path guardPath;
         guardPath.addRoundedRectangle (guardArea, 6.0f);
-        canvas.fillPath (guardPath, [&canvas] (int c, int r)
-        {
-            const auto p = canvas.centreOf (c, r);
-            const auto level = 0.85f - 0.006f * (p.y - guardArea.getY()) - (p.x > guardArea.getCentreX() ? 0.2f : 0.0f);
-            return shadeOf (gold, level, c, r, 76);
-        }, guard);
+        canvas.fillPath (
+            guardPath,
+            [&canvas] (int c, int r)
+            {
+                const auto p = canvas.centreOf (c, r);
+                const auto level =
+                    0.85f - 0.006f * (p.y - guardArea.getY()) - (p.x > guardArea.getCentreX() ? 0.2f : 0.0f);
+                return shadeOf (gold, level, c, r, 76);
+            },
+            guard);
     }
 
     void drawHands (PixelCanvas& canvas)
@@ -372,23 +443,28 @@ namespace
         {
             juce::Path palm;
             palm.addRoundedRectangle (x, bladeMiddle - 12.0f, 4.0f * fingerWidth, fingerHeight - 6.0f, 3.0f);
-            canvas.fillPath (palm, [] (int, int) { return flatShade (skin, 0.45f); }, hand);
+            canvas.fillPath (
+                palm, [] (int, int) { return flatShade (skin, 0.45f); }, hand);
             for (int f = 0; f < 4; ++f)
             {
                 const auto fx = x + fingerWidth * (float) f;
                 const auto top = bladeMiddle - 14.0f + 2.0f * (float) f;
                 juce::Path finger;
                 finger.addRoundedRectangle (fx, top, fingerWidth, fingerHeight - 2.0f * (float) f, 2.0f);
-                canvas.fillPath (finger, [&canvas, fx, top] (int c, int r)
-                {
-                    const auto p = canvas.centreOf (c, r);
-                    const auto level = 0.95f - 0.006f * (p.y - top) - (p.x > fx + 4.0f ? 0.25f : 0.0f);
-                    return flatShade (skin, level);
-                }, hand);
+                canvas.fillPath (
+                    finger,
+                    [&canvas, fx, top] (int c, int r)
+                    {
+                        const auto p = canvas.centreOf (c, r);
+                        const auto level = 0.95f - 0.006f * (p.y - top) - (p.x > fx + 4.0f ? 0.25f : 0.0f);
+                        return flatShade (skin, level);
+                    },
+                    hand);
             }
             juce::Path thumb;
             thumb.addRoundedRectangle (x - 2.0f, bladeMiddle - 20.0f, 26.0f, 9.0f, 4.0f);
-            canvas.fillPath (thumb, [] (int, int) { return flatShade (skin, 0.9f); }, hand);
+            canvas.fillPath (
+                thumb, [] (int, int) { return flatShade (skin, 0.9f); }, hand);
         }
     }
 }
@@ -408,13 +484,14 @@ juce::Image WuxiaSwordswomanArtwork::render (bool eyesClosed)
     canvas.outlineBetween (face, { hairFront, hairBack }, skin[1]);
     canvas.outlineBetween (sleeve, { cloth }, robe[0]);
     canvas.outlineBetween (hand, { sleeve, cloth }, skin[0]);
-    canvas.outlineOutside (ink, { hairBack, cloth, sleeve, neck, face, hairFront, ribbon, guard, grip, pommel, tassel, hand },
-                           outline, false);
+    canvas.outlineOutside (
+        ink, { hairBack, cloth, sleeve, neck, face, hairFront, ribbon, guard, grip, pommel, tassel, hand }, outline,
+        false);
 
     // Right of the guard, inside the rectangle the skin redraws over the long blade, her own
     // blade is left out so that the long blade and the waveform in it show through.
-    canvas.erase (rect ({ guardArea.getRight() + (float) cell, bladeTop, (float) (handArea.getRight() + cell)
-                                                                             - guardArea.getRight() - (float) cell,
-                          bladeBottom - bladeTop }));
+    canvas.erase (
+        rect ({ guardArea.getRight() + (float) cell, bladeTop,
+                (float) (handArea.getRight() + cell) - guardArea.getRight() - (float) cell, bladeBottom - bladeTop }));
     return canvas.render (width, height);
 }

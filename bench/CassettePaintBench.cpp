@@ -19,6 +19,7 @@ BENCHMARK (cassettePaint)->Arg (1160)->Arg (580)->Unit (benchmark::kMillisecond)
 
 int main (int argc, char** argv)
 {
-    skinbench::KalRatioReporter reporter ("Retro Cassette", "cassettePaint", "kalPaint", { { 1160, 4.0 }, { 580, 1.5 } });
+    skinbench::KalRatioReporter reporter ("Retro Cassette", "cassettePaint", "kalPaint",
+                                          { { 1160, 4.0 }, { 580, 1.5 } });
     return skinbench::runBesideKal (argc, argv, reporter);
 }

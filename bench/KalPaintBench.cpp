@@ -31,9 +31,7 @@ namespace
         static auto engine = []
         {
             auto e = std::make_unique<AudioCaptureEngine> ([] (AudioCaptureEngine& owner)
-            {
-                return std::make_unique<IdleCapture> (owner);
-            });
+                                                           { return std::make_unique<IdleCapture> (owner); });
             constexpr int chunk = 1024;
             juce::AudioBuffer<float> block (2, chunk);
             juce::Random random (7);
@@ -92,7 +90,9 @@ namespace
             for (int x = 0; x < 96; ++x)
             {
                 const auto d = (juce::uint8) random.nextInt (7);
-                tile.setPixelAt (x, y, juce::Colour::fromRGB ((juce::uint8) (230 + d), (juce::uint8) (228 + d), (juce::uint8) (222 + d)));
+                tile.setPixelAt (
+                    x, y,
+                    juce::Colour::fromRGB ((juce::uint8) (230 + d), (juce::uint8) (228 + d), (juce::uint8) (222 + d)));
             }
         return tile;
     }
@@ -124,7 +124,8 @@ namespace
             scene.renderer.paint (g, scene.state);
             ++paints;
         }
-        const double perPaint = (juce::Time::getMillisecondCounterHiRes() - start) / (double) std::max<int64_t> (paints, 1);
+        const double perPaint =
+            (juce::Time::getMillisecondCounterHiRes() - start) / (double) std::max<int64_t> (paints, 1);
         bench.counters["paint_ms"] = perPaint;
         bench.counters["background_ms"] = baseline;
         bench.counters["x_background"] = perPaint / baseline;
@@ -150,7 +151,4 @@ BENCHMARK_CAPTURE (fullPaint, w1160, 1160)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (backgroundPaint, w580, 580)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (fullPaint, w580, 580)->Unit (benchmark::kMillisecond);
 
-int main (int argc, char** argv)
-{
-    return runBenchmarksWithJuce (argc, argv);
-}
+int main (int argc, char** argv) { return runBenchmarksWithJuce (argc, argv); }

@@ -13,7 +13,7 @@ namespace
 {
     void monsteraPaint (benchmark::State& run)
     {
-        MonsteraTheme::artSheet();   // the keyed art, made once per process before the timing
+        MonsteraTheme::artSheet(); // the keyed art, made once per process before the timing
         skinbench::paintLoop<MonsteraWaveformRenderer> (run, 320);
     }
     void kalPaint (benchmark::State& run) { skinbench::paintLoop<KalRenderer> (run, 218); }

@@ -17,9 +17,15 @@ namespace
     class BusiestRepairMouse final : public WaveformSkinRenderer
     {
     public:
-        BusiestRepairMouse() { renderer.setClockForTesting ([] { return 62.15 * 1000.0; }); }
+        BusiestRepairMouse()
+        {
+            renderer.setClockForTesting ([] { return 62.15 * 1000.0; });
+        }
 
-        WaveformGeometry geometryFor (juce::Rectangle<int> bounds) const override { return renderer.geometryFor (bounds); }
+        WaveformGeometry geometryFor (juce::Rectangle<int> bounds) const override
+        {
+            return renderer.geometryFor (bounds);
+        }
         void paint (juce::Graphics& g, const ReplayWaveformRenderState& state) override { renderer.paint (g, state); }
 
     private:
@@ -35,6 +41,7 @@ BENCHMARK (repairMousePaint)->Arg (1160)->Arg (580)->Unit (benchmark::kMilliseco
 
 int main (int argc, char** argv)
 {
-    skinbench::KalRatioReporter reporter ("Repair Mouse", "repairMousePaint", "kalPaint", { { 1160, 4.0 }, { 580, 1.5 } });
+    skinbench::KalRatioReporter reporter ("Repair Mouse", "repairMousePaint", "kalPaint",
+                                          { { 1160, 4.0 }, { 580, 1.5 } });
     return skinbench::runBesideKal (argc, argv, reporter);
 }

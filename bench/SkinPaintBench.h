@@ -92,8 +92,8 @@ namespace skinbench
             for (const auto& r : runs)
                 if (r.run_type == Run::RT_Iteration && r.iterations > 0)
                     milliseconds[r.benchmark_name()] = r.GetAdjustedRealTime()
-                                                        * benchmark::GetTimeUnitMultiplier (benchmark::kMillisecond)
-                                                        / benchmark::GetTimeUnitMultiplier (r.time_unit);
+                        * benchmark::GetTimeUnitMultiplier (benchmark::kMillisecond)
+                        / benchmark::GetTimeUnitMultiplier (r.time_unit);
         }
 
         void Finalize() override
@@ -109,7 +109,8 @@ namespace skinbench
                 std::cout << name << " paint at " << width << " wide: " << skin->second << " ms, "
                           << skin->second / kal->second << " x KAL (" << kal->second << " ms)";
                 if (target > 0.0)
-                    std::cout << "  [target " << target << " ms: " << (skin->second <= target ? "met" : "MISSED") << "]";
+                    std::cout << "  [target " << target << " ms: " << (skin->second <= target ? "met" : "MISSED")
+                              << "]";
                 std::cout << "\n";
             }
         }

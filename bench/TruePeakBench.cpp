@@ -17,130 +17,132 @@
 
 namespace
 {
-constexpr int sampleRate = 48000;
-constexpr int seconds = 60;
-constexpr int channels = 2;
-constexpr float target = -1.0f;
-const char* const baselineName = "libebur128TruePeak";
+    constexpr int sampleRate = 48000;
+    constexpr int seconds = 60;
+    constexpr int channels = 2;
+    constexpr float target = -1.0f;
+    const char* const baselineName = "libebur128TruePeak";
 
-/** Music-like test audio: two detuned tones, noise and a slow level change. */
-const juce::AudioBuffer<float>& sixtySecondsOfStereo()
-{
-    static const juce::AudioBuffer<float> audio = []
+    /** Music-like test audio: two detuned tones, noise and a slow level change. */
+    const juce::AudioBuffer<float>& sixtySecondsOfStereo()
     {
-        juce::AudioBuffer<float> a (channels, seconds * sampleRate);
-        juce::Random random (3);
-        const double pi = juce::MathConstants<double>::pi;
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-            {
-                const double t = (double) i / sampleRate;
-                const double level = 0.4 + 0.3 * std::sin (2.0 * pi * 0.1 * t);
-                a.setSample (c, i, (float) (level * (0.5 * std::sin (2.0 * pi * (220.0 + c) * t)
-                                                     + 0.3 * std::sin (2.0 * pi * 3520.0 * t))
-                                            + 0.1 * (random.nextFloat() - 0.5f)));
-            }
-        return a;
-    }();
-    return audio;
-}
+        static const juce::AudioBuffer<float> audio = []
+        {
+            juce::AudioBuffer<float> a (channels, seconds * sampleRate);
+            juce::Random random (3);
+            const double pi = juce::MathConstants<double>::pi;
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < a.getNumSamples(); ++i)
+                {
+                    const double t = (double) i / sampleRate;
+                    const double level = 0.4 + 0.3 * std::sin (2.0 * pi * 0.1 * t);
+                    a.setSample (c, i,
+                                 (float) (level
+                                              * (0.5 * std::sin (2.0 * pi * (220.0 + c) * t)
+                                                 + 0.3 * std::sin (2.0 * pi * 3520.0 * t))
+                                          + 0.1 * (random.nextFloat() - 0.5f)));
+                }
+            return a;
+        }();
+        return audio;
+    }
 
-const std::vector<float>& interleaved()
-{
-    static const std::vector<float> data = []
+    const std::vector<float>& interleaved()
+    {
+        static const std::vector<float> data = []
+        {
+            const auto& audio = sixtySecondsOfStereo();
+            std::vector<float> d ((size_t) audio.getNumSamples() * channels);
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                for (int c = 0; c < channels; ++c)
+                    d[(size_t) i * channels + (size_t) c] = audio.getSample (c, i);
+            return d;
+        }();
+        return data;
+    }
+
+    void libebur128TruePeak (benchmark::State& state)
+    {
+        const auto& data = interleaved();
+        for (auto _ : state)
+        {
+            ebur128_state* meter = ebur128_init (channels, sampleRate, EBUR128_MODE_TRUE_PEAK);
+            ebur128_add_frames_float (meter, data.data(), data.size() / channels);
+            double peak = 0.0;
+            for (unsigned c = 0; c < channels; ++c)
+            {
+                double channelPeak = 0.0;
+                ebur128_true_peak (meter, c, &channelPeak);
+                peak = std::max (peak, channelPeak);
+            }
+            benchmark::DoNotOptimize (peak);
+            ebur128_destroy (&meter);
+        }
+    }
+
+    void gainForTarget (benchmark::State& state)
     {
         const auto& audio = sixtySecondsOfStereo();
-        std::vector<float> d ((size_t) audio.getNumSamples() * channels);
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            for (int c = 0; c < channels; ++c)
-                d[(size_t) i * channels + (size_t) c] = audio.getSample (c, i);
-        return d;
-    }();
-    return data;
-}
-
-void libebur128TruePeak (benchmark::State& state)
-{
-    const auto& data = interleaved();
-    for (auto _ : state)
-    {
-        ebur128_state* meter = ebur128_init (channels, sampleRate, EBUR128_MODE_TRUE_PEAK);
-        ebur128_add_frames_float (meter, data.data(), data.size() / channels);
-        double peak = 0.0;
-        for (unsigned c = 0; c < channels; ++c)
-        {
-            double channelPeak = 0.0;
-            ebur128_true_peak (meter, c, &channelPeak);
-            peak = std::max (peak, channelPeak);
-        }
-        benchmark::DoNotOptimize (peak);
-        ebur128_destroy (&meter);
+        for (auto _ : state)
+            benchmark::DoNotOptimize (TruePeakNormalizer::gainForTarget (audio, target));
     }
-}
 
-void gainForTarget (benchmark::State& state)
-{
-    const auto& audio = sixtySecondsOfStereo();
-    for (auto _ : state)
-        benchmark::DoNotOptimize (TruePeakNormalizer::gainForTarget (audio, target));
-}
+    void gainForTargetWithThreads (benchmark::State& state)
+    {
+        const auto& audio = sixtySecondsOfStereo();
+        for (auto _ : state)
+            benchmark::DoNotOptimize (TruePeakNormalizer::gainForTarget (audio, target, (int) state.range (0)));
+    }
 
-void gainForTargetWithThreads (benchmark::State& state)
-{
-    const auto& audio = sixtySecondsOfStereo();
-    for (auto _ : state)
-        benchmark::DoNotOptimize (TruePeakNormalizer::gainForTarget (audio, target, (int) state.range (0)));
-}
+    void gainForTargetSinglePass (benchmark::State& state)
+    {
+        const auto& audio = sixtySecondsOfStereo();
+        for (auto _ : state)
+            benchmark::DoNotOptimize (TruePeakNormalizer::gainForTargetSinglePass (audio, target));
+    }
 
-void gainForTargetSinglePass (benchmark::State& state)
-{
-    const auto& audio = sixtySecondsOfStereo();
-    for (auto _ : state)
-        benchmark::DoNotOptimize (TruePeakNormalizer::gainForTargetSinglePass (audio, target));
-}
-
-/** Prints as usual and keeps each benchmark's real time (the median when repeated)
+    /** Prints as usual and keeps each benchmark's real time (the median when repeated)
     for the ratios. */
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns (const std::vector<Run>& runs) override
+    class RatioReporter final : public benchmark::ConsoleReporter
     {
-        ConsoleReporter::ReportRuns (runs);
-        for (const auto& run : runs)
+    public:
+        void ReportRuns (const std::vector<Run>& runs) override
         {
-            const auto name = run.run_name.str();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration)
-                samples[name].push_back (run.GetAdjustedRealTime());
-        }
-    }
-
-    void printRatios()
-    {
-        for (auto& [name, times] : samples)
-            if (medians.count (name) == 0 && ! times.empty())
+            ConsoleReporter::ReportRuns (runs);
+            for (const auto& run : runs)
             {
-                std::sort (times.begin(), times.end());
-                medians[name] = times[times.size() / 2];
+                const auto name = run.run_name.str();
+                if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                    medians[name] = run.GetAdjustedRealTime();
+                else if (run.run_type == Run::RT_Iteration)
+                    samples[name].push_back (run.GetAdjustedRealTime());
             }
+        }
 
-        const auto baseline = medians.find (std::string (baselineName) + "/real_time");
-        if (baseline == medians.end())
-            return;
+        void printRatios()
+        {
+            for (auto& [name, times] : samples)
+                if (medians.count (name) == 0 && ! times.empty())
+                {
+                    std::sort (times.begin(), times.end());
+                    medians[name] = times[times.size() / 2];
+                }
 
-        std::printf ("\nTime as a ratio to libebur128's true-peak scan of the same 60 s of stereo"
-                     " (%u hardware threads):\n",
-                     std::thread::hardware_concurrency());
-        for (const auto& [name, time] : medians)
-            std::printf ("  %-45s %6.2f\n", name.c_str(), time / baseline->second);
-    }
+            const auto baseline = medians.find (std::string (baselineName) + "/real_time");
+            if (baseline == medians.end())
+                return;
 
-private:
-    std::map<std::string, std::vector<double>> samples;
-    std::map<std::string, double> medians;
-};
+            std::printf ("\nTime as a ratio to libebur128's true-peak scan of the same 60 s of stereo"
+                         " (%u hardware threads):\n",
+                         std::thread::hardware_concurrency());
+            for (const auto& [name, time] : medians)
+                std::printf ("  %-45s %6.2f\n", name.c_str(), time / baseline->second);
+        }
+
+    private:
+        std::map<std::string, std::vector<double>> samples;
+        std::map<std::string, double> medians;
+    };
 } // namespace
 
 BENCHMARK (libebur128TruePeak)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr double sampleRateChangeThreshold = 0.5;
+    constexpr double sampleRateChangeThreshold = 0.5;
 }
 
 AudioCaptureEngine::AudioCaptureEngine()
@@ -95,10 +95,14 @@ juce::String AudioCaptureEngine::textFor (State s)
 {
     switch (s)
     {
-        case State::Starting: return "Opening system audio input";
-        case State::Running: return "Capturing system audio";
-        case State::Stopped: return "Capture stopped";
-        case State::Failed: break;
+    case State::Starting:
+        return "Opening system audio input";
+    case State::Running:
+        return "Capturing system audio";
+    case State::Stopped:
+        return "Capture stopped";
+    case State::Failed:
+        break;
     }
     return {};
 }
@@ -107,9 +111,10 @@ void AudioCaptureEngine::setState (State newState, const juce::String& text)
 {
     state.store (newState);
 
-    juce::MessageManager::callAsync ([callback = stateChangedCallback, newState, text]
-    {
-        if (callback)
-            callback (newState, text);
-    });
+    juce::MessageManager::callAsync (
+        [callback = stateChangedCallback, newState, text]
+        {
+            if (callback)
+                callback (newState, text);
+        });
 }

@@ -94,8 +94,8 @@ public:
     juce::AudioBuffer<float> getAudioRange (int64_t startFrame, int64_t endFrame) const;
 
     /** Message thread. */
-    void getWaveformPeaks (std::vector<RollingAudioBuffer::WaveformPeak>& out, int numColumns,
-                           int64_t startFrame, int64_t endFrame) const;
+    void getWaveformPeaks (std::vector<RollingAudioBuffer::WaveformPeak>& out, int numColumns, int64_t startFrame,
+                           int64_t endFrame) const;
 
     int64_t getTotalFramesWritten() const noexcept { return buffer.getTotalFramesWritten(); }
     int getCapacityFrames() const noexcept { return buffer.getCapacityFrames(); }

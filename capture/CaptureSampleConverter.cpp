@@ -5,33 +5,33 @@
 
 namespace
 {
-constexpr int bitsPerByte = 8;
-constexpr int largestIntegerContainerBytes = 4;
-constexpr int floatBits = 32;
-constexpr int convertibleBits[] = { 16, 24, 32 };
-constexpr int smallestIntegerBits = 2;
-constexpr int largestIntegerBits = 32;
+    constexpr int bitsPerByte = 8;
+    constexpr int largestIntegerContainerBytes = 4;
+    constexpr int floatBits = 32;
+    constexpr int convertibleBits[] = { 16, 24, 32 };
+    constexpr int smallestIntegerBits = 2;
+    constexpr int largestIntegerBits = 32;
 
-uint32_t byteSwapped (uint32_t word) noexcept
-{
-    return ((word & 0x000000ffu) << 24) | ((word & 0x0000ff00u) << 8)
-         | ((word & 0x00ff0000u) >> 8) | ((word & 0xff000000u) >> 24);
-}
+    uint32_t byteSwapped (uint32_t word) noexcept
+    {
+        return ((word & 0x000000ffu) << 24) | ((word & 0x0000ff00u) << 8) | ((word & 0x00ff0000u) >> 8)
+            | ((word & 0xff000000u) >> 24);
+    }
 
-/** Unsigned value of `count` bytes, most significant first when big-endian. */
-uint32_t assembleBytes (const uint8_t* address, int count, bool bigEndian) noexcept
-{
-    uint32_t value = 0;
+    /** Unsigned value of `count` bytes, most significant first when big-endian. */
+    uint32_t assembleBytes (const uint8_t* address, int count, bool bigEndian) noexcept
+    {
+        uint32_t value = 0;
 
-    if (bigEndian)
-        for (int i = 0; i < count; ++i)
-            value = (value << bitsPerByte) | address[i];
-    else
-        for (int i = count - 1; i >= 0; --i)
-            value = (value << bitsPerByte) | address[i];
+        if (bigEndian)
+            for (int i = 0; i < count; ++i)
+                value = (value << bitsPerByte) | address[i];
+        else
+            for (int i = count - 1; i >= 0; --i)
+                value = (value << bitsPerByte) | address[i];
 
-    return value;
-}
+        return value;
+    }
 } // namespace
 
 bool CaptureSampleConverter::canConvert (const Format& format, const Buffers& buffers) noexcept
@@ -40,11 +40,11 @@ bool CaptureSampleConverter::canConvert (const Format& format, const Buffers& bu
         return false;
 
     return std::find (std::begin (convertibleBits), std::end (convertibleBits), format.bitsPerChannel)
-           != std::end (convertibleBits);
+        != std::end (convertibleBits);
 }
 
-float CaptureSampleConverter::convertSample (const Format& format, const Buffers& buffers, int numFrames,
-                                             int channel, int frame) noexcept
+float CaptureSampleConverter::convertSample (const Format& format, const Buffers& buffers, int numFrames, int channel,
+                                             int frame) noexcept
 {
     const int channels = std::max (1, format.channels);
     const uint8_t* address = nullptr;
@@ -59,7 +59,7 @@ float CaptureSampleConverter::convertSample (const Format& format, const Buffers
 
         if (buffers.data[0] != nullptr)
             address = buffers.data[0] + (size_t) frame * (size_t) bytesPerFrame
-                      + (size_t) std::min (channels - 1, channel) * (size_t) bytesPerSample;
+                + (size_t) std::min (channels - 1, channel) * (size_t) bytesPerSample;
     }
     else
     {

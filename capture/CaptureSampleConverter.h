@@ -46,8 +46,8 @@ public:
     /** One sample of channel `channel` (clamped to the last channel) at frame `frame`,
         scaled to [-1, 1). Two's complement integers, optional byte swap and high
         alignment; a missing buffer gives 0. */
-    static float convertSample (const Format& format, const Buffers& buffers, int numFrames,
-                                int channel, int frame) noexcept;
+    static float convertSample (const Format& format, const Buffers& buffers, int numFrames, int channel,
+                                int frame) noexcept;
 
     /** Frames [firstFrame, firstFrame + count) of channel 0 and of channel 1 (channel 0 when
         mono), times gain, into left and right. Gives exactly what convertSample gives, with

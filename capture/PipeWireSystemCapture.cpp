@@ -10,176 +10,178 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <set>
 #include <pthread.h>
+#include <set>
 #include <unistd.h>
 
 namespace
 {
-using State = AudioCaptureEngine::State;
+    using State = AudioCaptureEngine::State;
 
-constexpr float uncompensatedGain = 1.0f;
-constexpr int bytesPerFloat = 4;
-constexpr int formatBufferBytes = 1024;
-constexpr int jsonTextLimit = 256;
+    constexpr float uncompensatedGain = 1.0f;
+    constexpr int bytesPerFloat = 4;
+    constexpr int formatBufferBytes = 1024;
+    constexpr int jsonTextLimit = 256;
 
-// Operation names that open the failure texts.
-constexpr const char* loopOperation = "PipeWireMainLoop";
-constexpr const char* connectOperation = "PipeWireConnect";
-constexpr const char* connectionOperation = "PipeWireConnection";
-constexpr const char* captureStreamOperation = "PipeWireCaptureStream";
+    // Operation names that open the failure texts.
+    constexpr const char* loopOperation = "PipeWireMainLoop";
+    constexpr const char* connectOperation = "PipeWireConnect";
+    constexpr const char* connectionOperation = "PipeWireConnection";
+    constexpr const char* captureStreamOperation = "PipeWireCaptureStream";
 
-// What the graph and its tools show for us.
-constexpr const char* applicationName = "Orvelle";
-constexpr const char* applicationId = "orvelle";
-constexpr const char* captureStreamName = "System audio capture";
-constexpr const char* captureNodeName = "orvelle-system-capture";
+    // What the graph and its tools show for us.
+    constexpr const char* applicationName = "Orvelle";
+    constexpr const char* applicationId = "orvelle";
+    constexpr const char* captureStreamName = "System audio capture";
+    constexpr const char* captureNodeName = "orvelle-system-capture";
 
-// Media classes and property values of the graph.
-constexpr const char* playbackStreamClass = "Stream/Output/Audio";
-constexpr const char* outputDeviceClass = "Audio/Sink";
-constexpr const char* defaultMetadataName = "default";
-constexpr const char* defaultSinkKey = "default.audio.sink";
-constexpr const char* outputDirection = "out";
+    // Media classes and property values of the graph.
+    constexpr const char* playbackStreamClass = "Stream/Output/Audio";
+    constexpr const char* outputDeviceClass = "Audio/Sink";
+    constexpr const char* defaultMetadataName = "default";
+    constexpr const char* defaultSinkKey = "default.audio.sink";
+    constexpr const char* outputDirection = "out";
 
-bool equals (const char* a, const char* b) noexcept
-{
-    return a != nullptr && b != nullptr && std::strcmp (a, b) == 0;
-}
-
-std::string textOf (const spa_dict* props, const char* key)
-{
-    const char* value = props != nullptr ? spa_dict_lookup (props, key) : nullptr;
-    return value != nullptr ? value : "";
-}
-
-void initialisePipeWire()
-{
-    static std::once_flag once;
-    std::call_once (once, [] { pw_init (nullptr, nullptr); });
-}
-
-/** The format our stream asks for; the server converts whatever is played into it. */
-const CaptureSampleConverter::Format& capturedFormat() noexcept
-{
-    static const CaptureSampleConverter::Format format = []
+    bool equals (const char* a, const char* b) noexcept
     {
-        CaptureSampleConverter::Format f;
-        f.sampleRate = RollingAudioBuffer::sampleRate;
-        f.bitsPerChannel = 32;
-        f.isFloat = true;
-        f.isInterleaved = true;
-        f.channels = PipeWireSystemCapture::captureChannels;
-        f.bytesPerFrame = bytesPerFloat * PipeWireSystemCapture::captureChannels;
-        return f;
-    }();
-    return format;
-}
-
-//==============================================================================
-/** The start-up check: connects, lists the globals once and disconnects. */
-class DaemonProbe
-{
-public:
-    DaemonProbe()
-    {
-        loop = pw_loop_new (nullptr);
-        if (loop != nullptr)
-            context = pw_context_new (loop, nullptr, 0);
-        if (context != nullptr)
-            core = pw_context_connect (context, nullptr, 0);
-        if (core == nullptr)
-            return;
-
-        pw_core_add_listener (core, &coreListener, &coreEvents(), this);
-        registry = pw_core_get_registry (core, PW_VERSION_REGISTRY, 0);
-        pw_registry_add_listener (registry, &registryListener, &registryEvents(), this);
-        syncSequence = pw_core_sync (core, PW_ID_CORE, 0);
+        return a != nullptr && b != nullptr && std::strcmp (a, b) == 0;
     }
 
-    ~DaemonProbe()
+    std::string textOf (const spa_dict* props, const char* key)
     {
-        if (registry != nullptr)
-        {
-            spa_hook_remove (&registryListener);
-            pw_proxy_destroy (reinterpret_cast<pw_proxy*> (registry));
-        }
-        if (core != nullptr)
-        {
-            spa_hook_remove (&coreListener);
-            pw_core_disconnect (core);
-        }
-        if (context != nullptr)
-            pw_context_destroy (context);
-        if (loop != nullptr)
-            pw_loop_destroy (loop);
+        const char* value = props != nullptr ? spa_dict_lookup (props, key) : nullptr;
+        return value != nullptr ? value : "";
     }
 
-    bool carriesAudio (int timeoutMilliseconds)
+    void initialisePipeWire()
     {
-        if (core == nullptr)
-            return false;
-
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
-        pw_loop_enter (loop);
-        while (! answered && std::chrono::steady_clock::now() < deadline)
-        {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
-            pw_loop_iterate (loop, (int) std::max<int64_t> (1, left.count()));
-        }
-        pw_loop_leave (loop);
-        return answered && outputDevices > 0;
+        static std::once_flag once;
+        std::call_once (once, [] { pw_init (nullptr, nullptr); });
     }
 
-private:
-    static const pw_core_events& coreEvents()
+    /** The format our stream asks for; the server converts whatever is played into it. */
+    const CaptureSampleConverter::Format& capturedFormat() noexcept
     {
-        static const pw_core_events events = []
+        static const CaptureSampleConverter::Format format = []
         {
-            pw_core_events e {};
-            e.version = PW_VERSION_CORE_EVENTS;
-            e.done = [] (void* self, uint32_t id, int seq)
-            {
-                auto& probe = *static_cast<DaemonProbe*> (self);
-                if (id == PW_ID_CORE && seq == probe.syncSequence)
-                    probe.answered = true;
-            };
-            e.error = [] (void* self, uint32_t id, int, int, const char*)
-            {
-                if (id == PW_ID_CORE)
-                    static_cast<DaemonProbe*> (self)->answered = true;
-            };
-            return e;
+            CaptureSampleConverter::Format f;
+            f.sampleRate = RollingAudioBuffer::sampleRate;
+            f.bitsPerChannel = 32;
+            f.isFloat = true;
+            f.isInterleaved = true;
+            f.channels = PipeWireSystemCapture::captureChannels;
+            f.bytesPerFrame = bytesPerFloat * PipeWireSystemCapture::captureChannels;
+            return f;
         }();
-        return events;
+        return format;
     }
 
-    static const pw_registry_events& registryEvents()
+    //==============================================================================
+    /** The start-up check: connects, lists the globals once and disconnects. */
+    class DaemonProbe
     {
-        static const pw_registry_events events = []
+    public:
+        DaemonProbe()
         {
-            pw_registry_events e {};
-            e.version = PW_VERSION_REGISTRY_EVENTS;
-            e.global = [] (void* self, uint32_t, uint32_t, const char* type, uint32_t, const spa_dict* props)
-            {
-                if (equals (type, PW_TYPE_INTERFACE_Node) && textOf (props, PW_KEY_MEDIA_CLASS) == outputDeviceClass)
-                    ++static_cast<DaemonProbe*> (self)->outputDevices;
-            };
-            return e;
-        }();
-        return events;
-    }
+            loop = pw_loop_new (nullptr);
+            if (loop != nullptr)
+                context = pw_context_new (loop, nullptr, 0);
+            if (context != nullptr)
+                core = pw_context_connect (context, nullptr, 0);
+            if (core == nullptr)
+                return;
 
-    pw_loop* loop = nullptr;
-    pw_context* context = nullptr;
-    pw_core* core = nullptr;
-    pw_registry* registry = nullptr;
-    spa_hook coreListener {};
-    spa_hook registryListener {};
-    int syncSequence = 0;
-    bool answered = false;
-    int outputDevices = 0;
-};
+            pw_core_add_listener (core, &coreListener, &coreEvents(), this);
+            registry = pw_core_get_registry (core, PW_VERSION_REGISTRY, 0);
+            pw_registry_add_listener (registry, &registryListener, &registryEvents(), this);
+            syncSequence = pw_core_sync (core, PW_ID_CORE, 0);
+        }
+
+        ~DaemonProbe()
+        {
+            if (registry != nullptr)
+            {
+                spa_hook_remove (&registryListener);
+                pw_proxy_destroy (reinterpret_cast<pw_proxy*> (registry));
+            }
+            if (core != nullptr)
+            {
+                spa_hook_remove (&coreListener);
+                pw_core_disconnect (core);
+            }
+            if (context != nullptr)
+                pw_context_destroy (context);
+            if (loop != nullptr)
+                pw_loop_destroy (loop);
+        }
+
+        bool carriesAudio (int timeoutMilliseconds)
+        {
+            if (core == nullptr)
+                return false;
+
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
+            pw_loop_enter (loop);
+            while (! answered && std::chrono::steady_clock::now() < deadline)
+            {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
+                pw_loop_iterate (loop, (int) std::max<int64_t> (1, left.count()));
+            }
+            pw_loop_leave (loop);
+            return answered && outputDevices > 0;
+        }
+
+    private:
+        static const pw_core_events& coreEvents()
+        {
+            static const pw_core_events events = []
+            {
+                pw_core_events e {};
+                e.version = PW_VERSION_CORE_EVENTS;
+                e.done = [] (void* self, uint32_t id, int seq)
+                {
+                    auto& probe = *static_cast<DaemonProbe*> (self);
+                    if (id == PW_ID_CORE && seq == probe.syncSequence)
+                        probe.answered = true;
+                };
+                e.error = [] (void* self, uint32_t id, int, int, const char*)
+                {
+                    if (id == PW_ID_CORE)
+                        static_cast<DaemonProbe*> (self)->answered = true;
+                };
+                return e;
+            }();
+            return events;
+        }
+
+        static const pw_registry_events& registryEvents()
+        {
+            static const pw_registry_events events = []
+            {
+                pw_registry_events e {};
+                e.version = PW_VERSION_REGISTRY_EVENTS;
+                e.global = [] (void* self, uint32_t, uint32_t, const char* type, uint32_t, const spa_dict* props)
+                {
+                    if (equals (type, PW_TYPE_INTERFACE_Node)
+                        && textOf (props, PW_KEY_MEDIA_CLASS) == outputDeviceClass)
+                        ++static_cast<DaemonProbe*> (self)->outputDevices;
+                };
+                return e;
+            }();
+            return events;
+        }
+
+        pw_loop* loop = nullptr;
+        pw_context* context = nullptr;
+        pw_core* core = nullptr;
+        pw_registry* registry = nullptr;
+        spa_hook coreListener {};
+        spa_hook registryListener {};
+        int syncSequence = 0;
+        bool answered = false;
+        int outputDevices = 0;
+    };
 
 } // namespace
 
@@ -189,10 +191,7 @@ PipeWireSystemCapture::PipeWireSystemCapture (AudioCaptureEngine& engine) : Impl
     initialisePipeWire();
 }
 
-PipeWireSystemCapture::~PipeWireSystemCapture()
-{
-    stop();
-}
+PipeWireSystemCapture::~PipeWireSystemCapture() { stop(); }
 
 bool PipeWireSystemCapture::isDaemonAvailable()
 {
@@ -206,8 +205,8 @@ juce::String PipeWireSystemCapture::describeError (const juce::String& operation
     if (errorCode == 0)
         return operation + " failed without an error code.";
 
-    return operation + " failed [PipeWire " + juce::String (errorCode) + "]: "
-           + juce::String::fromUTF8 (std::strerror (errorCode));
+    return operation + " failed [PipeWire " + juce::String (errorCode)
+        + "]: " + juce::String::fromUTF8 (std::strerror (errorCode));
 }
 
 PipeWireSystemCapture::ChannelMask PipeWireSystemCapture::channelsFedBy (const std::string& position) noexcept
@@ -392,21 +391,14 @@ void PipeWireSystemCapture::openStream()
         return e;
     }();
 
-    auto* props = pw_properties_new (PW_KEY_MEDIA_TYPE, "Audio",
-                                     PW_KEY_MEDIA_CATEGORY, "Capture",
-                                     PW_KEY_MEDIA_ROLE, "Production",
-                                     PW_KEY_MEDIA_NAME, captureStreamName,
-                                     PW_KEY_NODE_NAME, captureNodeName,
-                                     PW_KEY_APP_NAME, applicationName,
-                                     // The session manager leaves this stream alone: we link it.
-                                     PW_KEY_NODE_AUTOCONNECT, "false",
-                                     PW_KEY_NODE_DONT_RECONNECT, "true",
-                                     PW_KEY_STREAM_DONT_REMIX, "true",
-                                     // Runs with a driver even while nothing plays, so the rolling
-                                     // minute keeps time through silence.
-                                     PW_KEY_NODE_ALWAYS_PROCESS, "true",
-                                     PW_KEY_NODE_WANT_DRIVER, "true",
-                                     nullptr);
+    auto* props = pw_properties_new (
+        PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Production",
+        PW_KEY_MEDIA_NAME, captureStreamName, PW_KEY_NODE_NAME, captureNodeName, PW_KEY_APP_NAME, applicationName,
+        // The session manager leaves this stream alone: we link it.
+        PW_KEY_NODE_AUTOCONNECT, "false", PW_KEY_NODE_DONT_RECONNECT, "true", PW_KEY_STREAM_DONT_REMIX, "true",
+        // Runs with a driver even while nothing plays, so the rolling
+        // minute keeps time through silence.
+        PW_KEY_NODE_ALWAYS_PROCESS, "true", PW_KEY_NODE_WANT_DRIVER, "true", nullptr);
 
     stream = pw_stream_new (core, captureStreamName, props);
     if (stream == nullptr)
@@ -430,8 +422,8 @@ void PipeWireSystemCapture::openStream()
     const spa_pod* params[] = { spa_format_audio_raw_build (&builder, SPA_PARAM_EnumFormat, &wanted) };
 
     feedingEngine.store (true, std::memory_order_release);
-    const auto flags = (pw_stream_flags) (PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS
-                                          | PW_STREAM_FLAG_DONT_RECONNECT);
+    const auto flags =
+        (pw_stream_flags) (PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_DONT_RECONNECT);
     const int result = pw_stream_connect (stream, PW_DIRECTION_INPUT, PW_ID_ANY, flags, params, 1);
 
     if (result < 0)
@@ -585,7 +577,8 @@ void PipeWireSystemCapture::globalAdded (uint32_t id, const char* type, const sp
         node.isPlaybackStream = isPlaybackStream;
         node.isOutputDevice = isOutputDevice;
         node.name = textOf (props, PW_KEY_NODE_NAME);
-        node.proxy = static_cast<pw_proxy*> (pw_registry_bind (registry, id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0));
+        node.proxy =
+            static_cast<pw_proxy*> (pw_registry_bind (registry, id, PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, 0));
 
         static const pw_node_events nodeEvents = []
         {
@@ -611,8 +604,8 @@ void PipeWireSystemCapture::globalAdded (uint32_t id, const char* type, const sp
             return e;
         }();
 
-        metadata = static_cast<pw_metadata*> (pw_registry_bind (registry, id, PW_TYPE_INTERFACE_Metadata,
-                                                                PW_VERSION_METADATA, 0));
+        metadata = static_cast<pw_metadata*> (
+            pw_registry_bind (registry, id, PW_TYPE_INTERFACE_Metadata, PW_VERSION_METADATA, 0));
         if (metadata != nullptr)
         {
             metadataId = id;
@@ -741,8 +734,8 @@ void PipeWireSystemCapture::reconcileLinks()
                 if (! output.isOutput || (channelsFedBy (output.channel) & ourChannel) == 0)
                     continue;
                 const auto node = nodes.find (output.nodeId);
-                if (node != nodes.end() && node->second.isPlaybackStream && node->second.infoKnown && ! node->second.isOurs
-                    && playedNodes.count (output.nodeId) > 0)
+                if (node != nodes.end() && node->second.isPlaybackStream && node->second.infoKnown
+                    && ! node->second.isOurs && playedNodes.count (output.nodeId) > 0)
                     wanted.insert ({ outputId, inputId });
             }
         }
@@ -776,19 +769,17 @@ void PipeWireSystemCapture::createLink (uint32_t outputPort, uint32_t inputPort)
     const auto output = std::to_string (outputPort);
     const auto input = std::to_string (inputPort);
 
-    auto* props = pw_properties_new (PW_KEY_LINK_OUTPUT_NODE, outputNode.c_str(),
-                                     PW_KEY_LINK_OUTPUT_PORT, output.c_str(),
-                                     PW_KEY_LINK_INPUT_NODE, inputNode.c_str(),
-                                     PW_KEY_LINK_INPUT_PORT, input.c_str(),
-                                     // Our links go with our connection.
-                                     PW_KEY_OBJECT_LINGER, "false",
-                                     nullptr);
+    auto* props =
+        pw_properties_new (PW_KEY_LINK_OUTPUT_NODE, outputNode.c_str(), PW_KEY_LINK_OUTPUT_PORT, output.c_str(),
+                           PW_KEY_LINK_INPUT_NODE, inputNode.c_str(), PW_KEY_LINK_INPUT_PORT, input.c_str(),
+                           // Our links go with our connection.
+                           PW_KEY_OBJECT_LINGER, "false", nullptr);
 
     auto& link = links[{ outputPort, inputPort }];
     link.owner = this;
     link.ports = { outputPort, inputPort };
-    link.proxy = static_cast<pw_proxy*> (pw_core_create_object (core, "link-factory", PW_TYPE_INTERFACE_Link,
-                                                                PW_VERSION_LINK, &props->dict, 0));
+    link.proxy = static_cast<pw_proxy*> (
+        pw_core_create_object (core, "link-factory", PW_TYPE_INTERFACE_Link, PW_VERSION_LINK, &props->dict, 0));
     pw_properties_free (props);
 
     if (link.proxy != nullptr)
@@ -881,7 +872,8 @@ void PipeWireSystemCapture::onCoreError (void* self, uint32_t id, int, int res, 
     static_cast<PipeWireSystemCapture*> (self)->coreError (id, res);
 }
 
-void PipeWireSystemCapture::onGlobal (void* self, uint32_t id, uint32_t, const char* type, uint32_t, const spa_dict* props)
+void PipeWireSystemCapture::onGlobal (void* self, uint32_t id, uint32_t, const char* type, uint32_t,
+                                      const spa_dict* props)
 {
     static_cast<PipeWireSystemCapture*> (self)->globalAdded (id, type, props);
 }
@@ -897,7 +889,8 @@ void PipeWireSystemCapture::onNodeInfo (void* node, const pw_node_info* info)
     record.owner->nodeInfoArrived (record, info);
 }
 
-int PipeWireSystemCapture::onMetadataProperty (void* self, uint32_t subject, const char* key, const char*, const char* value)
+int PipeWireSystemCapture::onMetadataProperty (void* self, uint32_t subject, const char* key, const char*,
+                                               const char* value)
 {
     if (subject == PW_ID_CORE && (key == nullptr || std::strcmp (key, defaultSinkKey) == 0))
         static_cast<PipeWireSystemCapture*> (self)->defaultSinkChanged (key == nullptr ? nullptr : value);
@@ -921,10 +914,7 @@ void PipeWireSystemCapture::onStreamParam (void* self, uint32_t id, const spa_po
         static_cast<PipeWireSystemCapture*> (self)->streamFormatChanged (param);
 }
 
-void PipeWireSystemCapture::onProcess (void* self)
-{
-    static_cast<PipeWireSystemCapture*> (self)->processAudio();
-}
+void PipeWireSystemCapture::onProcess (void* self) { static_cast<PipeWireSystemCapture*> (self)->processAudio(); }
 
 void PipeWireSystemCapture::onRecoveryTime (void* self, uint64_t)
 {

@@ -118,7 +118,7 @@ private:
         pw_proxy* proxy = nullptr;
         spa_hook listener {};
         PipeWireSystemCapture* owner = nullptr;
-        std::pair<uint32_t, uint32_t> ports;  // output port, our input port
+        std::pair<uint32_t, uint32_t> ports; // output port, our input port
     };
 
     // All of the following run on the graph thread with the thread loop lock held.

@@ -5,78 +5,73 @@
 
 namespace
 {
-using State = AudioCaptureEngine::State;
+    using State = AudioCaptureEngine::State;
 
-constexpr int compensatedChannelCount = 4;
-constexpr float compensatedGain = 2.0f;
-constexpr float uncompensatedGain = 1.0f;
-constexpr pa_usec_t microsecondsPerMillisecond = 1000;
+    constexpr int compensatedChannelCount = 4;
+    constexpr float compensatedGain = 2.0f;
+    constexpr float uncompensatedGain = 1.0f;
+    constexpr pa_usec_t microsecondsPerMillisecond = 1000;
 
-// Operation and source names that open the failure texts.
-constexpr const char* connectOperation = "PulseAudioConnect";
-constexpr const char* connectionOperation = "PulseAudioConnection";
-constexpr const char* mainLoopOperation = "PulseAudioMainLoop";
-constexpr const char* serverInfoOperation = "PulseAudioServerInfo";
-constexpr const char* sinkInfoOperation = "PulseAudioSinkInfo";
-constexpr const char* recordStreamOperation = "PulseAudioRecordStream";
+    // Operation and source names that open the failure texts.
+    constexpr const char* connectOperation = "PulseAudioConnect";
+    constexpr const char* connectionOperation = "PulseAudioConnection";
+    constexpr const char* mainLoopOperation = "PulseAudioMainLoop";
+    constexpr const char* serverInfoOperation = "PulseAudioServerInfo";
+    constexpr const char* sinkInfoOperation = "PulseAudioSinkInfo";
+    constexpr const char* recordStreamOperation = "PulseAudioRecordStream";
 
-// What the sound server and its mixers show for us.
-constexpr const char* applicationName = "Orvelle";
-constexpr const char* applicationId = "orvelle";
-constexpr const char* recordStreamName = "System audio capture";
-constexpr const char* recordStreamRole = "production";
+    // What the sound server and its mixers show for us.
+    constexpr const char* applicationName = "Orvelle";
+    constexpr const char* applicationId = "orvelle";
+    constexpr const char* recordStreamName = "System audio capture";
+    constexpr const char* recordStreamRole = "production";
 
-bool isLost (pa_context_state_t s) noexcept
-{
-    return s == PA_CONTEXT_FAILED || s == PA_CONTEXT_TERMINATED;
-}
+    bool isLost (pa_context_state_t s) noexcept { return s == PA_CONTEXT_FAILED || s == PA_CONTEXT_TERMINATED; }
 
-pa_proplist* makeClientProperties()
-{
-    auto* props = pa_proplist_new();
-    pa_proplist_sets (props, PA_PROP_APPLICATION_NAME, applicationName);
-    pa_proplist_sets (props, PA_PROP_APPLICATION_ID, applicationId);
-    return props;
-}
-
-pa_proplist* makeRecordStreamProperties()
-{
-    auto* props = pa_proplist_new();
-    pa_proplist_sets (props, PA_PROP_MEDIA_NAME, recordStreamName);
-    pa_proplist_sets (props, PA_PROP_MEDIA_ROLE, recordStreamRole);
-    pa_proplist_sets (props, PA_PROP_APPLICATION_NAME, applicationName);
-    return props;
-}
-
-/** The format we ask the server for: the sink's own when we can convert it, else float. */
-pa_sample_spec recordFormatFor (const pa_sample_spec& sinkFormat)
-{
-    pa_sample_spec sampleFormat {};
-    sampleFormat.format = PA_SAMPLE_FLOAT32NE;
-    sampleFormat.rate = (uint32_t) RollingAudioBuffer::sampleRate;
-    sampleFormat.channels = (uint8_t) PulseAudioSystemCapture::captureChannels;
-
-    if (const auto layout = PulseAudioSystemCapture::describeSampleFormat (sinkFormat))
+    pa_proplist* makeClientProperties()
     {
-        CaptureSampleConverter::Buffers oneBuffer;
-        oneBuffer.count = 1;
-        if (CaptureSampleConverter::canConvert (*layout, oneBuffer))
-            sampleFormat.format = sinkFormat.format;
+        auto* props = pa_proplist_new();
+        pa_proplist_sets (props, PA_PROP_APPLICATION_NAME, applicationName);
+        pa_proplist_sets (props, PA_PROP_APPLICATION_ID, applicationId);
+        return props;
     }
 
-    return sampleFormat;
-}
+    pa_proplist* makeRecordStreamProperties()
+    {
+        auto* props = pa_proplist_new();
+        pa_proplist_sets (props, PA_PROP_MEDIA_NAME, recordStreamName);
+        pa_proplist_sets (props, PA_PROP_MEDIA_ROLE, recordStreamRole);
+        pa_proplist_sets (props, PA_PROP_APPLICATION_NAME, applicationName);
+        return props;
+    }
+
+    /** The format we ask the server for: the sink's own when we can convert it, else float. */
+    pa_sample_spec recordFormatFor (const pa_sample_spec& sinkFormat)
+    {
+        pa_sample_spec sampleFormat {};
+        sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+        sampleFormat.rate = (uint32_t) RollingAudioBuffer::sampleRate;
+        sampleFormat.channels = (uint8_t) PulseAudioSystemCapture::captureChannels;
+
+        if (const auto layout = PulseAudioSystemCapture::describeSampleFormat (sinkFormat))
+        {
+            CaptureSampleConverter::Buffers oneBuffer;
+            oneBuffer.count = 1;
+            if (CaptureSampleConverter::canConvert (*layout, oneBuffer))
+                sampleFormat.format = sinkFormat.format;
+        }
+
+        return sampleFormat;
+    }
 } // namespace
 
 PulseAudioSystemCapture::PulseAudioSystemCapture (AudioCaptureEngine& engine) : Implementation (engine) {}
 
-PulseAudioSystemCapture::~PulseAudioSystemCapture()
-{
-    stop();
-}
+PulseAudioSystemCapture::~PulseAudioSystemCapture() { stop(); }
 
 //==============================================================================
-std::optional<CaptureSampleConverter::Format> PulseAudioSystemCapture::describeSampleFormat (const pa_sample_spec& sampleFormat)
+std::optional<CaptureSampleConverter::Format> PulseAudioSystemCapture::describeSampleFormat (
+    const pa_sample_spec& sampleFormat)
 {
     CaptureSampleConverter::Format f;
     f.sampleRate = (double) sampleFormat.rate;
@@ -95,22 +90,34 @@ std::optional<CaptureSampleConverter::Format> PulseAudioSystemCapture::describeS
 
     switch (sampleFormat.format)
     {
-        case PA_SAMPLE_U8:        return container (8, 1, false, false, false);
-        case PA_SAMPLE_S16LE:     return container (16, 2, false, false, false);
-        case PA_SAMPLE_S16BE:     return container (16, 2, false, true, false);
-        case PA_SAMPLE_S24LE:     return container (24, 3, false, false, false);
-        case PA_SAMPLE_S24BE:     return container (24, 3, false, true, false);
-        case PA_SAMPLE_S24_32LE:  return container (24, 4, false, false, false);
-        case PA_SAMPLE_S24_32BE:  return container (24, 4, false, true, false);
-        case PA_SAMPLE_S32LE:     return container (32, 4, false, false, false);
-        case PA_SAMPLE_S32BE:     return container (32, 4, false, true, false);
-        case PA_SAMPLE_FLOAT32LE: return container (32, 4, true, false, false);
-        case PA_SAMPLE_FLOAT32BE: return container (32, 4, true, true, false);
-        case PA_SAMPLE_ALAW:
-        case PA_SAMPLE_ULAW:
-        case PA_SAMPLE_MAX:
-        case PA_SAMPLE_INVALID:
-        default: break;
+    case PA_SAMPLE_U8:
+        return container (8, 1, false, false, false);
+    case PA_SAMPLE_S16LE:
+        return container (16, 2, false, false, false);
+    case PA_SAMPLE_S16BE:
+        return container (16, 2, false, true, false);
+    case PA_SAMPLE_S24LE:
+        return container (24, 3, false, false, false);
+    case PA_SAMPLE_S24BE:
+        return container (24, 3, false, true, false);
+    case PA_SAMPLE_S24_32LE:
+        return container (24, 4, false, false, false);
+    case PA_SAMPLE_S24_32BE:
+        return container (24, 4, false, true, false);
+    case PA_SAMPLE_S32LE:
+        return container (32, 4, false, false, false);
+    case PA_SAMPLE_S32BE:
+        return container (32, 4, false, true, false);
+    case PA_SAMPLE_FLOAT32LE:
+        return container (32, 4, true, false, false);
+    case PA_SAMPLE_FLOAT32BE:
+        return container (32, 4, true, true, false);
+    case PA_SAMPLE_ALAW:
+    case PA_SAMPLE_ULAW:
+    case PA_SAMPLE_MAX:
+    case PA_SAMPLE_INVALID:
+    default:
+        break;
     }
 
     return std::nullopt;
@@ -121,8 +128,8 @@ juce::String PulseAudioSystemCapture::describeError (const juce::String& operati
     if (errorCode == 0)
         return operation + " failed without an error code.";
 
-    return operation + " failed [PulseAudio " + juce::String (errorCode) + "]: "
-           + juce::String::fromUTF8 (pa_strerror (errorCode));
+    return operation + " failed [PulseAudio " + juce::String (errorCode)
+        + "]: " + juce::String::fromUTF8 (pa_strerror (errorCode));
 }
 
 juce::String PulseAudioSystemCapture::describeMissingDevice (const juce::String& source)
@@ -315,8 +322,8 @@ void PulseAudioSystemCapture::serverInfoArrived (const pa_server_info* info)
         return;
     }
 
-    if (stream != nullptr && defaultSink == monitoredSink
-        && pa_stream_get_state (stream) != PA_STREAM_FAILED && pa_stream_get_state (stream) != PA_STREAM_TERMINATED)
+    if (stream != nullptr && defaultSink == monitoredSink && pa_stream_get_state (stream) != PA_STREAM_FAILED
+        && pa_stream_get_state (stream) != PA_STREAM_TERMINATED)
         return;
 
     if (auto* op = pa_context_get_sink_info_by_name (context, defaultSink.c_str(), onSinkInfo, this))
@@ -414,7 +421,8 @@ void PulseAudioSystemCapture::openStream (const pa_sink_info& sink)
     attributes.tlength = (uint32_t) -1;
     attributes.prebuf = (uint32_t) -1;
     attributes.minreq = (uint32_t) -1;
-    attributes.fragsize = (uint32_t) pa_usec_to_bytes (fragmentMilliseconds * microsecondsPerMillisecond, &sampleFormat);
+    attributes.fragsize =
+        (uint32_t) pa_usec_to_bytes (fragmentMilliseconds * microsecondsPerMillisecond, &sampleFormat);
 
     // Never let the server move us to another source (a microphone, say) when this
     // sink goes away: we follow the default sink ourselves.

@@ -108,7 +108,7 @@ private:
     std::string monitoredSink;
     std::string failedSink;
     juce::String streamFailureText;
-    pa_usec_t sinkMissingSince = 0;  // 0 while the default sink is there
+    pa_usec_t sinkMissingSince = 0; // 0 while the default sink is there
     CaptureSampleConverter::Format streamFormat;
     size_t bytesPerFrame = 0;
     bool formatReported = false;

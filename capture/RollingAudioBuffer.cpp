@@ -9,265 +9,263 @@
 #include <unistd.h>
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace
 {
-constexpr int acceptedDurations[] = { 30, 60, 180 };
-constexpr float largestFinite = std::numeric_limits<float>::max();
+    constexpr int acceptedDurations[] = { 30, 60, 180 };
+    constexpr float largestFinite = std::numeric_limits<float>::max();
 
-struct Extremes
-{
-    float minimum = largestFinite;
-    float maximum = -largestFinite;
-};
-
-/** Folds samples into the extremes; a NaN sample leaves them unchanged. */
-inline void foldExtremes (Extremes& e, const float* data, int count) noexcept
-{
-    int i = 0;
-#if defined(__SSE2__)
-    if (count >= 8)
+    struct Extremes
     {
-        // min(x, acc) returns acc when x is NaN, which is the rule we want.
-        auto lo0 = _mm_set1_ps (e.minimum), lo1 = lo0;
-        auto hi0 = _mm_set1_ps (e.maximum), hi1 = hi0;
+        float minimum = largestFinite;
+        float maximum = -largestFinite;
+    };
 
-        for (; i + 8 <= count; i += 8)
+    /** Folds samples into the extremes; a NaN sample leaves them unchanged. */
+    inline void foldExtremes (Extremes& e, const float* data, int count) noexcept
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        if (count >= 8)
         {
-            const auto a = _mm_loadu_ps (data + i);
-            const auto b = _mm_loadu_ps (data + i + 4);
-            lo0 = _mm_min_ps (a, lo0);
-            lo1 = _mm_min_ps (b, lo1);
-            hi0 = _mm_max_ps (a, hi0);
-            hi1 = _mm_max_ps (b, hi1);
+            // min(x, acc) returns acc when x is NaN, which is the rule we want.
+            auto lo0 = _mm_set1_ps (e.minimum), lo1 = lo0;
+            auto hi0 = _mm_set1_ps (e.maximum), hi1 = hi0;
+
+            for (; i + 8 <= count; i += 8)
+            {
+                const auto a = _mm_loadu_ps (data + i);
+                const auto b = _mm_loadu_ps (data + i + 4);
+                lo0 = _mm_min_ps (a, lo0);
+                lo1 = _mm_min_ps (b, lo1);
+                hi0 = _mm_max_ps (a, hi0);
+                hi1 = _mm_max_ps (b, hi1);
+            }
+
+            alignas (16) float lo[4], hi[4];
+            _mm_store_ps (lo, _mm_min_ps (lo0, lo1));
+            _mm_store_ps (hi, _mm_max_ps (hi0, hi1));
+            e.minimum = std::min ({ lo[0], lo[1], lo[2], lo[3] });
+            e.maximum = std::max ({ hi[0], hi[1], hi[2], hi[3] });
+        }
+#endif
+        for (; i < count; ++i)
+        {
+            const float x = data[i];
+            if (x < e.minimum)
+                e.minimum = x;
+            if (x > e.maximum)
+                e.maximum = x;
+        }
+    }
+
+    // Sample cells hold two consecutive frames of one channel each (even frame in the low
+    // half), so writes and reads move 64 bits per relaxed atomic access.
+    using Cell = RollingAudioBuffer::SampleCell;
+    static_assert (std::atomic<Cell>::is_always_lock_free, "sample cells must be lock-free");
+
+    inline Cell pack (const float* pair) noexcept
+    {
+        Cell cell;
+        std::memcpy (&cell, pair, sizeof (cell));
+        return cell;
+    }
+
+    inline Cell withHalf (Cell cell, int half, float value) noexcept
+    {
+        float pair[2];
+        std::memcpy (pair, &cell, sizeof (pair));
+        pair[half] = value;
+        return pack (pair);
+    }
+
+    /** Producer: stores `count` samples at ring index `index` of one channel's cells. The
+    producer is the only writer, so a half cell is completed by load-modify-store. */
+    inline void storeRun (std::atomic<Cell>* cells, int index, const float* source, int count) noexcept
+    {
+        if (count <= 0)
+            return;
+
+        if ((index & 1) != 0)
+        {
+            auto& cell = cells[index / 2];
+            cell.store (withHalf (cell.load (std::memory_order_relaxed), 1, *source), std::memory_order_relaxed);
+            ++index, ++source, --count;
         }
 
-        alignas (16) float lo[4], hi[4];
-        _mm_store_ps (lo, _mm_min_ps (lo0, lo1));
-        _mm_store_ps (hi, _mm_max_ps (hi0, hi1));
-        e.minimum = std::min ({ lo[0], lo[1], lo[2], lo[3] });
-        e.maximum = std::max ({ hi[0], hi[1], hi[2], hi[3] });
+        std::atomic<Cell>* destination = cells + index / 2;
+        const int pairs = count / 2;
+        for (int i = 0; i < pairs; ++i)
+            destination[i].store (pack (source + 2 * i), std::memory_order_relaxed);
+
+        if ((count & 1) != 0)
+        {
+            auto& cell = destination[pairs];
+            cell.store (withHalf (cell.load (std::memory_order_relaxed), 0, source[count - 1]),
+                        std::memory_order_relaxed);
+        }
     }
-#endif
-    for (; i < count; ++i)
+
+    /** Reader: loads `count` samples from ring index `index` of one channel's cells. */
+    inline void loadRun (float* destination, const std::atomic<Cell>* cells, int index, int count) noexcept
     {
-        const float x = data[i];
-        if (x < e.minimum) e.minimum = x;
-        if (x > e.maximum) e.maximum = x;
-    }
-}
+        if (count <= 0)
+            return;
 
-// Sample cells hold two consecutive frames of one channel each (even frame in the low
-// half), so writes and reads move 64 bits per relaxed atomic access.
-using Cell = RollingAudioBuffer::SampleCell;
-static_assert (std::atomic<Cell>::is_always_lock_free, "sample cells must be lock-free");
+        if ((index & 1) != 0)
+        {
+            const Cell cell = cells[index / 2].load (std::memory_order_relaxed);
+            float pair[2];
+            std::memcpy (pair, &cell, sizeof (pair));
+            *destination++ = pair[1];
+            ++index, --count;
+        }
 
-inline Cell pack (const float* pair) noexcept
-{
-    Cell cell;
-    std::memcpy (&cell, pair, sizeof (cell));
-    return cell;
-}
+        const std::atomic<Cell>* source = cells + index / 2;
+        const int pairs = count / 2;
+        for (int i = 0; i < pairs; ++i)
+        {
+            const Cell cell = source[i].load (std::memory_order_relaxed);
+            std::memcpy (destination + 2 * i, &cell, sizeof (cell));
+        }
 
-inline Cell withHalf (Cell cell, int half, float value) noexcept
-{
-    float pair[2];
-    std::memcpy (pair, &cell, sizeof (pair));
-    pair[half] = value;
-    return pack (pair);
-}
-
-/** Producer: stores `count` samples at ring index `index` of one channel's cells. The
-    producer is the only writer, so a half cell is completed by load-modify-store. */
-inline void storeRun (std::atomic<Cell>* cells, int index, const float* source, int count) noexcept
-{
-    if (count <= 0)
-        return;
-
-    if ((index & 1) != 0)
-    {
-        auto& cell = cells[index / 2];
-        cell.store (withHalf (cell.load (std::memory_order_relaxed), 1, *source), std::memory_order_relaxed);
-        ++index, ++source, --count;
+        if ((count & 1) != 0)
+        {
+            const Cell cell = source[pairs].load (std::memory_order_relaxed);
+            float pair[2];
+            std::memcpy (pair, &cell, sizeof (pair));
+            destination[count - 1] = pair[0];
+        }
     }
 
-    std::atomic<Cell>* destination = cells + index / 2;
-    const int pairs = count / 2;
-    for (int i = 0; i < pairs; ++i)
-        destination[i].store (pack (source + 2 * i), std::memory_order_relaxed);
-
-    if ((count & 1) != 0)
-    {
-        auto& cell = destination[pairs];
-        cell.store (withHalf (cell.load (std::memory_order_relaxed), 0, source[count - 1]), std::memory_order_relaxed);
-    }
-}
-
-/** Reader: loads `count` samples from ring index `index` of one channel's cells. */
-inline void loadRun (float* destination, const std::atomic<Cell>* cells, int index, int count) noexcept
-{
-    if (count <= 0)
-        return;
-
-    if ((index & 1) != 0)
-    {
-        const Cell cell = cells[index / 2].load (std::memory_order_relaxed);
-        float pair[2];
-        std::memcpy (pair, &cell, sizeof (pair));
-        *destination++ = pair[1];
-        ++index, --count;
-    }
-
-    const std::atomic<Cell>* source = cells + index / 2;
-    const int pairs = count / 2;
-    for (int i = 0; i < pairs; ++i)
-    {
-        const Cell cell = source[i].load (std::memory_order_relaxed);
-        std::memcpy (destination + 2 * i, &cell, sizeof (cell));
-    }
-
-    if ((count & 1) != 0)
-    {
-        const Cell cell = source[pairs].load (std::memory_order_relaxed);
-        float pair[2];
-        std::memcpy (pair, &cell, sizeof (pair));
-        destination[count - 1] = pair[0];
-    }
-}
-
-/** A block's extremes as one 64-bit cell: the minimum in the low half and the negated
+    /** A block's extremes as one 64-bit cell: the minimum in the low half and the negated
     maximum in the high half, so one load gives a consistent pair and one packed
     minimum folds both into a column. */
-inline RollingAudioBuffer::SampleCell packExtremes (float minimum, float maximum) noexcept
-{
-    const float pair[2] = { minimum, -maximum };
-    return pack (pair);
-}
-
-inline void unpackExtremes (RollingAudioBuffer::SampleCell cell, float& minimum, float& maximum) noexcept
-{
-    float pair[2];
-    std::memcpy (pair, &cell, sizeof (pair));
-    minimum = pair[0];
-    maximum = -pair[1];
-}
-
-/** Producer: lowers the stored minimum and raises the stored maximum where the run demands. */
-void widenExtremes (std::atomic<RollingAudioBuffer::SampleCell>& cell, float minimum, float maximum) noexcept
-{
-    auto current = cell.load (std::memory_order_relaxed);
-    for (;;)
+    inline RollingAudioBuffer::SampleCell packExtremes (float minimum, float maximum) noexcept
     {
-        float storedMinimum, storedMaximum;
-        unpackExtremes (current, storedMinimum, storedMaximum);
-        if (storedMinimum <= minimum && storedMaximum >= maximum)
-            return;
-
-        const auto widened = packExtremes (std::min (storedMinimum, minimum), std::max (storedMaximum, maximum));
-        if (cell.compare_exchange_weak (current, widened, std::memory_order_release, std::memory_order_relaxed))
-            return;
+        const float pair[2] = { minimum, -maximum };
+        return pack (pair);
     }
-}
-/** Folds packed block extremes into one column: lane 0 holds the minimum, lane 1 the
+
+    inline void unpackExtremes (RollingAudioBuffer::SampleCell cell, float& minimum, float& maximum) noexcept
+    {
+        float pair[2];
+        std::memcpy (pair, &cell, sizeof (pair));
+        minimum = pair[0];
+        maximum = -pair[1];
+    }
+
+    /** Producer: lowers the stored minimum and raises the stored maximum where the run demands. */
+    void widenExtremes (std::atomic<RollingAudioBuffer::SampleCell>& cell, float minimum, float maximum) noexcept
+    {
+        auto current = cell.load (std::memory_order_relaxed);
+        for (;;)
+        {
+            float storedMinimum, storedMaximum;
+            unpackExtremes (current, storedMinimum, storedMaximum);
+            if (storedMinimum <= minimum && storedMaximum >= maximum)
+                return;
+
+            const auto widened = packExtremes (std::min (storedMinimum, minimum), std::max (storedMaximum, maximum));
+            if (cell.compare_exchange_weak (current, widened, std::memory_order_release, std::memory_order_relaxed))
+                return;
+        }
+    }
+    /** Folds packed block extremes into one column: lane 0 holds the minimum, lane 1 the
     negated maximum, so one packed minimum per block does both. Two blocks at a time
     fill all four lanes. */
-class ColumnAccumulator
-{
-public:
+    class ColumnAccumulator
+    {
+    public:
 #if defined(__SSE2__)
-    void fold (RollingAudioBuffer::SampleCell cell) noexcept
-    {
-        folded = _mm_min_ps (folded, _mm_castsi128_ps (_mm_set_epi64x ((long long) neutralCell, (long long) cell)));
-    }
+        void fold (RollingAudioBuffer::SampleCell cell) noexcept
+        {
+            folded = _mm_min_ps (folded, _mm_castsi128_ps (_mm_set_epi64x ((long long) neutralCell, (long long) cell)));
+        }
 
-    void fold (RollingAudioBuffer::SampleCell first, RollingAudioBuffer::SampleCell second) noexcept
-    {
-        folded = _mm_min_ps (folded, _mm_castsi128_ps (_mm_set_epi64x ((long long) second, (long long) first)));
-    }
+        void fold (RollingAudioBuffer::SampleCell first, RollingAudioBuffer::SampleCell second) noexcept
+        {
+            folded = _mm_min_ps (folded, _mm_castsi128_ps (_mm_set_epi64x ((long long) second, (long long) first)));
+        }
 
-    float minimum() const noexcept { return _mm_cvtss_f32 (lanes()); }
-    float maximum() const noexcept
-    {
-        const auto both = lanes();
-        return -_mm_cvtss_f32 (_mm_shuffle_ps (both, both, _MM_SHUFFLE (1, 1, 1, 1)));
-    }
+        float minimum() const noexcept { return _mm_cvtss_f32 (lanes()); }
+        float maximum() const noexcept
+        {
+            const auto both = lanes();
+            return -_mm_cvtss_f32 (_mm_shuffle_ps (both, both, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
 
-private:
-    static constexpr RollingAudioBuffer::SampleCell neutralCell = 0x3f8000003f800000ull;  // { 1.0f, 1.0f }
+    private:
+        static constexpr RollingAudioBuffer::SampleCell neutralCell = 0x3f8000003f800000ull; // { 1.0f, 1.0f }
 
-    __m128 lanes() const noexcept { return _mm_min_ps (folded, _mm_movehl_ps (folded, folded)); }
+        __m128 lanes() const noexcept { return _mm_min_ps (folded, _mm_movehl_ps (folded, folded)); }
 
-    __m128 folded = _mm_set1_ps (1.0f);
+        __m128 folded = _mm_set1_ps (1.0f);
 #else
-    void fold (RollingAudioBuffer::SampleCell cell) noexcept
-    {
-        float low, high;
-        unpackExtremes (cell, low, high);
-        lowest = std::min (lowest, low);
-        highest = std::max (highest, high);
-    }
+        void fold (RollingAudioBuffer::SampleCell cell) noexcept
+        {
+            float low, high;
+            unpackExtremes (cell, low, high);
+            lowest = std::min (lowest, low);
+            highest = std::max (highest, high);
+        }
 
-    void fold (RollingAudioBuffer::SampleCell first, RollingAudioBuffer::SampleCell second) noexcept
-    {
-        fold (first);
-        fold (second);
-    }
+        void fold (RollingAudioBuffer::SampleCell first, RollingAudioBuffer::SampleCell second) noexcept
+        {
+            fold (first);
+            fold (second);
+        }
 
-    float minimum() const noexcept { return lowest; }
-    float maximum() const noexcept { return highest; }
+        float minimum() const noexcept { return lowest; }
+        float maximum() const noexcept { return highest; }
 
-private:
-    float lowest = 1.0f, highest = -1.0f;
+    private:
+        float lowest = 1.0f, highest = -1.0f;
 #endif
-};
+    };
 
-/** Reader: folds `count` consecutive extremes cells. Acquire loads, so index checks
+    /** Reader: folds `count` consecutive extremes cells. Acquire loads, so index checks
     made after them see at least the slot states these values came from. A minimum
     may take a value twice, so an odd count ends on a pair overlapping the last one:
     columns of 2n and 2n + 1 blocks then run the same number of loop passes, which
     keeps the loop's exit predictable from column to column. */
-inline void foldCells (ColumnAccumulator& column, const std::atomic<RollingAudioBuffer::SampleCell>* cells,
-                       int64_t count) noexcept
-{
-    if (count < 2)
+    inline void foldCells (ColumnAccumulator& column, const std::atomic<RollingAudioBuffer::SampleCell>* cells,
+                           int64_t count) noexcept
     {
-        if (count == 1)
-            column.fold (cells[0].load (std::memory_order_acquire));
-        return;
+        if (count < 2)
+        {
+            if (count == 1)
+                column.fold (cells[0].load (std::memory_order_acquire));
+            return;
+        }
+
+        for (int64_t i = 0; i + 2 <= count; i += 2)
+            column.fold (cells[i].load (std::memory_order_acquire), cells[i + 1].load (std::memory_order_acquire));
+        column.fold (cells[count - 2].load (std::memory_order_acquire),
+                     cells[count - 1].load (std::memory_order_acquire));
     }
 
-    for (int64_t i = 0; i + 2 <= count; i += 2)
-        column.fold (cells[i].load (std::memory_order_acquire), cells[i + 1].load (std::memory_order_acquire));
-    column.fold (cells[count - 2].load (std::memory_order_acquire), cells[count - 1].load (std::memory_order_acquire));
-}
-
-/** `count` zero cells from the system allocator: a ring this large comes as fresh
+    /** `count` zero cells from the system allocator: a ring this large comes as fresh
     zero pages that nobody has touched yet (all-zero bits are a zero atomic cell). */
-std::atomic<RollingAudioBuffer::SampleCell>* allocateZeroCells (size_t count)
-{
-    void* memory = std::calloc (count, sizeof (std::atomic<RollingAudioBuffer::SampleCell>));
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    return static_cast<std::atomic<RollingAudioBuffer::SampleCell>*> (memory);
-}
+    std::atomic<RollingAudioBuffer::SampleCell>* allocateZeroCells (size_t count)
+    {
+        void* memory = std::calloc (count, sizeof (std::atomic<RollingAudioBuffer::SampleCell>));
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        return static_cast<std::atomic<RollingAudioBuffer::SampleCell>*> (memory);
+    }
 } // namespace
 
-void RollingAudioBuffer::FreeCells::operator() (std::atomic<SampleCell>* cells) const noexcept
-{
-    std::free (cells);
-}
+void RollingAudioBuffer::FreeCells::operator() (std::atomic<SampleCell>* cells) const noexcept { std::free (cells); }
 
-RollingAudioBuffer::RollingAudioBuffer (int durationSeconds)
-{
-    setDurationSeconds (durationSeconds);
-}
+RollingAudioBuffer::RollingAudioBuffer (int durationSeconds) { setDurationSeconds (durationSeconds); }
 
 void RollingAudioBuffer::setDurationSeconds (int seconds)
 {
     const bool accepted = std::find (std::begin (acceptedDurations), std::end (acceptedDurations), seconds)
-                          != std::end (acceptedDurations);
+        != std::end (acceptedDurations);
     const int duration = accepted ? seconds : defaultDurationSeconds;
 
     const int newCapacity = duration * sampleRate;
@@ -396,8 +394,8 @@ juce::AudioBuffer<float> RollingAudioBuffer::copyAbsoluteRange (int64_t startFra
     return result;
 }
 
-void RollingAudioBuffer::getWaveformPeaks (std::vector<WaveformPeak>& out, int numColumns,
-                                           int64_t startFrame, int64_t endFrame) const
+void RollingAudioBuffer::getWaveformPeaks (std::vector<WaveformPeak>& out, int numColumns, int64_t startFrame,
+                                           int64_t endFrame) const
 {
     const int columns = std::max (1, numColumns);
     out.resize ((size_t) columns);

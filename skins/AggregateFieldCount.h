@@ -15,15 +15,19 @@ namespace aggregatefields
     struct AnyField
     {
         template <typename T>
-        operator T() const;   // declared only: used in unevaluated expressions
+        operator T() const; // declared only: used in unevaluated expressions
     };
 
     template <typename T, typename Indices, typename = void>
-    struct BraceConstructible : std::false_type {};
+    struct BraceConstructible : std::false_type
+    {
+    };
 
     template <typename T, std::size_t... I>
-    struct BraceConstructible<T, std::index_sequence<I...>,
-                              std::void_t<decltype (T { (void (I), AnyField {})... })>> : std::true_type {};
+    struct BraceConstructible<T, std::index_sequence<I...>, std::void_t<decltype (T { (void (I), AnyField {})... })>>
+        : std::true_type
+    {
+    };
 
     template <typename T, std::size_t N = 0>
     constexpr std::size_t count() noexcept

@@ -5,7 +5,7 @@
 namespace lostidol
 {
 
-/**
+    /**
     The images the Lost Idol skin draws from: the statue holding her trough, and the tear
     that runs from her eye. An image that fails to decode is invalid and is simply not
     drawn.
@@ -13,17 +13,17 @@ namespace lostidol
     shared() decodes the embedded images on first use and keeps them until exit; tests
     build their own set from any images. Read-only after construction: any thread.
 */
-class LostIdolAssets
-{
-public:
-    LostIdolAssets (juce::Image mainImage, juce::Image tearImage);
+    class LostIdolAssets
+    {
+    public:
+        LostIdolAssets (juce::Image mainImage, juce::Image tearImage);
 
-    /** The embedded artwork, decoded on first call. */
-    static const LostIdolAssets& shared();
+        /** The embedded artwork, decoded on first call. */
+        static const LostIdolAssets& shared();
 
-    juce::Image main;
-    juce::Image tear;
-};
+        juce::Image main;
+        juce::Image tear;
+    };
 
 } // namespace lostidol
 

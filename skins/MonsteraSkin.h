@@ -9,7 +9,7 @@
 namespace monstera
 {
 
-/**
+    /**
     Monstera, the fallback skin: a long jungle track framed by a tan vine with fern and
     philodendron leaves, a green waveform with coral selections, and at its left end the
     animated potted monstera (MonsteraCharacterComponent), which is also the window's
@@ -18,31 +18,31 @@ namespace monstera
 
     Stateless; message thread only.
 */
-class MonsteraSkin final : public SkinDefinition
-{
-public:
-    MonsteraSkin() = default;
-    /** Tests: draw from these pictures instead of the embedded ones (kept by reference). */
-    explicit MonsteraSkin (const MonsteraTheme::Art& artForTesting);
+    class MonsteraSkin final : public SkinDefinition
+    {
+    public:
+        MonsteraSkin() = default;
+        /** Tests: draw from these pictures instead of the embedded ones (kept by reference). */
+        explicit MonsteraSkin (const MonsteraTheme::Art& artForTesting);
 
-    SkinId id() const override;
-    juce::String displayName() const override;
-    SkinLayout layout() const override;
-    std::unique_ptr<WaveformSkinRenderer> createWaveformRenderer() const override;
-    std::unique_ptr<SkinDecorationComponent> createDecoration() const override;
-    void paintStatus (juce::Graphics& g, juce::Rectangle<int> localBounds,
-                      const juce::String& statusText, bool hasSelection) const override;
-    void paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float scale) const override;
+        SkinId id() const override;
+        juce::String displayName() const override;
+        SkinLayout layout() const override;
+        std::unique_ptr<WaveformSkinRenderer> createWaveformRenderer() const override;
+        std::unique_ptr<SkinDecorationComponent> createDecoration() const override;
+        void paintStatus (juce::Graphics& g, juce::Rectangle<int> localBounds, const juce::String& statusText,
+                          bool hasSelection) const override;
+        void paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float scale) const override;
 
-    /** The status bubble's text area for host bounds, and the font height it uses. */
-    static juce::Rectangle<int> statusTextArea (juce::Rectangle<int> localBounds);
-    static float statusFontHeight (juce::Rectangle<int> localBounds);
+        /** The status bubble's text area for host bounds, and the font height it uses. */
+        static juce::Rectangle<int> statusTextArea (juce::Rectangle<int> localBounds);
+        static float statusFontHeight (juce::Rectangle<int> localBounds);
 
-private:
-    const MonsteraTheme::Art* testArt = nullptr;
-};
+    private:
+        const MonsteraTheme::Art* testArt = nullptr;
+    };
 
-/**
+    /**
     Paints the Monstera track in view pixels from proportions of the view's bounds:
     the jungle backdrop, plain dark track, grid, waveform, coral selection and message
     inside the rounded track, the vine frame laid back over the track's edges, the
@@ -55,39 +55,39 @@ private:
     Message thread only; paint allocates only small strings and paths, and the two
     composed layers when the size changes.
 */
-class MonsteraWaveformRenderer final : public WaveformSkinRenderer
-{
-public:
-    MonsteraWaveformRenderer() = default;
-    /** Tests: draw from these pictures instead of the embedded ones (kept by reference). */
-    explicit MonsteraWaveformRenderer (const MonsteraTheme::Art& artForTesting);
-    explicit MonsteraWaveformRenderer (const MonsteraTheme::Art* artForTesting);
+    class MonsteraWaveformRenderer final : public WaveformSkinRenderer
+    {
+    public:
+        MonsteraWaveformRenderer() = default;
+        /** Tests: draw from these pictures instead of the embedded ones (kept by reference). */
+        explicit MonsteraWaveformRenderer (const MonsteraTheme::Art& artForTesting);
+        explicit MonsteraWaveformRenderer (const MonsteraTheme::Art* artForTesting);
 
-    WaveformGeometry geometryFor (juce::Rectangle<int> area) const override;
-    void paint (juce::Graphics& g, const ReplayWaveformRenderState& state) override;
-    juce::Rectangle<int> audioDependentArea (const WaveformGeometry& geometry) const override;
+        WaveformGeometry geometryFor (juce::Rectangle<int> area) const override;
+        void paint (juce::Graphics& g, const ReplayWaveformRenderState& state) override;
+        juce::Rectangle<int> audioDependentArea (const WaveformGeometry& geometry) const override;
 
-private:
-    const MonsteraTheme::Art* art() const;
-    void paintBackdrop (juce::Graphics& g, const WaveformGeometry& geometry, const MonsteraTheme::Art& pictures);
-    void paintFrame (juce::Graphics& g, const WaveformGeometry& geometry, const MonsteraTheme::Art& pictures);
-    void paintGrid (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
-    void paintCentreLine (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
-    void paintColumns (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
-    void paintSelectionBand (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
-    void paintSelectedColumns (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
-    void paintMessage (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
-    void paintEdgeMarker (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
-    void paintSelectionCorners (juce::Graphics& g, const ReplayWaveformRenderState& state,
-                                const MonsteraTheme::Art& pictures) const;
-    void paintTimeLabels (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
-    void paintHoverReadout (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
+    private:
+        const MonsteraTheme::Art* art() const;
+        void paintBackdrop (juce::Graphics& g, const WaveformGeometry& geometry, const MonsteraTheme::Art& pictures);
+        void paintFrame (juce::Graphics& g, const WaveformGeometry& geometry, const MonsteraTheme::Art& pictures);
+        void paintGrid (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
+        void paintCentreLine (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
+        void paintColumns (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
+        void paintSelectionBand (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
+        void paintSelectedColumns (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
+        void paintMessage (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
+        void paintEdgeMarker (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
+        void paintSelectionCorners (juce::Graphics& g, const ReplayWaveformRenderState& state,
+                                    const MonsteraTheme::Art& pictures) const;
+        void paintTimeLabels (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
+        void paintHoverReadout (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
 
-    const MonsteraTheme::Art* testArt = nullptr;
-    bool paintedWithoutArt = false;
-    ScaledImageCache backdropCache;
-    ScaledImageCache frameCache;
-};
+        const MonsteraTheme::Art* testArt = nullptr;
+        bool paintedWithoutArt = false;
+        ScaledImageCache backdropCache;
+        ScaledImageCache frameCache;
+    };
 } // namespace monstera
 
 using monstera::MonsteraSkin;

@@ -37,10 +37,10 @@ namespace MonsteraTheme
         idleCharacter = 0,
         listeningCharacter = 1,
         findingCharacter = 2,
-        variegatedLeaf = 3,     // the cream leaf of the idle character
-        samplePanel = 4,        // the first sample panel, character included
-        sampleTrack = 5,        // its track part, without the character
-        selectionCorner = 6     // fern sprig and top arm of a selection corner marker
+        variegatedLeaf = 3, // the cream leaf of the idle character
+        samplePanel = 4,    // the first sample panel, character included
+        sampleTrack = 5,    // its track part, without the character
+        selectionCorner = 6 // fern sprig and top arm of a selection corner marker
     };
 
     /** "Menlo" (or the system's stand-in) at `size`, bold or plain. */
@@ -51,7 +51,7 @@ namespace MonsteraTheme
     {
         juce::Image mainSheet;
         juce::Image philodendron;
-        std::array<juce::Image, 3> frames;   // idle, listening, finding
+        std::array<juce::Image, 3> frames; // idle, listening, finding
 
         /** A set from two keyed sheets, the frames composed from the first. Allocates. */
         static Art fromKeyedSheets (juce::Image keyedMainSheet, juce::Image keyedPhilodendronSheet);

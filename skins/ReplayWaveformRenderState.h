@@ -12,7 +12,7 @@
 */
 struct ReplayWaveformRenderState : WaveformViewState
 {
-    const std::vector<RollingAudioBuffer::WaveformPeak>* peaks = nullptr;  // index 0 at plotLeft
+    const std::vector<RollingAudioBuffer::WaveformPeak>* peaks = nullptr; // index 0 at plotLeft
 
     /** True when everything but the peaks is the same. */
     bool sameApartFromAudio (const ReplayWaveformRenderState& other) const noexcept

@@ -50,12 +50,13 @@ public:
     virtual juce::Rectangle<int> messagePlateArea() const
     {
         const auto waveform = layout().waveformBounds;
-        return waveform.withTop (waveform.getBottom() - messagePlateDesignHeight / 2).withHeight (messagePlateDesignHeight);
+        return waveform.withTop (waveform.getBottom() - messagePlateDesignHeight / 2)
+            .withHeight (messagePlateDesignHeight);
     }
 
     /** Drawn by the host behind all its children. */
-    virtual void paintStatus (juce::Graphics& g, juce::Rectangle<int> localBounds,
-                              const juce::String& statusText, bool hasSelection) const = 0;
+    virtual void paintStatus (juce::Graphics& g, juce::Rectangle<int> localBounds, const juce::String& statusText,
+                              bool hasSelection) const = 0;
 
     /** Drawn by the host after its children; bounds in window pixels. */
     virtual void paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float scale) const = 0;

@@ -26,39 +26,50 @@ std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
 {
     switch (normalised (id))
     {
-        case SkinId::kal:           return std::make_unique<KalSkin>();
-        case SkinId::punkDog:       return std::make_unique<PunkDogSkin>();
-        case SkinId::monstera:      return std::make_unique<MonsteraSkin>();
-        case SkinId::retroCassette: return std::make_unique<RetroCassetteSkin>();
-        case SkinId::wuxiaBlade:    return std::make_unique<WuxiaBladeSkin>();
-        case SkinId::lostIdol:      return std::make_unique<LostIdolSkin>();
-        case SkinId::repairMouse:   return std::make_unique<RepairMouseSkin>();
+    case SkinId::kal:
+        return std::make_unique<KalSkin>();
+    case SkinId::punkDog:
+        return std::make_unique<PunkDogSkin>();
+    case SkinId::monstera:
+        return std::make_unique<MonsteraSkin>();
+    case SkinId::retroCassette:
+        return std::make_unique<RetroCassetteSkin>();
+    case SkinId::wuxiaBlade:
+        return std::make_unique<WuxiaBladeSkin>();
+    case SkinId::lostIdol:
+        return std::make_unique<LostIdolSkin>();
+    case SkinId::repairMouse:
+        return std::make_unique<RepairMouseSkin>();
     }
     return {};
 }
 
-std::vector<SkinId> SkinRegistry::availableSkins()
-{
-    return { SkinId::kal, SkinId::punkDog };
-}
+std::vector<SkinId> SkinRegistry::availableSkins() { return { SkinId::kal, SkinId::punkDog }; }
 
 std::vector<SkinId> SkinRegistry::allSkins()
 {
     return { SkinId::monstera, SkinId::retroCassette, SkinId::wuxiaBlade, SkinId::punkDog,
-             SkinId::lostIdol, SkinId::repairMouse, SkinId::kal };
+             SkinId::lostIdol, SkinId::repairMouse,   SkinId::kal };
 }
 
 juce::String SkinRegistry::stableKey (SkinId id)
 {
     switch (normalised (id))
     {
-        case SkinId::monstera:      return "monstera";
-        case SkinId::retroCassette: return "cassette";
-        case SkinId::wuxiaBlade:    return "wuxia";
-        case SkinId::punkDog:       return "punkdog";
-        case SkinId::lostIdol:      return "lostidol";
-        case SkinId::repairMouse:   return "repairmouse";
-        case SkinId::kal:           return "kal";
+    case SkinId::monstera:
+        return "monstera";
+    case SkinId::retroCassette:
+        return "cassette";
+    case SkinId::wuxiaBlade:
+        return "wuxia";
+    case SkinId::punkDog:
+        return "punkdog";
+    case SkinId::lostIdol:
+        return "lostidol";
+    case SkinId::repairMouse:
+        return "repairmouse";
+    case SkinId::kal:
+        return "kal";
     }
     return "monstera";
 }

@@ -40,27 +40,27 @@ enum class SkinControlAction : int
 /** What the host tells a decoration once per host timer tick. */
 enum class SkinActivityState : int
 {
-    idle = 0,       // no selection, capture not running
-    listening = 1,  // no selection, capture running
-    selecting = 2   // a selection exists
+    idle = 0,      // no selection, capture not running
+    listening = 1, // no selection, capture running
+    selecting = 2  // a selection exists
 };
 
 /** Where the parts of a skin sit, in design pixels. */
 struct SkinLayout
 {
-    juce::Rectangle<int> waveformBounds;      // the waveform view; its renderer paints exactly this
-    juce::Rectangle<int> decorationBounds;    // empty when the skin has no decoration
-    juce::Rectangle<int> dragHandleBounds;    // pressing and dragging here moves the window
-    juce::Rectangle<int> resizeHandleBounds;  // where the resize grip is drawn
+    juce::Rectangle<int> waveformBounds;     // the waveform view; its renderer paints exactly this
+    juce::Rectangle<int> decorationBounds;   // empty when the skin has no decoration
+    juce::Rectangle<int> dragHandleBounds;   // pressing and dragging here moves the window
+    juce::Rectangle<int> resizeHandleBounds; // where the resize grip is drawn
 };
 
 /** One clickable control; the skin's renderer or artwork draws it. */
 struct SkinControlRegion
 {
     SkinControlAction action = SkinControlAction::exportSelection;
-    juce::Rectangle<int> bounds;          // design pixels
-    bool requiresSelection = false;       // hidden and unclickable without a selection
-    bool suppressPressedLook = false;     // pressing it does not set the pressed control
+    juce::Rectangle<int> bounds;      // design pixels
+    bool requiresSelection = false;   // hidden and unclickable without a selection
+    bool suppressPressedLook = false; // pressing it does not set the pressed control
 };
 
 /** Allowed window scales (window width / design width). */
@@ -74,11 +74,11 @@ struct SkinResizeLimits
 /** Where a renderer plots, in the waveform view's own coordinates. */
 struct WaveformGeometry
 {
-    juce::Rectangle<float> bounds;      // the area the renderer paints
-    juce::Rectangle<float> plotArea;    // waveform and selection area
-    int plotLeft = 0;                   // column of the oldest visible frame
-    int plotRight = 1;                  // column of the newest visible frame
-    bool restrictToPlotArea = false;    // clicks outside plotArea start no selection
+    juce::Rectangle<float> bounds;   // the area the renderer paints
+    juce::Rectangle<float> plotArea; // waveform and selection area
+    int plotLeft = 0;                // column of the oldest visible frame
+    int plotRight = 1;               // column of the newest visible frame
+    bool restrictToPlotArea = false; // clicks outside plotArea start no selection
 
     /** Every field, in order, for comparing. */
     auto fields() const noexcept { return std::tie (bounds, plotArea, plotLeft, plotRight, restrictToPlotArea); }

@@ -5,42 +5,39 @@
 
 namespace
 {
-constexpr float initialFloor = 1.0f;
-constexpr int floorWindow = 3;
-constexpr float quietFactor = 1.5f;
-constexpr float minimumQuietLevel = 0.0015f;
-constexpr float loudFactor = 3.0f;
-constexpr float minimumLoudLevel = 0.003f;
-constexpr int establishingRun = 3;
+    constexpr float initialFloor = 1.0f;
+    constexpr int floorWindow = 3;
+    constexpr float quietFactor = 1.5f;
+    constexpr float minimumQuietLevel = 0.0015f;
+    constexpr float loudFactor = 3.0f;
+    constexpr float minimumLoudLevel = 0.003f;
+    constexpr int establishingRun = 3;
 
-enum class Phase
-{
-    none,
-    quiet,
-    loud
-};
-
-/** Peak level of the quietest stretch of three blocks that all have data. */
-float noiseFloor (const std::vector<float>& envelope)
-{
-    float floor = initialFloor;
-
-    for (size_t i = floorWindow - 1; i < envelope.size(); ++i)
+    enum class Phase
     {
-        const float a = envelope[i - 2], b = envelope[i - 1], c = envelope[i];
-        if (std::min ({ a, b, c }) >= 0.0f)
-            floor = std::min (floor, std::max ({ a, b, c }));
-    }
+        none,
+        quiet,
+        loud
+    };
 
-    return floor;
-}
+    /** Peak level of the quietest stretch of three blocks that all have data. */
+    float noiseFloor (const std::vector<float>& envelope)
+    {
+        float floor = initialFloor;
+
+        for (size_t i = floorWindow - 1; i < envelope.size(); ++i)
+        {
+            const float a = envelope[i - 2], b = envelope[i - 1], c = envelope[i];
+            if (std::min ({ a, b, c }) >= 0.0f)
+                floor = std::min (floor, std::max ({ a, b, c }));
+        }
+
+        return floor;
+    }
 } // namespace
 
-std::optional<int64_t> AudioBoundarySnap::nearest (const std::vector<float>& envelope,
-                                                   int64_t firstFrame,
-                                                   int blockSize,
-                                                   int64_t targetFrame,
-                                                   int64_t maxDistance)
+std::optional<int64_t> AudioBoundarySnap::nearest (const std::vector<float>& envelope, int64_t firstFrame,
+                                                   int blockSize, int64_t targetFrame, int64_t maxDistance)
 {
     if (envelope.empty())
         return std::nullopt;

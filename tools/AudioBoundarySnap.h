@@ -18,11 +18,8 @@ public:
     /** The boundary closest to targetFrame within maxDistance frames (strictly closer
         than maxDistance + 1), the earliest of equally close ones; none if there is no
         such boundary. Pure: any thread, no allocation, no lock. */
-    static std::optional<int64_t> nearest (const std::vector<float>& envelope,
-                                           int64_t firstFrame,
-                                           int blockSize,
-                                           int64_t targetFrame,
-                                           int64_t maxDistance);
+    static std::optional<int64_t> nearest (const std::vector<float>& envelope, int64_t firstFrame, int blockSize,
+                                           int64_t targetFrame, int64_t maxDistance);
 
     AudioBoundarySnap() = delete;
 };

@@ -14,7 +14,8 @@
 #include <thread>
 #include <unistd.h>
 
-const char* const AudioFileExporter::noAudioMessage = "The selected audio is no longer available in the rolling buffer.";
+const char* const AudioFileExporter::noAudioMessage =
+    "The selected audio is no longer available in the rolling buffer.";
 const char* const AudioFileExporter::createFileMessage = "Unable to create the temporary WAV file.";
 const char* const AudioFileExporter::createChosenFileMessage = "Unable to create the WAV file.";
 const char* const AudioFileExporter::createWriterMessage = "Unable to create the WAV writer.";
@@ -26,48 +27,43 @@ juce::File AudioFileExporter::latestDragSource;
 
 namespace
 {
-constexpr size_t streamBufferSize = 32768;
-constexpr int wavQualityOption = 0;
-constexpr mode_t privateFolderMode = 0700;
-constexpr mode_t groupAndOtherBits = 0077;
-constexpr mode_t chosenFileMode = 0666; // less the umask, as any program's new file
-constexpr mode_t dragFileMode = 0600;
-constexpr int wavExtensionLength = 4; // ".wav"
+    constexpr size_t streamBufferSize = 32768;
+    constexpr int wavQualityOption = 0;
+    constexpr mode_t privateFolderMode = 0700;
+    constexpr mode_t groupAndOtherBits = 0077;
+    constexpr mode_t chosenFileMode = 0666; // less the umask, as any program's new file
+    constexpr mode_t dragFileMode = 0600;
+    constexpr int wavExtensionLength = 4; // ".wav"
 
-const char* const runtimeFolderName = "Sondrel";
-const char* const sharedTempFolderPrefix = "Sondrel-";
+    const char* const runtimeFolderName = "Sondrel";
+    const char* const sharedTempFolderPrefix = "Sondrel-";
 
-/** "Sentence." with a reason becomes "Sentence: reason." */
-juce::String withReason (const char* sentence, const juce::Result& reason)
-{
-    const juce::String text (sentence);
-    if (reason.wasOk() || reason.getErrorMessage().isEmpty())
-        return text;
+    /** "Sentence." with a reason becomes "Sentence: reason." */
+    juce::String withReason (const char* sentence, const juce::Result& reason)
+    {
+        const juce::String text (sentence);
+        if (reason.wasOk() || reason.getErrorMessage().isEmpty())
+            return text;
 
-    return text.trimCharactersAtEnd (".") + ": " + reason.getErrorMessage() + ".";
-}
+        return text.trimCharactersAtEnd (".") + ": " + reason.getErrorMessage() + ".";
+    }
 
-/** Tells the message thread how an export ended. */
-void postResult (const AudioFileExporter::ExportCallback& callback, juce::Result result, juce::File file)
-{
-    if (! callback)
-        return;
+    /** Tells the message thread how an export ended. */
+    void postResult (const AudioFileExporter::ExportCallback& callback, juce::Result result, juce::File file)
+    {
+        if (! callback)
+            return;
 
-    juce::MessageManager::callAsync ([callback, result, file] { callback (result, file); });
-}
+        juce::MessageManager::callAsync ([callback, result, file] { callback (result, file); });
+    }
 } // namespace
 
 juce::String AudioFileExporter::makeTimestampedWavFileName()
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::String::formatted ("AudioCapture_%02d%02d%02d_%02d%02d%02d_%03d.wav",
-                                    now.getYear() % 100,
-                                    now.getMonth() + 1,
-                                    now.getDayOfMonth(),
-                                    now.getHours(),
-                                    now.getMinutes(),
-                                    now.getSeconds(),
-                                    now.getMilliseconds());
+    return juce::String::formatted ("AudioCapture_%02d%02d%02d_%02d%02d%02d_%03d.wav", now.getYear() % 100,
+                                    now.getMonth() + 1, now.getDayOfMonth(), now.getHours(), now.getMinutes(),
+                                    now.getSeconds(), now.getMilliseconds());
 }
 
 juce::File AudioFileExporter::getTemporaryFolder()
@@ -94,7 +90,9 @@ bool AudioFileExporter::isOwnPrivateFolder (const juce::File& folder)
     if (descriptor < 0)
         return false;
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     bool usable = fstat (descriptor, &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == geteuid();
 
     if (usable && (info.st_mode & groupAndOtherBits) != 0)
@@ -135,7 +133,7 @@ juce::File AudioFileExporter::makeTemporaryFile()
 }
 
 juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file,
-                                          Destination destination)
+                                           Destination destination)
 {
     // A buffer without channels holds no audio either (and the writer cannot write it).
     if (audio.getNumSamples() == 0 || audio.getNumChannels() == 0)
@@ -146,19 +144,18 @@ juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio
 
     const bool dragFile = destination == Destination::dragFile;
     ReplacementFile output (file, dragFile ? dragFileMode : chosenFileMode,
-                            dragFile ? ReplacementFile::Target::createNew : ReplacementFile::Target::replaceThroughLinks);
+                            dragFile ? ReplacementFile::Target::createNew
+                                     : ReplacementFile::Target::replaceThroughLinks);
 
     if (output.getOpenResult().failed())
-        return juce::Result::fail (withReason (dragFile ? createFileMessage : createChosenFileMessage, output.getOpenResult()));
+        return juce::Result::fail (
+            withReason (dragFile ? createFileMessage : createChosenFileMessage, output.getOpenResult()));
 
     auto stream = output.createOutputStream (streamBufferSize);
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(),
-                                                                          (double) RollingAudioBuffer::sampleRate,
-                                                                          (unsigned int) audio.getNumChannels(),
-                                                                          fileBitsPerSample,
-                                                                          juce::StringPairArray(),
-                                                                          wavQualityOption));
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
+        stream.get(), (double) RollingAudioBuffer::sampleRate, (unsigned int) audio.getNumChannels(), fileBitsPerSample,
+        juce::StringPairArray(), wavQualityOption));
     if (writer == nullptr)
         return juce::Result::fail (createWriterMessage); // the stream and the new file go here
 
@@ -194,12 +191,13 @@ void AudioFileExporter::exportWavAsync (juce::AudioBuffer<float> audio, juce::Fi
 
     try
     {
-        std::thread ([job]
-                     {
-                         const auto result = exportWav (job->audio, job->file);
-                         job->audio = {}; // free the copy before the message thread runs
-                         postResult (job->callback, result, job->file);
-                     })
+        std::thread (
+            [job]
+            {
+                const auto result = exportWav (job->audio, job->file);
+                job->audio = {}; // free the copy before the message thread runs
+                postResult (job->callback, result, job->file);
+            })
             .detach();
     }
     catch (const std::system_error&)

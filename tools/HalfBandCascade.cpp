@@ -7,13 +7,13 @@
 
 namespace
 {
-constexpr int numStages = 4;
-constexpr int tile = 32; // outputs computed side by side (enough independent sums to keep the adder busy)
+    constexpr int numStages = 4;
+    constexpr int tile = 32; // outputs computed side by side (enough independent sums to keep the adder busy)
 
-// The design parameters juce::dsp::Oversampling uses for its up-sampling stages at
-// maximum quality, in the same float arithmetic.
-float transitionWidth (int stage) { return 0.10f * (stage == 0 ? 0.5f : 1.0f); }
-float stopbandDecibels (int stage) { return -90.0f + 10.0f * (float) stage; }
+    // The design parameters juce::dsp::Oversampling uses for its up-sampling stages at
+    // maximum quality, in the same float arithmetic.
+    float transitionWidth (int stage) { return 0.10f * (stage == 0 ? 0.5f : 1.0f); }
+    float stopbandDecibels (int stage) { return -90.0f + 10.0f * (float) stage; }
 } // namespace
 
 /**

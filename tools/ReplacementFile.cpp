@@ -9,25 +9,27 @@
 
 namespace
 {
-constexpr int maximumLinkHops = 40;      // as the kernel allows when resolving a path
-constexpr int nameAttempts = 100;
-constexpr int longestKeptNamePart = 200; // leaves room for the added parts within 255 bytes
+    constexpr int maximumLinkHops = 40; // as the kernel allows when resolving a path
+    constexpr int nameAttempts = 100;
+    constexpr int longestKeptNamePart = 200; // leaves room for the added parts within 255 bytes
 
-/** The file a chain of symbolic links ends at (the path itself when it is no link). */
-juce::File followLinks (juce::File file)
-{
-    for (int hop = 0; hop < maximumLinkHops && file.isSymbolicLink(); ++hop)
-        file = file.getLinkedTarget();
+    /** The file a chain of symbolic links ends at (the path itself when it is no link). */
+    juce::File followLinks (juce::File file)
+    {
+        for (int hop = 0; hop < maximumLinkHops && file.isSymbolicLink(); ++hop)
+            file = file.getLinkedTarget();
 
-    return file;
-}
+        return file;
+    }
 
-/** ".<name>-<random>.part" beside the target: hidden, and never the target's own name. */
-juce::File makeTemporaryName (const juce::File& target)
-{
-    const auto suffix = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', 16);
-    return target.getSiblingFile ("." + target.getFileName().substring (0, longestKeptNamePart) + "-" + suffix + ".part");
-}
+    /** ".<name>-<random>.part" beside the target: hidden, and never the target's own name. */
+    juce::File makeTemporaryName (const juce::File& target)
+    {
+        const auto suffix =
+            juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', 16);
+        return target.getSiblingFile ("." + target.getFileName().substring (0, longestKeptNamePart) + "-" + suffix
+                                      + ".part");
+    }
 } // namespace
 
 //==============================================================================
@@ -95,10 +97,12 @@ ReplacementFile::ReplacementFile (const juce::File& requestedTarget, mode_t newF
         return;
     }
 
-    struct stat existing {};
+    struct stat existing
+    {
+    };
     const bool targetExists = kind == Target::replaceThroughLinks
-                                ? stat (target.getFullPathName().toRawUTF8(), &existing) == 0
-                                : lstat (target.getFullPathName().toRawUTF8(), &existing) == 0;
+        ? stat (target.getFullPathName().toRawUTF8(), &existing) == 0
+        : lstat (target.getFullPathName().toRawUTF8(), &existing) == 0;
 
     if (targetExists && kind == Target::createNew)
     {
@@ -268,19 +272,32 @@ juce::String ReplacementFile::describeError (int errorNumber)
 {
     switch (errorNumber)
     {
-        case EACCES:
-        case EPERM:        return "permission denied";
-        case EROFS:        return "the disk is read-only";
-        case ENOENT:       return "the folder does not exist";
-        case ENOTDIR:      return "a part of the path is not a folder";
-        case EISDIR:       return "a folder has that name";
-        case ENOSPC:       return "the disk is full";
-        case EDQUOT:       return "the disk quota is used up";
-        case EFBIG:        return "the file is too large";
-        case ENAMETOOLONG: return "the name is too long";
-        case ELOOP:        return "too many symbolic links";
-        case EIO:          return "the disk reported an error";
-        case EEXIST:       return "a file with that name already exists";
-        default:           return juce::String (std::strerror (errorNumber)).toLowerCase();
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EROFS:
+        return "the disk is read-only";
+    case ENOENT:
+        return "the folder does not exist";
+    case ENOTDIR:
+        return "a part of the path is not a folder";
+    case EISDIR:
+        return "a folder has that name";
+    case ENOSPC:
+        return "the disk is full";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EFBIG:
+        return "the file is too large";
+    case ENAMETOOLONG:
+        return "the name is too long";
+    case ELOOP:
+        return "too many symbolic links";
+    case EIO:
+        return "the disk reported an error";
+    case EEXIST:
+        return "a file with that name already exists";
+    default:
+        return juce::String (std::strerror (errorNumber)).toLowerCase();
     }
 }

@@ -5,35 +5,35 @@
 
 namespace
 {
-// The rate of everything the buffer holds.
-constexpr double bufferRate = RollingAudioBuffer::sampleRate;
+    // The rate of everything the buffer holds.
+    constexpr double bufferRate = RollingAudioBuffer::sampleRate;
 
-// Four-point Lagrange: about 0.1 s for 60 s of stereo, so a long selection does not
-// hold up the message thread for long (JUCE's windowed sinc takes about 18 s), at a
-// quality that suits a preview.
-using Resampler = juce::LagrangeInterpolator;
+    // Four-point Lagrange: about 0.1 s for 60 s of stereo, so a long selection does not
+    // hold up the message thread for long (JUCE's windowed sinc takes about 18 s), at a
+    // quality that suits a preview.
+    using Resampler = juce::LagrangeInterpolator;
 
-/** The buffer resampled from sourceRate to targetRate, same length in seconds, the
+    /** The buffer resampled from sourceRate to targetRate, same length in seconds, the
     interpolator's delay removed. Allocates. */
-juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& source, double sourceRate, double targetRate)
-{
-    const double speedRatio = sourceRate / targetRate; // input samples per output sample
-    const int outputLength = std::max (1, (int) std::llround (source.getNumSamples() / speedRatio));
-    const int delay = (int) std::lround (Resampler::getBaseLatency() / speedRatio);
-
-    juce::AudioBuffer<float> result (source.getNumChannels(), outputLength);
-    std::vector<float> scratch ((size_t) (outputLength + delay));
-
-    for (int channel = 0; channel < source.getNumChannels(); ++channel)
+    juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& source, double sourceRate, double targetRate)
     {
-        Resampler resampler;
-        resampler.process (speedRatio, source.getReadPointer (channel), scratch.data(), (int) scratch.size(),
-                           source.getNumSamples(), 0);
-        result.copyFrom (channel, 0, scratch.data() + delay, outputLength);
-    }
+        const double speedRatio = sourceRate / targetRate; // input samples per output sample
+        const int outputLength = std::max (1, (int) std::llround (source.getNumSamples() / speedRatio));
+        const int delay = (int) std::lround (Resampler::getBaseLatency() / speedRatio);
 
-    return result;
-}
+        juce::AudioBuffer<float> result (source.getNumChannels(), outputLength);
+        std::vector<float> scratch ((size_t) (outputLength + delay));
+
+        for (int channel = 0; channel < source.getNumChannels(); ++channel)
+        {
+            Resampler resampler;
+            resampler.process (speedRatio, source.getReadPointer (channel), scratch.data(), (int) scratch.size(),
+                               source.getNumSamples(), 0);
+            result.copyFrom (channel, 0, scratch.data() + delay, outputLength);
+        }
+
+        return result;
+    }
 } // namespace
 
 void SelectionPreviewPlayer::setAudio (juce::AudioBuffer<float>&& newAudio)
@@ -83,8 +83,7 @@ const juce::AudioBuffer<float>& SelectionPreviewPlayer::getPlaybackAudio() const
 }
 
 void SelectionPreviewPlayer::audioDeviceIOCallbackWithContext (const float* const*, int,
-                                                               float* const* outputChannelData,
-                                                               int numOutputChannels,
+                                                               float* const* outputChannelData, int numOutputChannels,
                                                                int numSamples,
                                                                const juce::AudioIODeviceCallbackContext&)
 {
@@ -106,10 +105,8 @@ void SelectionPreviewPlayer::audioDeviceIOCallbackWithContext (const float* cons
     if (source.getNumChannels() > 0)
         for (int channel = 0; channel < numOutputChannels; ++channel)
             if (auto* output = outputChannelData[channel])
-                juce::FloatVectorOperations::copy (output,
-                                                   source.getReadPointer (std::min (channel, source.getNumChannels() - 1),
-                                                                          start),
-                                                   count);
+                juce::FloatVectorOperations::copy (
+                    output, source.getReadPointer (std::min (channel, source.getNumChannels() - 1), start), count);
 
     position.store (start + count, std::memory_order_relaxed);
     if (start + count >= source.getNumSamples())
@@ -122,7 +119,4 @@ void SelectionPreviewPlayer::audioDeviceAboutToStart (juce::AudioIODevice* devic
         setDeviceSampleRate (device->getCurrentSampleRate());
 }
 
-void SelectionPreviewPlayer::audioDeviceStopped()
-{
-    playing = false;
-}
+void SelectionPreviewPlayer::audioDeviceStopped() { playing = false; }

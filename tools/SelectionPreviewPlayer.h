@@ -36,11 +36,8 @@ public:
     void setDeviceSampleRate (double newDeviceRate);
 
     /** Audio thread. Copies the next block to the outputs; silence when idle. */
-    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
-                                           int numInputChannels,
-                                           float* const* outputChannelData,
-                                           int numOutputChannels,
-                                           int numSamples,
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                           float* const* outputChannelData, int numOutputChannels, int numSamples,
                                            const juce::AudioIODeviceCallbackContext& context) override;
 
     /** Called while the device is not running the callback (message thread): learns

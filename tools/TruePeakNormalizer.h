@@ -30,7 +30,8 @@ public:
     static std::optional<float> gainForTarget (const juce::AudioBuffer<float>& audio, float targetDecibels);
 
     /** The same with at most `maxThreads` threads (including the caller's). */
-    static std::optional<float> gainForTarget (const juce::AudioBuffer<float>& audio, float targetDecibels, int maxThreads);
+    static std::optional<float> gainForTarget (const juce::AudioBuffer<float>& audio, float targetDecibels,
+                                               int maxThreads);
 
     /** The reference computation: one juce::dsp::Oversampling<float> for all channels,
         one pass over the audio in blocks of 4096 samples, then a 256-sample flush of

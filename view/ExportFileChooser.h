@@ -19,6 +19,6 @@ public:
     virtual ~ExportFileChooser() = default;
 
     /** Opens the dialog and returns at once; completion runs at most once, later. */
-    virtual void launch (const juce::String& title, const juce::File& proposedFile,
-                         const juce::String& filePattern, Completion completion) = 0;
+    virtual void launch (const juce::String& title, const juce::File& proposedFile, const juce::String& filePattern,
+                         Completion completion) = 0;
 };

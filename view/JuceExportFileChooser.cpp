@@ -2,9 +2,8 @@
 
 namespace
 {
-    constexpr int browserFlags = juce::FileBrowserComponent::saveMode
-                               | juce::FileBrowserComponent::canSelectFiles
-                               | juce::FileBrowserComponent::warnAboutOverwriting;
+    constexpr int browserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+        | juce::FileBrowserComponent::warnAboutOverwriting;
     constexpr bool warnBeforeOverwriting = true;
 
     /** A file dialog that hands the keyboard to its name field whenever the window itself
@@ -17,7 +16,11 @@ namespace
         {
             // The field takes Escape for itself; here it cancels, as everywhere else in the dialog.
             if (auto* name = JuceExportFileChooser::findNameField (*this))
-                name->onEscapeKey = [this] { setVisible (false); exitModalState (0); };
+                name->onEscapeKey = [this]
+                {
+                    setVisible (false);
+                    exitModalState (0);
+                };
         }
 
         void focusGained (FocusChangeType) override
@@ -33,8 +36,7 @@ namespace
 struct JuceExportFileChooser::Session
 {
     Session (const juce::String& title, const juce::File& proposedFile, const juce::String& filePattern)
-        : filter (filePattern, {}, {}),
-          browser (browserFlags, proposedFile, &filter, nullptr),
+        : filter (filePattern, {}, {}), browser (browserFlags, proposedFile, &filter, nullptr),
           dialog (title, browser, browser.findColour (juce::AlertWindow::backgroundColourId))
     {
     }
@@ -76,17 +78,18 @@ void JuceExportFileChooser::launch (const juce::String& title, const juce::File&
     // callback keeps the session alive until it returns. A session destroyed earlier (a
     // new export replaced it) gives no answer.
     const std::weak_ptr<Session> weakSession (session);
-    auto* callback = juce::ModalCallbackFunction::create ([weakSession, completion = std::move (completion)] (int result)
-    {
-        const auto locked = weakSession.lock();
-        if (locked == nullptr || ! completion)
-            return;
+    auto* callback = juce::ModalCallbackFunction::create (
+        [weakSession, completion = std::move (completion)] (int result)
+        {
+            const auto locked = weakSession.lock();
+            if (locked == nullptr || ! completion)
+                return;
 
-        std::optional<juce::File> chosen;
-        if (result != 0 && locked->browser.getNumSelectedFiles() > 0)
-            chosen = locked->browser.getSelectedFile (0);
-        completion (chosen);
-    });
+            std::optional<juce::File> chosen;
+            if (result != 0 && locked->browser.getNumSelectedFiles() > 0)
+                chosen = locked->browser.getSelectedFile (0);
+            completion (chosen);
+        });
 
     constexpr bool takeKeyboardFocus = true;
     constexpr bool deleteWhenDismissed = false;

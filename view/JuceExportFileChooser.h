@@ -19,8 +19,8 @@ class JuceExportFileChooser final : public ExportFileChooser
 public:
     ~JuceExportFileChooser() override;
 
-    void launch (const juce::String& title, const juce::File& proposedFile,
-                 const juce::String& filePattern, Completion completion) override;
+    void launch (const juce::String& title, const juce::File& proposedFile, const juce::String& filePattern,
+                 Completion completion) override;
 
     /** The name field of a dialog this class opened (tests type into it). */
     static juce::TextEditor* findNameField (juce::Component& dialog);

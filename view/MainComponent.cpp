@@ -1,8 +1,8 @@
 #include "view/MainComponent.h"
 
 #include "skins/SkinRegistry.h"
-#include "view/StatusTexts.h"
 #include "tools/AudioFileExporter.h"
+#include "view/StatusTexts.h"
 #include "view/WindowClickThrough.h"
 #include "view/X11Platform.h"
 
@@ -11,66 +11,56 @@
 
 namespace
 {
-constexpr int constructionWidth = 580;
-constexpr int constructionHeight = 160;
-constexpr int resizeHandleMargin = 4;
-constexpr int resizeDeadZone = 4;
-constexpr int edgeSnapDistance = 19;
-constexpr int statusStripHeight = 50;
+    constexpr int constructionWidth = 580;
+    constexpr int constructionHeight = 160;
+    constexpr int resizeHandleMargin = 4;
+    constexpr int resizeDeadZone = 4;
+    constexpr int edgeSnapDistance = 19;
+    constexpr int statusStripHeight = 50;
 
-constexpr int resizeAxisUndecided = 0;
-constexpr int leftMouseButton = 1;
-constexpr int resizeAxisHorizontal = 1;
-constexpr int resizeAxisVertical = 2;
+    constexpr int resizeAxisUndecided = 0;
+    constexpr int leftMouseButton = 1;
+    constexpr int resizeAxisHorizontal = 1;
+    constexpr int resizeAxisVertical = 2;
 
-const char* const quitItemTextUtf8 = "退出";
+    const char* const quitItemTextUtf8 = "退出";
 
-// The context-menu key reaches JUCE on this platform as a key state change only.
-const int contextMenuKeyCode = 0x67 | 0x10000000;   // XK_Menu, in JUCE's extended-key form
+    // The context-menu key reaches JUCE on this platform as a key state change only.
+    const int contextMenuKeyCode = 0x67 | 0x10000000; // XK_Menu, in JUCE's extended-key form
 
-double nowMilliseconds()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
+    double nowMilliseconds() { return juce::Time::getMillisecondCounterHiRes(); }
 
-struct SkinCommand
-{
-    int commandId;
-    const char* nameUtf8;
-    const char* descriptionUtf8;
-    char shortcutKey;
-    SkinId skinId;
-};
+    struct SkinCommand
+    {
+        int commandId;
+        const char* nameUtf8;
+        const char* descriptionUtf8;
+        char shortcutKey;
+        SkinId skinId;
+    };
 
-// UTF-8 texts; they reach JUCE only through juce::String::fromUTF8.
-constexpr const char* skinCategoryUtf8 = "皮肤";
+    // UTF-8 texts; they reach JUCE only through juce::String::fromUTF8.
+    constexpr const char* skinCategoryUtf8 = "皮肤";
 
-const SkinCommand skinCommands[] = {
-    { MainComponent::kalCommandId, "KAL", "切换到 KAL 皮肤", '1', SkinId::kal },
-    { MainComponent::punkDogCommandId, "朋克狗", "切换到朋克狗", '2', SkinId::punkDog },
-};
+    const SkinCommand skinCommands[] = {
+        { MainComponent::kalCommandId, "KAL", "切换到 KAL 皮肤", '1', SkinId::kal },
+        { MainComponent::punkDogCommandId, "朋克狗", "切换到朋克狗", '2', SkinId::punkDog },
+    };
 
-const SkinCommand* findSkinCommand (juce::CommandID id)
-{
-    for (const auto& command : skinCommands)
-        if (command.commandId == id)
-            return &command;
+    const SkinCommand* findSkinCommand (juce::CommandID id)
+    {
+        for (const auto& command : skinCommands)
+            if (command.commandId == id)
+                return &command;
 
-    return nullptr;
-}
+        return nullptr;
+    }
 
-juce::String timesText (const juce::String& prefix, int value)
-{
-    return prefix + juce::String (value) + "X";
-}
+    juce::String timesText (const juce::String& prefix, int value) { return prefix + juce::String (value) + "X"; }
 } // namespace
 
 //==============================================================================
-MainComponent::MainComponent (SkinId initialSkin)
-    : skinFactory (SkinRegistry::create)
-{
-    initialise (initialSkin);
-}
+MainComponent::MainComponent (SkinId initialSkin) : skinFactory (SkinRegistry::create) { initialise (initialSkin); }
 
 MainComponent::MainComponent (SkinId initialSkin, EarlyCapture&& startedCapture)
     : capture (std::move (startedCapture)), skinFactory (SkinRegistry::create)
@@ -141,30 +131,32 @@ void MainComponent::installCallbacks()
 {
     juce::Component::SafePointer<MainComponent> safeThis (this);
 
-    capture.setStateChangedCallback ([safeThis] (AudioCaptureEngine::State state, const juce::String& text)
-    {
-        if (safeThis == nullptr)
-            return;
+    capture.setStateChangedCallback (
+        [safeThis] (AudioCaptureEngine::State state, const juce::String& text)
+        {
+            if (safeThis == nullptr)
+                return;
 
-        const auto failure = state == AudioCaptureEngine::State::Failed ? StatusTexts::captureErrorPrefix + text : juce::String();
-        safeThis->repaintMessagePlate (safeThis->messagePlate.setLastingError (failure));
+            const auto failure =
+                state == AudioCaptureEngine::State::Failed ? StatusTexts::captureErrorPrefix + text : juce::String();
+            safeThis->repaintMessagePlate (safeThis->messagePlate.setLastingError (failure));
 
-        // A failure stays on the line until capture runs again.
-        if (state == AudioCaptureEngine::State::Running)
-        {
-            safeThis->captureError.clear();
-            safeThis->setStatusText (StatusTexts::alwaysListening);
-        }
-        else if (state == AudioCaptureEngine::State::Failed)
-        {
-            safeThis->captureError = failure;
-            safeThis->setStatusText (failure);
-        }
-        else
-        {
-            safeThis->repaint();
-        }
-    });
+            // A failure stays on the line until capture runs again.
+            if (state == AudioCaptureEngine::State::Running)
+            {
+                safeThis->captureError.clear();
+                safeThis->setStatusText (StatusTexts::alwaysListening);
+            }
+            else if (state == AudioCaptureEngine::State::Failed)
+            {
+                safeThis->captureError = failure;
+                safeThis->setStatusText (failure);
+            }
+            else
+            {
+                safeThis->repaint();
+            }
+        });
 
     waveformView.onSelectionChanged = [safeThis]
     {
@@ -227,7 +219,8 @@ void MainComponent::setSkin (SkinId newId)
     const int width = roundHalfToEven ((float) size.x * scale);
     const int height = roundHalfToEven ((float) size.y * scale);
 
-    if (auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent()); window != nullptr && window != (juce::Component*) this)
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
+        window != nullptr && window != (juce::Component*) this)
         window->setContentComponentSize (width, height);
     else
         setSize (width, height);
@@ -248,11 +241,12 @@ void MainComponent::setSkin (SkinId newId)
     if (isShowing())
     {
         juce::Component::SafePointer<MainComponent> safeThis (this);
-        juce::MessageManager::callAsync ([safeThis]
-        {
-            if (safeThis != nullptr && safeThis->isShowing())
-                safeThis->grabKeyboardFocus();
-        });
+        juce::MessageManager::callAsync (
+            [safeThis]
+            {
+                if (safeThis != nullptr && safeThis->isShowing())
+                    safeThis->grabKeyboardFocus();
+            });
     }
 
     if (commandManager != nullptr)
@@ -282,8 +276,8 @@ void MainComponent::rebuildSkinControls()
         component->addMouseListener (this, false);
         addAndMakeVisible (*component);
 
-        controls.push_back ({ region.action, region.bounds, region.requiresSelection,
-                              region.suppressPressedLook, std::move (component) });
+        controls.push_back ({ region.action, region.bounds, region.requiresSelection, region.suppressPressedLook,
+                              std::move (component) });
     }
 
     updateConditionalSkinControls();
@@ -308,10 +302,7 @@ int MainComponent::roundHalfToEven (float value) noexcept
     return (int) std::nearbyint (value);
 }
 
-int MainComponent::designWidth() const noexcept
-{
-    return designSize().x;
-}
+int MainComponent::designWidth() const noexcept { return designSize().x; }
 
 juce::Point<int> MainComponent::designSize() const noexcept
 {
@@ -326,16 +317,12 @@ SkinResizeLimits MainComponent::resizeLimits() const noexcept
     return skin != nullptr ? skin->resizeLimits() : SkinResizeLimits {};
 }
 
-float MainComponent::currentScale() const noexcept
-{
-    return (float) getWidth() / (float) designWidth();
-}
+float MainComponent::currentScale() const noexcept { return (float) getWidth() / (float) designWidth(); }
 
 juce::Rectangle<int> MainComponent::scaledSkinBounds (juce::Rectangle<int> designBounds) const
 {
     const float s = currentScale();
-    return { roundHalfToEven ((float) designBounds.getX() * s),
-             roundHalfToEven ((float) designBounds.getY() * s),
+    return { roundHalfToEven ((float) designBounds.getX() * s), roundHalfToEven ((float) designBounds.getY() * s),
              roundHalfToEven ((float) designBounds.getWidth() * s),
              roundHalfToEven ((float) designBounds.getHeight() * s) };
 }
@@ -348,10 +335,7 @@ juce::Rectangle<int> MainComponent::resizeHandleBounds() const
     return scaledSkinBounds (skin->layout().resizeHandleBounds);
 }
 
-bool MainComponent::viewHasSelection() const noexcept
-{
-    return waveformView.hasSelection();
-}
+bool MainComponent::viewHasSelection() const noexcept { return waveformView.hasSelection(); }
 
 //==============================================================================
 void MainComponent::paint (juce::Graphics& g)
@@ -371,10 +355,7 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
         messagePlate.paint (g, messagePlateArea(), messagePlateLimits(), currentScale());
 }
 
-bool MainComponent::skinShowsMessagePlate() const noexcept
-{
-    return skin != nullptr && ! skin->paintsStatusText();
-}
+bool MainComponent::skinShowsMessagePlate() const noexcept { return skin != nullptr && ! skin->paintsStatusText(); }
 
 juce::Rectangle<int> MainComponent::messagePlateArea() const
 {
@@ -535,9 +516,9 @@ void MainComponent::timerCallback()
     // forced into the shape would show as a black square.
     windowShape.update (*this, skin != nullptr && skin->usesPerPixelWindowHitTest());
 
-    const auto activity = viewHasSelection() ? SkinActivityState::selecting
-                        : captureEngine.getState() == AudioCaptureEngine::State::Running ? SkinActivityState::listening
-                                                                                          : SkinActivityState::idle;
+    const auto activity = viewHasSelection()                             ? SkinActivityState::selecting
+        : captureEngine.getState() == AudioCaptureEngine::State::Running ? SkinActivityState::listening
+                                                                         : SkinActivityState::idle;
     if (decoration != nullptr)
         decoration->setActivityState (activity);
 
@@ -583,10 +564,7 @@ void MainComponent::setSteadyStatusText (const juce::String& newText)
     repaint();
 }
 
-void MainComponent::noteUserAction()
-{
-    repaintMessagePlate (messagePlate.dismissErrors());
-}
+void MainComponent::noteUserAction() { repaintMessagePlate (messagePlate.dismissErrors()); }
 
 //==============================================================================
 MainComponent::ControlTarget* MainComponent::findControl (const juce::Component* component) noexcept
@@ -612,7 +590,7 @@ void MainComponent::mouseDown (const juce::MouseEvent& event)
     }
 
     if (event.eventComponent == &waveformView)
-        return;   // the view handles its own presses
+        return; // the view handles its own presses
 
     if (event.eventComponent == &dragHandle)
     {
@@ -630,8 +608,8 @@ void MainComponent::mouseDown (const juce::MouseEvent& event)
     {
         pressedAction = control->action;
         pressedControlComponent = control->component.get();
-        waveformView.setPressedSkinControl (control->suppressPressedLook ? std::nullopt
-                                                                        : std::optional<SkinControlAction> (control->action));
+        waveformView.setPressedSkinControl (
+            control->suppressPressedLook ? std::nullopt : std::optional<SkinControlAction> (control->action));
     }
 }
 
@@ -652,9 +630,8 @@ void MainComponent::mouseUp (const juce::MouseEvent& event)
         return;
 
     const auto action = pressedAction;
-    const bool releasedInside = pressedControlComponent != nullptr
-                             && event.eventComponent == pressedControlComponent
-                             && pressedControlComponent->getLocalBounds().contains (event.getPosition());
+    const bool releasedInside = pressedControlComponent != nullptr && event.eventComponent == pressedControlComponent
+        && pressedControlComponent->getLocalBounds().contains (event.getPosition());
 
     pressedAction.reset();
     pressedControlComponent = nullptr;
@@ -671,8 +648,10 @@ void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::M
     if (event.eventComponent == &waveformView)
         return;
 
-    if (auto* control = findControl (event.eventComponent); control != nullptr && control->action == SkinControlAction::cycleWaveScale)
-        setStatusText (timesText (StatusTexts::waveformDisplayPrefix, waveformView.adjustWaveformDisplayScaleFromWheel (wheel)));
+    if (auto* control = findControl (event.eventComponent);
+        control != nullptr && control->action == SkinControlAction::cycleWaveScale)
+        setStatusText (
+            timesText (StatusTexts::waveformDisplayPrefix, waveformView.adjustWaveformDisplayScaleFromWheel (wheel)));
 }
 
 //==============================================================================
@@ -703,8 +682,9 @@ void MainComponent::checkWindowMoveHonoured()
         return;
 
     const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto verdict = windowMoveCheck.judge (displays.logicalToPhysical (dragStartBounds.getPosition()),
-                                                displays.logicalToPhysical (dragRequestedBounds.getPosition()), *actual);
+    const auto verdict =
+        windowMoveCheck.judge (displays.logicalToPhysical (dragStartBounds.getPosition()),
+                               displays.logicalToPhysical (dragRequestedBounds.getPosition()), *actual);
 
     if (verdict == WindowMoveCheck::Verdict::ignored)
         handWindowDragToWindowManager (juce::Desktop::getMousePosition());
@@ -716,11 +696,12 @@ void MainComponent::scheduleWindowMoveCheck()
 {
     windowMoveCheckPending = true;
     juce::Component::SafePointer<MainComponent> safeThis (this);
-    juce::Timer::callAfterDelay (WindowMoveCheck::settleMs, [safeThis]
-    {
-        if (safeThis != nullptr)
-            safeThis->checkWindowMoveHonoured();
-    });
+    juce::Timer::callAfterDelay (WindowMoveCheck::settleMs,
+                                 [safeThis]
+                                 {
+                                     if (safeThis != nullptr)
+                                         safeThis->checkWindowMoveHonoured();
+                                 });
 }
 
 void MainComponent::handWindowDragToWindowManager (juce::Point<int> screenPosition)
@@ -751,10 +732,7 @@ juce::Rectangle<int> MainComponent::snapToArea (juce::Rectangle<int> bounds, juc
     return { x, y, width, height };
 }
 
-void MainComponent::continueWindowDrag (const juce::MouseEvent& event)
-{
-    moveWindowDrag (pointerOnScreen (event));
-}
+void MainComponent::continueWindowDrag (const juce::MouseEvent& event) { moveWindowDrag (pointerOnScreen (event)); }
 
 void MainComponent::syncWindowPositionWithScreen()
 {
@@ -780,8 +758,8 @@ juce::Point<int> MainComponent::pointerOnScreen (const juce::MouseEvent& event)
 void MainComponent::moveWindowDrag (juce::Point<int> mouse)
 {
     juce::Rectangle<int> bounds (dragStartBounds.getX() + (mouse.x - dragStartMouse.x),
-                                 dragStartBounds.getY() + (mouse.y - dragStartMouse.y),
-                                 dragStartBounds.getWidth(), dragStartBounds.getHeight());
+                                 dragStartBounds.getY() + (mouse.y - dragStartMouse.y), dragStartBounds.getWidth(),
+                                 dragStartBounds.getHeight());
 
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (mouse))
     {
@@ -829,8 +807,8 @@ void MainComponent::continueWindowResize (juce::Point<int> screenPosition)
     const int width = roundHalfToEven ((float) size.x * scale);
     const int height = roundHalfToEven ((float) size.y * scale);
 
-    getTopLevelComponent()->setBounds (resizeStartBounds.getX(), resizeStartBounds.getY(),
-                                       width + windowChrome.x, height + windowChrome.y);
+    getTopLevelComponent()->setBounds (resizeStartBounds.getX(), resizeStartBounds.getY(), width + windowChrome.x,
+                                       height + windowChrome.y);
 }
 
 //==============================================================================
@@ -864,37 +842,39 @@ void MainComponent::showContextMenu (std::optional<juce::Point<int>> screenPosit
     const auto names = popupMenuModel->getMenuBarNames();
     // Where the press was (not where the pointer is by the time a busy program gets to it).
     auto options = screenPosition.has_value()
-                     ? juce::PopupMenu::Options().withTargetScreenArea ({ screenPosition->x, screenPosition->y, 1, 1 })
-                     : juce::PopupMenu::Options().withTargetComponent (&dragHandle);
+        ? juce::PopupMenu::Options().withTargetScreenArea ({ screenPosition->x, screenPosition->y, 1, 1 })
+        : juce::PopupMenu::Options().withTargetComponent (&dragHandle);
 
     contextMenuOpen = true;
     juce::Component::SafePointer<MainComponent> safeThis (this);
-    createContextMenu().showMenuAsync (options, [safeThis, names] (int result)
-    {
-        if (safeThis == nullptr)
-            return;
+    createContextMenu().showMenuAsync (options,
+                                       [safeThis, names] (int result)
+                                       {
+                                           if (safeThis == nullptr)
+                                               return;
 
-        safeThis->contextMenuOpen = false;
-        if (safeThis->popupMenuModel == nullptr || result == 0)
-            return;
+                                           safeThis->contextMenuOpen = false;
+                                           if (safeThis->popupMenuModel == nullptr || result == 0)
+                                               return;
 
-        // Command items were already carried out by the menu itself.
-        for (int index = 0; index < names.size(); ++index)
-        {
-            const auto submenu = safeThis->popupMenuModel->getMenuForIndex (index, names[index]);
+                                           // Command items were already carried out by the menu itself.
+                                           for (int index = 0; index < names.size(); ++index)
+                                           {
+                                               const auto submenu =
+                                                   safeThis->popupMenuModel->getMenuForIndex (index, names[index]);
 
-            for (juce::PopupMenu::MenuItemIterator items (submenu); items.next();)
-            {
-                const auto& item = items.getItem();
+                                               for (juce::PopupMenu::MenuItemIterator items (submenu); items.next();)
+                                               {
+                                                   const auto& item = items.getItem();
 
-                if (item.itemID == result && item.commandManager == nullptr)
-                {
-                    safeThis->popupMenuModel->menuItemSelected (result, index);
-                    return;
-                }
-            }
-        }
-    });
+                                                   if (item.itemID == result && item.commandManager == nullptr)
+                                                   {
+                                                       safeThis->popupMenuModel->menuItemSelected (result, index);
+                                                       return;
+                                                   }
+                                               }
+                                           }
+                                       });
 }
 
 //==============================================================================
@@ -907,10 +887,7 @@ void MainComponent::attachCommandManager (juce::ApplicationCommandManager& manag
     waveformView.addKeyListener (manager.getKeyMappings());
 }
 
-juce::ApplicationCommandTarget* MainComponent::getNextCommandTarget()
-{
-    return nullptr;
-}
+juce::ApplicationCommandTarget* MainComponent::getNextCommandTarget() { return nullptr; }
 
 void MainComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
@@ -944,7 +921,8 @@ bool MainComponent::perform (const InvocationInfo& info)
 void MainComponent::togglePause()
 {
     captureEngine.setPaused (! captureEngine.isPaused());
-    setStatusText (captureEngine.isPaused() ? StatusTexts::samplerPaused : steadyStatusText (StatusTexts::alwaysListening));
+    setStatusText (captureEngine.isPaused() ? StatusTexts::samplerPaused
+                                            : steadyStatusText (StatusTexts::alwaysListening));
 }
 
 bool MainComponent::keyStateChanged (bool isKeyDown)
@@ -1017,43 +995,43 @@ void MainComponent::performSkinControl (SkinControlAction action)
 {
     switch (action)
     {
-        case SkinControlAction::exportSelection:
-            if (viewHasSelection())
-                waveformView.exportSelection();
-            else
-                setStatusText (StatusTexts::selectAudioFirst);
-            break;
+    case SkinControlAction::exportSelection:
+        if (viewHasSelection())
+            waveformView.exportSelection();
+        else
+            setStatusText (StatusTexts::selectAudioFirst);
+        break;
 
-        case SkinControlAction::quit:
-            if (auto* app = juce::JUCEApplication::getInstance())
-                app->systemRequestedQuit();
-            break;
+    case SkinControlAction::quit:
+        if (auto* app = juce::JUCEApplication::getInstance())
+            app->systemRequestedQuit();
+        break;
 
-        case SkinControlAction::togglePause:
-            togglePause();
-            break;
+    case SkinControlAction::togglePause:
+        togglePause();
+        break;
 
-        case SkinControlAction::preview:
-            previewSelection();
-            break;
+    case SkinControlAction::preview:
+        previewSelection();
+        break;
 
-        case SkinControlAction::cycleWaveScale:
-            setStatusText (timesText (StatusTexts::waveformDisplayPrefix, waveformView.cycleWaveformDisplayScale()));
-            break;
+    case SkinControlAction::cycleWaveScale:
+        setStatusText (timesText (StatusTexts::waveformDisplayPrefix, waveformView.cycleWaveformDisplayScale()));
+        break;
 
-        case SkinControlAction::toggleSnap:
-            setStatusText (waveformView.toggleOnsetSnap() ? StatusTexts::snapOn : StatusTexts::snapOff);
-            break;
+    case SkinControlAction::toggleSnap:
+        setStatusText (waveformView.toggleOnsetSnap() ? StatusTexts::snapOn : StatusTexts::snapOff);
+        break;
 
-        case SkinControlAction::cycleZoom:
-            setStatusText (timesText (StatusTexts::horizontalZoomPrefix, waveformView.cycleHorizontalZoom()));
-            break;
+    case SkinControlAction::cycleZoom:
+        setStatusText (timesText (StatusTexts::horizontalZoomPrefix, waveformView.cycleHorizontalZoom()));
+        break;
 
-        case SkinControlAction::normalize:
-            waveformView.normalizeSelectionToTruePeak();
-            break;
+    case SkinControlAction::normalize:
+        waveformView.normalizeSelectionToTruePeak();
+        break;
 
-        default:
-            break;
+    default:
+        break;
     }
 }

@@ -7,9 +7,9 @@
 #include "view/ReplayWaveformComponent.h"
 #include "view/SkinWindowShape.h"
 #include "view/StatusMessagePlate.h"
+#include "view/StatusTextLog.h"
 #include "view/StatusTexts.h"
 #include "view/WindowMoveCheck.h"
-#include "view/StatusTextLog.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,16 +30,14 @@
     Everything here runs on the message thread. The 30 Hz timer repaints the status strip
     (when it changed) and steps the waveform view's 15 Hz tick on every second tick.
 */
-class MainComponent : public juce::Component,
-                      public juce::ApplicationCommandTarget,
-                      private juce::Timer
+class MainComponent : public juce::Component, public juce::ApplicationCommandTarget, private juce::Timer
 {
 public:
     /** One clickable skin control and its transparent child component. */
     struct ControlTarget
     {
         SkinControlAction action = SkinControlAction::exportSelection;
-        juce::Rectangle<int> bounds;             // design pixels
+        juce::Rectangle<int> bounds; // design pixels
         bool requiresSelection = false;
         bool suppressPressedLook = false;
         std::unique_ptr<juce::Component> component;
@@ -104,7 +102,10 @@ public:
     ReplayWaveformComponent& getWaveformView() noexcept { return waveformView; }
     AudioCaptureEngine& getCaptureEngine() noexcept { return captureEngine; }
     /** The preview output device; open only while previews play (and shortly after). */
-    const juce::AudioDeviceManager& getPreviewDeviceManager() const noexcept { return previewOutput.getDeviceManager(); }
+    const juce::AudioDeviceManager& getPreviewDeviceManager() const noexcept
+    {
+        return previewOutput.getDeviceManager();
+    }
     const SkinDefinition* getSkin() const noexcept { return skin.get(); }
     const std::vector<ControlTarget>& getControls() const noexcept { return controls; }
     juce::Component& getDragHandle() noexcept { return dragHandle; }

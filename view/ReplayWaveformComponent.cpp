@@ -9,9 +9,9 @@
 #include "view/XdndFileDragSource.h"
 
 #include <cmath>
-#include <utility>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -43,8 +43,10 @@ namespace
 
     int nextZoomFactor (int current)
     {
-        if (current == minimumZoom) return middleZoom;
-        if (current == middleZoom)  return maximumZoom;
+        if (current == minimumZoom)
+            return middleZoom;
+        if (current == middleZoom)
+            return maximumZoom;
         return minimumZoom;
     }
 
@@ -59,8 +61,7 @@ namespace
 
 //==============================================================================
 ReplayWaveformComponent::ReplayWaveformComponent (AudioCaptureEngine& engineToShow)
-    : engine (engineToShow),
-      makeExportFileChooser ([] { return std::make_unique<JuceExportFileChooser>(); }),
+    : engine (engineToShow), makeExportFileChooser ([] { return std::make_unique<JuceExportFileChooser>(); }),
       fileDragSource (std::make_unique<XdndFileDragSource>())
 {
     setOpaque (false);
@@ -69,10 +70,7 @@ ReplayWaveformComponent::ReplayWaveformComponent (AudioCaptureEngine& engineToSh
     startTimerHz (timerHz);
 }
 
-ReplayWaveformComponent::~ReplayWaveformComponent()
-{
-    stopTimer();
-}
+ReplayWaveformComponent::~ReplayWaveformComponent() { stopTimer(); }
 
 //==============================================================================
 void ReplayWaveformComponent::setSkinRenderer (std::unique_ptr<WaveformSkinRenderer> newRenderer)
@@ -184,11 +182,16 @@ int ReplayWaveformComponent::cycleWaveformDisplayScale()
 {
     if (featureControlsEnabled)
     {
-        if (waveformScale < 2.0f)       waveformScale = 2.0f;
-        else if (waveformScale < 4.0f)  waveformScale = 4.0f;
-        else if (waveformScale < 8.0f)  waveformScale = 8.0f;
-        else if (waveformScale < 16.0f) waveformScale = 16.0f;
-        else                            waveformScale = 1.0f;
+        if (waveformScale < 2.0f)
+            waveformScale = 2.0f;
+        else if (waveformScale < 4.0f)
+            waveformScale = 4.0f;
+        else if (waveformScale < 8.0f)
+            waveformScale = 8.0f;
+        else if (waveformScale < 16.0f)
+            waveformScale = 16.0f;
+        else
+            waveformScale = 1.0f;
         repaint();
     }
     return SkinText::wholeScale (waveformScale);
@@ -293,10 +296,7 @@ void ReplayWaveformComponent::refreshFromCapture()
     repaintForTick();
 }
 
-void ReplayWaveformComponent::followOwnerTicks()
-{
-    stopTimer();
-}
+void ReplayWaveformComponent::followOwnerTicks() { stopTimer(); }
 
 void ReplayWaveformComponent::repaintForTick()
 {
@@ -376,9 +376,7 @@ ReplayWaveformRenderState ReplayWaveformComponent::buildRenderState() const
     if (state.hasSelection && state.snapEnabled)
     {
         const auto isEdge = [this] (const std::optional<int64_t>& marker)
-        {
-            return marker.has_value() && (*marker == selection.startFrame || *marker == selection.endFrame);
-        };
+        { return marker.has_value() && (*marker == selection.startFrame || *marker == selection.endFrame); };
         state.selectionSnapped = isEdge (snappedStartFrame) || isEdge (snappedEndFrame);
     }
 
@@ -410,10 +408,7 @@ void ReplayWaveformComponent::updateMouseCursorForCurrentPointer()
         updateMouseCursor (getMouseXYRelative());
 }
 
-void ReplayWaveformComponent::mouseEnter (const juce::MouseEvent& event)
-{
-    updateMouseCursor (event.getPosition());
-}
+void ReplayWaveformComponent::mouseEnter (const juce::MouseEvent& event) { updateMouseCursor (event.getPosition()); }
 
 void ReplayWaveformComponent::mouseMove (const juce::MouseEvent& event)
 {
@@ -458,7 +453,8 @@ void ReplayWaveformComponent::mouseDown (const juce::MouseEvent& event)
     externalDragStarted = false;
 
     const auto& mods = event.mods;
-    const bool canPan = featureControlsEnabled && zoomFactor >= panRequiresZoomOf && isInsidePlotArea (event.getPosition());
+    const bool canPan =
+        featureControlsEnabled && zoomFactor >= panRequiresZoomOf && isInsidePlotArea (event.getPosition());
 
     if (mods.isMiddleButtonDown())
     {
@@ -637,10 +633,7 @@ void ReplayWaveformComponent::sendStatus (const juce::String& text)
 }
 
 //==============================================================================
-bool ReplayWaveformComponent::hasSelection() const noexcept
-{
-    return selection.hasSelection();
-}
+bool ReplayWaveformComponent::hasSelection() const noexcept { return selection.hasSelection(); }
 
 void ReplayWaveformComponent::clearSelection()
 {
@@ -692,12 +685,10 @@ juce::String ReplayWaveformComponent::getSelectionDescription() const
 
     const int64_t windowStart = currentWindowStart();
     const auto seconds = [] (int64_t frames)
-    {
-        return juce::String (std::max (0.0, WaveformWindow::framesToSeconds (frames)), 2) + "s";
-    };
+    { return juce::String (std::max (0.0, WaveformWindow::framesToSeconds (frames)), 2) + "s"; };
 
-    return seconds (selection.startFrame - windowStart) + " - " + seconds (selection.endFrame - windowStart)
-         + "   " + seconds (selection.endFrame - selection.startFrame);
+    return seconds (selection.startFrame - windowStart) + " - " + seconds (selection.endFrame - windowStart) + "   "
+        + seconds (selection.endFrame - selection.startFrame);
 }
 
 void ReplayWaveformComponent::invalidateNormalization()
@@ -777,11 +768,12 @@ void ReplayWaveformComponent::normalizeSelectionToTruePeak()
             result = std::make_shared<juce::AudioBuffer<float>> (std::move (audio));
         }
 
-        juce::MessageManager::callAsync ([view, generation, start, end, result]
-        {
-            if (auto* target = view.getComponent())
-                target->finishNormalization (generation, start, end, result);
-        });
+        juce::MessageManager::callAsync (
+            [view, generation, start, end, result]
+            {
+                if (auto* target = view.getComponent())
+                    target->finishNormalization (generation, start, end, result);
+            });
     };
 
     try
@@ -799,8 +791,8 @@ void ReplayWaveformComponent::normalizeSelectionToTruePeak()
 void ReplayWaveformComponent::finishNormalization (uint64_t generation, int64_t startFrame, int64_t endFrame,
                                                    std::shared_ptr<juce::AudioBuffer<float>> audio)
 {
-    if (generation != normalizationGeneration || ! hasSelection()
-        || selection.startFrame != startFrame || selection.endFrame != endFrame)
+    if (generation != normalizationGeneration || ! hasSelection() || selection.startFrame != startFrame
+        || selection.endFrame != endFrame)
         return;
 
     normalizing = false;
@@ -832,11 +824,12 @@ void ReplayWaveformComponent::exportSelection()
     auto audio = std::make_shared<juce::AudioBuffer<float>> (getSelectionAudio());
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
 
-    fileChooser->launch (exportDialogTitle, proposed, exportFilePattern, [view, audio] (std::optional<juce::File> chosen)
-    {
-        if (auto* target = view.getComponent())
-            target->finishExportChoice (std::move (chosen), std::move (*audio));
-    });
+    fileChooser->launch (exportDialogTitle, proposed, exportFilePattern,
+                         [view, audio] (std::optional<juce::File> chosen)
+                         {
+                             if (auto* target = view.getComponent())
+                                 target->finishExportChoice (std::move (chosen), std::move (*audio));
+                         });
 }
 
 void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio)
@@ -859,11 +852,14 @@ void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chos
         file = file.withFileExtension (wavExtension);
 
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
-    AudioFileExporter::exportWavAsync (std::move (audio), file, [view] (juce::Result result, juce::File written)
-    {
-        if (auto* target = view.getComponent())
-            target->sendStatus (result.wasOk() ? StatusTexts::exportedPrefix + written.getFileName() : result.getErrorMessage());
-    });
+    AudioFileExporter::exportWavAsync (std::move (audio), file,
+                                       [view] (juce::Result result, juce::File written)
+                                       {
+                                           if (auto* target = view.getComponent())
+                                               target->sendStatus (result.wasOk() ? StatusTexts::exportedPrefix
+                                                                           + written.getFileName()
+                                                                                  : result.getErrorMessage());
+                                       });
 }
 
 void ReplayWaveformComponent::startExternalFileDrag()
@@ -880,11 +876,14 @@ void ReplayWaveformComponent::startExternalFileDrag()
     }
 
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
-    const bool started = fileDragSource != nullptr && fileDragSource->startDrag (file, *this, [view] (bool dropTaken)
-    {
-        if (auto* target = view.getComponent())
-            target->sendStatus (dropTaken ? StatusTexts::wavReady : StatusTexts::dropNotTaken);
-    });
+    const bool started = fileDragSource != nullptr
+        && fileDragSource->startDrag (file, *this,
+                                      [view] (bool dropTaken)
+                                      {
+                                          if (auto* target = view.getComponent())
+                                              target->sendStatus (dropTaken ? StatusTexts::wavReady
+                                                                            : StatusTexts::dropNotTaken);
+                                      });
 
     if (! started)
     {

@@ -25,8 +25,7 @@
     Everything here runs on the message thread, including all callbacks. The engine is
     read, never owned.
 */
-class ReplayWaveformComponent : public juce::Component,
-                                private juce::Timer
+class ReplayWaveformComponent : public juce::Component, private juce::Timer
 {
 public:
     /** A normalised copy of exactly one selection range; the audio is never modified
@@ -202,14 +201,14 @@ private:
     bool panDragging = false;
     bool dragOutArmed = false;
     bool externalDragStarted = false;
-    bool popupPress = false;          // the press in progress is a right-click (the menu's)
+    bool popupPress = false; // the press in progress is a right-click (the menu's)
     bool snapEnabled = false;
     float waveformScale = 1.0f;
     std::optional<int64_t> snappedStartFrame;
     std::optional<int64_t> snappedEndFrame;
     std::unique_ptr<ExportFileChooser> fileChooser;
     std::optional<NormalizedSelection> normalizedSelection;
-    std::optional<ReplayWaveformRenderState> lastPaintedState;  // peaks left out
+    std::optional<ReplayWaveformRenderState> lastPaintedState; // peaks left out
     bool normalizing = false;
     uint64_t normalizationGeneration = 0;
 

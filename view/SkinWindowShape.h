@@ -39,7 +39,7 @@ private:
 
     std::uint64_t lastWindowId = 0;
     juce::Rectangle<int> lastSize;
-    juce::Rectangle<int> keptArea;     // in window coordinates
+    juce::Rectangle<int> keptArea; // in window coordinates
     bool compositorRunning = false;
     int callsUntilCompositorCheck = 0;
     bool shaped = false;

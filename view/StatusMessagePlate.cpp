@@ -20,14 +20,14 @@ namespace
     constexpr float edgeThickness = 1.0f;
     constexpr int maximumLines = 2;
     constexpr float minimumHorizontalScale = 0.75f;
-    constexpr int limitsMargin = 2;   // window pixels kept free inside the limits
+    constexpr int limitsMargin = 2; // window pixels kept free inside the limits
 
     const char* const steadyTexts[] = { "ALWAYS LISTENING", "SAMPLER PAUSED" };
 
     // Texts that report an action that worked (or is under way); every other text is an error.
     const char* const resultPrefixes[] = {
-        "WAV READY", "EXPORTED ", "NORMALIZED ", "ANALYZING ", "PREVIEWING ", "DRAG OUT ",
-        "SNAP ON", "SNAP OFF", "WAVEFORM DISPLAY ", "HORIZONTAL ZOOM ", "SAVED ",
+        "WAV READY", "EXPORTED ", "NORMALIZED ",       "ANALYZING ",       "PREVIEWING ", "DRAG OUT ",
+        "SNAP ON",   "SNAP OFF",  "WAVEFORM DISPLAY ", "HORIZONTAL ZOOM ", "SAVED ",
     };
 }
 
@@ -96,10 +96,7 @@ bool StatusMessagePlate::update (double nowMs)
     return visibleText() != before;
 }
 
-juce::String StatusMessagePlate::visibleText() const
-{
-    return messageKind != Kind::steady ? message : lastingError;
-}
+juce::String StatusMessagePlate::visibleText() const { return messageKind != Kind::steady ? message : lastingError; }
 
 bool StatusMessagePlate::isShowingError() const
 {
@@ -111,12 +108,10 @@ float StatusMessagePlate::textHeightFor (float scale) noexcept
     return juce::jmax (minimumTextHeight, designTextHeight * scale);
 }
 
-juce::Font StatusMessagePlate::fontFor (float scale)
-{
-    return SkinFonts::menlo (textHeightFor (scale), true);
-}
+juce::Font StatusMessagePlate::fontFor (float scale) { return SkinFonts::menlo (textHeightFor (scale), true); }
 
-juce::Rectangle<int> StatusMessagePlate::plateBounds (juce::Rectangle<int> area, juce::Rectangle<int> limits, float scale) const
+juce::Rectangle<int> StatusMessagePlate::plateBounds (juce::Rectangle<int> area, juce::Rectangle<int> limits,
+                                                      float scale) const
 {
     const auto text = visibleText();
     if (text.isEmpty())
@@ -138,7 +133,8 @@ juce::Rectangle<int> StatusMessagePlate::plateBounds (juce::Rectangle<int> area,
     return plate.getSmallestIntegerContainer().constrainedWithin (room);
 }
 
-void StatusMessagePlate::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::Rectangle<int> limits, float scale) const
+void StatusMessagePlate::paint (juce::Graphics& g, juce::Rectangle<int> area, juce::Rectangle<int> limits,
+                                float scale) const
 {
     const auto bounds = plateBounds (area, limits, scale);
     if (bounds.isEmpty())

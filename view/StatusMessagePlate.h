@@ -19,9 +19,9 @@ class StatusMessagePlate
 public:
     enum class Kind
     {
-        steady,   // not shown
-        result,   // shown for resultMilliseconds
-        error     // shown for errorMilliseconds, or until the next user action
+        steady, // not shown
+        result, // shown for resultMilliseconds
+        error   // shown for errorMilliseconds, or until the next user action
     };
 
     static constexpr double resultMilliseconds = 2500.0;

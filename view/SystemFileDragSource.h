@@ -12,7 +12,11 @@ public:
     bool startDrag (const juce::File& file, juce::Component& sourceComponent, Finished finished) override
     {
         return juce::DragAndDropContainer::performExternalDragDropOfFiles ({ fileUri (file) }, false, &sourceComponent,
-                                                                           [finished] { if (finished) finished (true); });
+                                                                           [finished]
+                                                                           {
+                                                                               if (finished)
+                                                                                   finished (true);
+                                                                           });
     }
 
     /** "file:///..." with every character outside the unreserved set percent-encoded.

@@ -15,9 +15,9 @@ class WindowMoveCheck
 public:
     enum class Verdict
     {
-        unknown,    // not seen yet: move the window ourselves and look
-        honoured,   // our own moves work
-        ignored     // hand every drag to the window manager
+        unknown,  // not seen yet: move the window ourselves and look
+        honoured, // our own moves work
+        ignored   // hand every drag to the window manager
     };
 
     /** How far a requested move must go before its outcome says anything. */

@@ -9,77 +9,74 @@
 
 namespace
 {
-constexpr int opaqueAlphaThreshold = 128;
-constexpr long moveResizeMove = 8;              // _NET_WM_MOVERESIZE_MOVE
-constexpr long sourceIndicationApplication = 1; // a normal application asked
-constexpr unsigned int anyPointerButtonMask = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+    constexpr int opaqueAlphaThreshold = 128;
+    constexpr long moveResizeMove = 8;              // _NET_WM_MOVERESIZE_MOVE
+    constexpr long sourceIndicationApplication = 1; // a normal application asked
+    constexpr unsigned int anyPointerButtonMask = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
 
-::Display* display()
-{
-    if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
-        return windowSystem->getDisplay();
-
-    return nullptr;
-}
-
-::Window windowOf (juce::Component& component)
-{
-    if (auto* peer = component.getTopLevelComponent()->getPeer())
-        return (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
-
-    return 0;
-}
-
-bool hasShapeExtension (::Display* d)
-{
-    static const bool available = [d]
+    ::Display* display()
     {
-        int eventBase = 0, errorBase = 0;
-        return XShapeQueryExtension (d, &eventBase, &errorBase) != 0;
-    }();
-    return available;
-}
+        if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
+            return windowSystem->getDisplay();
 
-// The window manager's frame: the ancestor whose parent is the root (the window itself
-// when nobody reparented it). Caller holds the X lock.
-::Window frameOf (::Display* d, ::Window window)
-{
-    auto current = window;
-
-    for (int depth = 0; depth < 16; ++depth)
-    {
-        ::Window root = 0, parent = 0;
-        ::Window* children = nullptr;
-        unsigned int childCount = 0;
-
-        if (XQueryTree (d, current, &root, &parent, &children, &childCount) == 0)
-            return window;
-
-        if (children != nullptr)
-            XFree (children);
-
-        if (parent == 0 || parent == root)
-            return current;
-
-        current = parent;
+        return nullptr;
     }
 
-    return window;
-}
+    ::Window windowOf (juce::Component& component)
+    {
+        if (auto* peer = component.getTopLevelComponent()->getPeer())
+            return (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
 
-void setInputShape (::Display* d, ::Window window, bool passThrough)
-{
-    if (passThrough)
-        XShapeCombineRectangles (d, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
-    else
-        XShapeCombineMask (d, window, ShapeInput, 0, 0, None, ShapeSet);
-}
+        return 0;
+    }
+
+    bool hasShapeExtension (::Display* d)
+    {
+        static const bool available = [d]
+        {
+            int eventBase = 0, errorBase = 0;
+            return XShapeQueryExtension (d, &eventBase, &errorBase) != 0;
+        }();
+        return available;
+    }
+
+    // The window manager's frame: the ancestor whose parent is the root (the window itself
+    // when nobody reparented it). Caller holds the X lock.
+    ::Window frameOf (::Display* d, ::Window window)
+    {
+        auto current = window;
+
+        for (int depth = 0; depth < 16; ++depth)
+        {
+            ::Window root = 0, parent = 0;
+            ::Window* children = nullptr;
+            unsigned int childCount = 0;
+
+            if (XQueryTree (d, current, &root, &parent, &children, &childCount) == 0)
+                return window;
+
+            if (children != nullptr)
+                XFree (children);
+
+            if (parent == 0 || parent == root)
+                return current;
+
+            current = parent;
+        }
+
+        return window;
+    }
+
+    void setInputShape (::Display* d, ::Window window, bool passThrough)
+    {
+        if (passThrough)
+            XShapeCombineRectangles (d, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+        else
+            XShapeCombineMask (d, window, ShapeInput, 0, 0, None, ShapeSet);
+    }
 } // namespace
 
-std::uint64_t X11Platform::nativeWindowId (juce::Component& component)
-{
-    return (std::uint64_t) windowOf (component);
-}
+std::uint64_t X11Platform::nativeWindowId (juce::Component& component) { return (std::uint64_t) windowOf (component); }
 
 juce::String X11Platform::checkDisplayCanBeOpened()
 {
@@ -97,10 +94,7 @@ juce::String X11Platform::checkDisplayCanBeOpened()
     return "cannot open the X display \"" + name + "\": no X server answers there, or it refused the connection.";
 }
 
-bool X11Platform::hasDisplay()
-{
-    return display() != nullptr;
-}
+bool X11Platform::hasDisplay() { return display() != nullptr; }
 
 bool X11Platform::setInputPassThrough (juce::Component& component, bool passThrough)
 {
@@ -151,8 +145,8 @@ bool X11Platform::isAnyPointerButtonDownRealtime()
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     unsigned int mask = 0;
 
-    if (XQueryPointer (d, DefaultRootWindow (d), &rootReturn, &childReturn,
-                       &rootX, &rootY, &windowX, &windowY, &mask) == 0)
+    if (XQueryPointer (d, DefaultRootWindow (d), &rootReturn, &childReturn, &rootX, &rootY, &windowX, &windowY, &mask)
+        == 0)
         return false;
 
     return (mask & anyPointerButtonMask) != 0;
@@ -174,11 +168,12 @@ void X11Platform::handOverQueuedEvents()
 
     // JUCE's handler reads every queued event; it runs from the message loop, as it would
     // for a readable socket, so no event is handled inside the caller's own callback.
-    juce::MessageManager::callAsync ([]
-    {
-        if (auto* connection = display())
-            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (connection));
-    });
+    juce::MessageManager::callAsync (
+        []
+        {
+            if (auto* connection = display())
+                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (connection));
+        });
 }
 
 bool X11Platform::setKeptAbove (juce::Component& component, bool above)
@@ -263,12 +258,12 @@ bool X11Platform::setBoundingShapeFromAlpha (juce::Component& component, const j
     rectangles.reserve (runs.size());
 
     for (const auto& run : runs)
-        rectangles.push_back ({ (short) run.getX(), (short) run.getY(),
-                                (unsigned short) run.getWidth(), (unsigned short) run.getHeight() });
+        rectangles.push_back ({ (short) run.getX(), (short) run.getY(), (unsigned short) run.getWidth(),
+                                (unsigned short) run.getHeight() });
 
     juce::XWindowSystemUtilities::ScopedXLock lock;
-    XShapeCombineRectangles (d, window, ShapeBounding, 0, 0, rectangles.data(), (int) rectangles.size(),
-                             ShapeSet, YXBanded);
+    XShapeCombineRectangles (d, window, ShapeBounding, 0, 0, rectangles.data(), (int) rectangles.size(), ShapeSet,
+                             YXBanded);
     XFlush (d);
     return true;
 }

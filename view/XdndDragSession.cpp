@@ -14,33 +14,33 @@
 
 namespace
 {
-constexpr int timeoutCheckIntervalMs = 50;
-constexpr int keyPressEvent = 2;   // X's KeyPress, which JUCE's headers undefine (it clashes with juce::KeyPress)
-constexpr int maximumWindowDepth = 32;
-constexpr int grabAttempts = 5;
-constexpr int grabRetryPauseMs = 20;
-constexpr int typesInEnterMessage = 3;
-constexpr long moreThanThreeTypesFlag = 1;
-constexpr long acceptFlag = 1;
-constexpr long finishedAcceptedFlag = 1;
-constexpr int versionShift = 24;
-constexpr unsigned int pointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-constexpr unsigned int acceptCursorShape = XC_hand2;
-constexpr unsigned int refuseCursorShape = XC_circle;
-constexpr unsigned int anyButtonMask = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+    constexpr int timeoutCheckIntervalMs = 50;
+    constexpr int keyPressEvent = 2; // X's KeyPress, which JUCE's headers undefine (it clashes with juce::KeyPress)
+    constexpr int maximumWindowDepth = 32;
+    constexpr int grabAttempts = 5;
+    constexpr int grabRetryPauseMs = 20;
+    constexpr int typesInEnterMessage = 3;
+    constexpr long moreThanThreeTypesFlag = 1;
+    constexpr long acceptFlag = 1;
+    constexpr long finishedAcceptedFlag = 1;
+    constexpr int versionShift = 24;
+    constexpr unsigned int pointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    constexpr unsigned int acceptCursorShape = XC_hand2;
+    constexpr unsigned int refuseCursorShape = XC_circle;
+    constexpr unsigned int anyButtonMask = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
 
-::Display* juceDisplay()
-{
-    if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
-        return windowSystem->getDisplay();
+    ::Display* juceDisplay()
+    {
+        if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
+            return windowSystem->getDisplay();
 
-    return nullptr;
-}
+        return nullptr;
+    }
 
-unsigned int buttonMaskOf (unsigned int button)
-{
-    return button >= Button1 && button <= Button5 ? (unsigned int) (Button1Mask << (button - Button1)) : 0u;
-}
+    unsigned int buttonMaskOf (unsigned int button)
+    {
+        return button >= Button1 && button <= Button5 ? (unsigned int) (Button1Mask << (button - Button1)) : 0u;
+    }
 } // namespace
 
 //==============================================================================
@@ -87,10 +87,10 @@ struct XdndDragSession::Connection final : private juce::Timer
 
     enum class Stage
     {
-        idle,           // no drag; the selection may still be answered
-        dragging,       // the pointer is held and moves over targets
-        released,       // the button is up, the answer to the last position is still awaited
-        dropped         // XdndDrop sent, XdndFinished awaited
+        idle,     // no drag; the selection may still be answered
+        dragging, // the pointer is held and moves over targets
+        released, // the button is up, the answer to the last position is still awaited
+        dropped   // XdndDrop sent, XdndFinished awaited
     };
 
     struct Atoms
@@ -157,11 +157,12 @@ struct XdndDragSession::Connection final : private juce::Timer
                                       CWOverrideRedirect | CWEventMask, &attributes);
 
         const auto intern = [this] (const char* name) { return XInternAtom (display, name, False); };
-        atoms = { intern ("XdndAware"), intern ("XdndProxy"), intern ("XdndEnter"), intern ("XdndPosition"),
-                  intern ("XdndStatus"), intern ("XdndLeave"), intern ("XdndDrop"), intern ("XdndFinished"),
-                  intern ("XdndSelection"), intern ("XdndTypeList"), intern ("XdndActionCopy"),
-                  intern ("TARGETS"), intern ("TIMESTAMP"), intern ("text/uri-list"),
-                  intern ("text/plain;charset=utf-8"), intern ("UTF8_STRING"), intern ("text/plain") };
+        atoms = { intern ("XdndAware"),    intern ("XdndProxy"),      intern ("XdndEnter"),
+                  intern ("XdndPosition"), intern ("XdndStatus"),     intern ("XdndLeave"),
+                  intern ("XdndDrop"),     intern ("XdndFinished"),   intern ("XdndSelection"),
+                  intern ("XdndTypeList"), intern ("XdndActionCopy"), intern ("TARGETS"),
+                  intern ("TIMESTAMP"),    intern ("text/uri-list"),  intern ("text/plain;charset=utf-8"),
+                  intern ("UTF8_STRING"),  intern ("text/plain") };
         offeredTypes = { atoms.uriList, atoms.plainUtf8, atoms.utf8String, atoms.plain };
 
         acceptCursor = XCreateFontCursor (display, acceptCursorShape);
@@ -271,7 +272,8 @@ struct XdndDragSession::Connection final : private juce::Timer
         for (int attempt = 0; attempt < grabAttempts; ++attempt)
         {
             if (XGrabPointer (display, root, False, pointerEvents, GrabModeAsync, GrabModeAsync, None, refuseCursor,
-                              CurrentTime) == GrabSuccess)
+                              CurrentTime)
+                == GrabSuccess)
                 return true;
 
             juce::Thread::sleep (grabRetryPauseMs);
@@ -302,50 +304,52 @@ struct XdndDragSession::Connection final : private juce::Timer
     {
         switch (event.type)
         {
-            case MotionNotify:
-                // Only the latest position matters.
-                while (XCheckTypedEvent (display, MotionNotify, &event)) {}
+        case MotionNotify:
+            // Only the latest position matters.
+            while (XCheckTypedEvent (display, MotionNotify, &event))
+            {
+            }
 
-                if (stage == Stage::dragging)
-                    moveTo ({ event.xmotion.x_root, event.xmotion.y_root }, event.xmotion.time);
-                break;
+            if (stage == Stage::dragging)
+                moveTo ({ event.xmotion.x_root, event.xmotion.y_root }, event.xmotion.time);
+            break;
 
-            case ButtonPress:
-                if (stage == Stage::dragging)
-                    heldButtons |= buttonMaskOf (event.xbutton.button);
-                break;
+        case ButtonPress:
+            if (stage == Stage::dragging)
+                heldButtons |= buttonMaskOf (event.xbutton.button);
+            break;
 
-            case ButtonRelease:
-                if (stage == Stage::dragging)
-                {
-                    heldButtons &= ~buttonMaskOf (event.xbutton.button);
-                    moveTo ({ event.xbutton.x_root, event.xbutton.y_root }, event.xbutton.time);
+        case ButtonRelease:
+            if (stage == Stage::dragging)
+            {
+                heldButtons &= ~buttonMaskOf (event.xbutton.button);
+                moveTo ({ event.xbutton.x_root, event.xbutton.y_root }, event.xbutton.time);
 
-                    if (heldButtons == 0)
-                        release();
-                }
-                break;
+                if (heldButtons == 0)
+                    release();
+            }
+            break;
 
-            case keyPressEvent:
-                if (stage == Stage::dragging && XLookupKeysym (&event.xkey, 0) == XK_Escape)
-                    cancel();
-                break;
+        case keyPressEvent:
+            if (stage == Stage::dragging && XLookupKeysym (&event.xkey, 0) == XK_Escape)
+                cancel();
+            break;
 
-            case ClientMessage:
-                handleClientMessage (event.xclient);
-                break;
+        case ClientMessage:
+            handleClientMessage (event.xclient);
+            break;
 
-            case SelectionRequest:
-                answer (event.xselectionrequest);
-                break;
+        case SelectionRequest:
+            answer (event.xselectionrequest);
+            break;
 
-            case SelectionClear:
-                if (event.xselectionclear.selection == atoms.selection && stage != Stage::idle)
-                    cancel();
-                break;
+        case SelectionClear:
+            if (event.xselectionclear.selection == atoms.selection && stage != Stage::idle)
+                cancel();
+            break;
 
-            default:
-                break;
+        default:
+            break;
         }
     }
 
@@ -503,9 +507,9 @@ struct XdndDragSession::Connection final : private juce::Timer
             return;
 
         const long flags = ((long) target.version << versionShift)
-                         | (offeredTypes.size() > (size_t) typesInEnterMessage ? moreThanThreeTypesFlag : 0);
-        send (atoms.enter, { (long) sourceWindow, flags, (long) offeredTypes[0], (long) offeredTypes[1],
-                             (long) offeredTypes[2] });
+            | (offeredTypes.size() > (size_t) typesInEnterMessage ? moreThanThreeTypesFlag : 0);
+        send (atoms.enter,
+              { (long) sourceWindow, flags, (long) offeredTypes[0], (long) offeredTypes[1], (long) offeredTypes[2] });
     }
 
     void sendPosition()
@@ -584,7 +588,8 @@ struct XdndDragSession::Connection final : private juce::Timer
         auto messageWindow = window;
 
         // A proxy counts only when it names itself as its own proxy.
-        if (const auto proxy = readWindowProperty (window, atoms.proxy); proxy != 0 && readWindowProperty (proxy, atoms.proxy) == proxy)
+        if (const auto proxy = readWindowProperty (window, atoms.proxy);
+            proxy != 0 && readWindowProperty (proxy, atoms.proxy) == proxy)
             messageWindow = proxy;
 
         const auto version = negotiatedVersion (readAwareVersion (messageWindow));
@@ -615,7 +620,8 @@ struct XdndDragSession::Connection final : private juce::Timer
         unsigned char* data = nullptr;
 
         if (XGetWindowProperty (display, window, property, 0, 1, False, type, &actualType, &actualFormat, &count,
-                                &remaining, &data) != Success)
+                                &remaining, &data)
+            != Success)
             return std::nullopt;
 
         std::optional<long> value;
@@ -707,7 +713,4 @@ bool XdndDragSession::begin (const juce::Array<juce::File>& files, std::uint64_t
     return connection != nullptr && connection->begin (files, (::Window) ownWindow, std::move (callbacks));
 }
 
-bool XdndDragSession::isDragging() const noexcept
-{
-    return connection != nullptr && connection->isDragging();
-}
+bool XdndDragSession::isDragging() const noexcept { return connection != nullptr && connection->isDragging(); }

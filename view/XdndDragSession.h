@@ -34,11 +34,11 @@ public:
     /** How a drag ended. */
     enum class Outcome
     {
-        accepted,      // the target took the drop and said so
-        refused,       // the target refused the data (status or finished said so)
-        noTarget,      // released where no window takes drops
-        timedOut,      // the target stopped answering
-        cancelled      // Escape, or another program took the selection
+        accepted, // the target took the drop and said so
+        refused,  // the target refused the data (status or finished said so)
+        noTarget, // released where no window takes drops
+        timedOut, // the target stopped answering
+        cancelled // Escape, or another program took the selection
     };
 
     struct Timeouts

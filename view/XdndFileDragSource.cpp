@@ -11,7 +11,8 @@ bool XdndFileDragSource::startDrag (const juce::File& file, juce::Component& sou
 
     juce::Component::SafePointer<juce::Component> source (&sourceComponent);
     XdndDragSession::Callbacks callbacks;
-    callbacks.released = [source] (juce::Point<int> rootPosition) { giveBackPointer (source.getComponent(), rootPosition); };
+    callbacks.released = [source] (juce::Point<int> rootPosition)
+    { giveBackPointer (source.getComponent(), rootPosition); };
     callbacks.finished = [finished] (XdndDragSession::Outcome outcome)
     {
         if (finished)
@@ -35,8 +36,8 @@ void XdndFileDragSource::giveBackPointer (juce::Component* sourceComponent, juce
     if (auto* peer = sourceComponent->getPeer())
     {
         const auto logical = juce::Desktop::getInstance().getDisplays().physicalToLogical (rootPosition).toFloat();
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (logical), modifiers,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (logical),
+                                modifiers, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     }
 }

@@ -4,49 +4,49 @@
 
 namespace
 {
-class TestRenderer : public WaveformSkinRenderer
-{
-public:
-    WaveformGeometry geometryFor (juce::Rectangle<int> bounds) const override
+    class TestRenderer : public WaveformSkinRenderer
     {
-        return { bounds.toFloat(), bounds.toFloat(), 0, juce::jmax (1, bounds.getWidth()), false };
-    }
+    public:
+        WaveformGeometry geometryFor (juce::Rectangle<int> bounds) const override
+        {
+            return { bounds.toFloat(), bounds.toFloat(), 0, juce::jmax (1, bounds.getWidth()), false };
+        }
 
-    void paint (juce::Graphics&, const ReplayWaveformRenderState&) override {}
-};
+        void paint (juce::Graphics&, const ReplayWaveformRenderState&) override {}
+    };
 
-class TestSkin : public SkinDefinition
-{
-public:
-    explicit TestSkin (TestSkinRecipe s) : recipe (std::move (s)) {}
-
-    SkinId id() const override { return recipe.id; }
-    juce::String displayName() const override { return "TEST"; }
-    juce::Point<int> designSize() const override { return recipe.designSize; }
-    SkinResizeLimits resizeLimits() const override { return recipe.limits; }
-    SkinLayout layout() const override
+    class TestSkin : public SkinDefinition
     {
-        ++*recipe.layoutCalls;
-        return recipe.layout;
-    }
-    std::vector<SkinControlRegion> controlRegions() const override { return recipe.controls; }
-    bool usesPerPixelWindowHitTest() const override { return recipe.perPixel; }
-    bool paintsStatusText() const override { return recipe.paintsStatus; }
-    bool isInteractiveAtDesignPoint (juce::Point<float> p) const override
-    {
-        return recipe.interactive == nullptr || recipe.interactive (p);
-    }
-    std::unique_ptr<WaveformSkinRenderer> createWaveformRenderer() const override
-    {
-        return std::make_unique<TestRenderer>();
-    }
-    std::unique_ptr<SkinDecorationComponent> createDecoration() const override { return nullptr; }
-    void paintStatus (juce::Graphics&, juce::Rectangle<int>, const juce::String&, bool) const override {}
-    void paintResizeHandle (juce::Graphics&, juce::Rectangle<float>, float) const override {}
+    public:
+        explicit TestSkin (TestSkinRecipe s) : recipe (std::move (s)) {}
 
-private:
-    TestSkinRecipe recipe;
-};
+        SkinId id() const override { return recipe.id; }
+        juce::String displayName() const override { return "TEST"; }
+        juce::Point<int> designSize() const override { return recipe.designSize; }
+        SkinResizeLimits resizeLimits() const override { return recipe.limits; }
+        SkinLayout layout() const override
+        {
+            ++*recipe.layoutCalls;
+            return recipe.layout;
+        }
+        std::vector<SkinControlRegion> controlRegions() const override { return recipe.controls; }
+        bool usesPerPixelWindowHitTest() const override { return recipe.perPixel; }
+        bool paintsStatusText() const override { return recipe.paintsStatus; }
+        bool isInteractiveAtDesignPoint (juce::Point<float> p) const override
+        {
+            return recipe.interactive == nullptr || recipe.interactive (p);
+        }
+        std::unique_ptr<WaveformSkinRenderer> createWaveformRenderer() const override
+        {
+            return std::make_unique<TestRenderer>();
+        }
+        std::unique_ptr<SkinDecorationComponent> createDecoration() const override { return nullptr; }
+        void paintStatus (juce::Graphics&, juce::Rectangle<int>, const juce::String&, bool) const override {}
+        void paintResizeHandle (juce::Graphics&, juce::Rectangle<float>, float) const override {}
+
+    private:
+        TestSkinRecipe recipe;
+    };
 } // namespace
 
 MainComponent::SkinFactory makeTestSkinFactory (std::vector<TestSkinRecipe> recipes)
@@ -101,6 +101,6 @@ juce::MouseEvent mouseEventOn (juce::Component& component, juce::Point<int> posi
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(), mods,
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &component, &component, now, position.toFloat(),
-                             now, 1, false);
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, position.toFloat(), now,
+                             1, false);
 }

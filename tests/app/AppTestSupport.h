@@ -14,7 +14,9 @@ class StubCapture : public AudioCaptureEngine::Implementation
 {
 public:
     StubCapture (AudioCaptureEngine& owner, AudioCaptureEngine::State result, juce::String text)
-        : Implementation (owner), startResult (result), startText (std::move (text)) {}
+        : Implementation (owner), startResult (result), startText (std::move (text))
+    {
+    }
 
     void start() override
     {
@@ -35,9 +37,7 @@ public:
     static AudioCaptureEngine::ImplementationFactory failing (AudioCaptureEngine::State state, juce::String text)
     {
         return [state, text] (AudioCaptureEngine& engine)
-        {
-            return std::make_unique<StubCapture> (engine, state, text);
-        };
+        { return std::make_unique<StubCapture> (engine, state, text); };
     }
 
 private:
@@ -54,7 +54,7 @@ struct TestSkinRecipe
     SkinLayout layout { { 0, 0, 1160, 475 }, {}, { 10, 10, 100, 60 }, { 1140, 455, 14, 15 } };
     std::vector<SkinControlRegion> controls;
     bool perPixel = false;
-    bool paintsStatus = false;        // like a skin that shows every status text itself
+    bool paintsStatus = false; // like a skin that shows every status text itself
     std::function<bool (juce::Point<float>)> interactive;
     std::shared_ptr<int> layoutCalls = std::make_shared<int> (0);
 };

@@ -1,12 +1,12 @@
 #include "AppTestSupport.h"
 
 #include "app/SondrelApplication.h"
+#include "skins/SkinRegistry.h"
 #include "support/MessagePump.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedTmpfs.h"
 #include "support/SyntheticKeyboard.h"
 #include "support/TestFolder.h"
-#include "skins/SkinRegistry.h"
 #include "view/X11Platform.h"
 
 #include <gtest/gtest.h>
@@ -17,60 +17,57 @@
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
+    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
-struct MenuRow
-{
-    int id;
-    juce::String text;
-    bool enabled, ticked, separator;
-    juce::String shortcut;
-};
-
-std::vector<MenuRow> walk (const juce::PopupMenu& menu, juce::ApplicationCommandManager& commands)
-{
-    std::vector<MenuRow> rows;
-
-    for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+    struct MenuRow
     {
-        const auto& item = items.getItem();
-        auto text = item.text;
-        auto ticked = item.isTicked;
+        int id;
+        juce::String text;
+        bool enabled, ticked, separator;
         juce::String shortcut;
+    };
 
-        if (item.commandManager != nullptr)
+    std::vector<MenuRow> walk (const juce::PopupMenu& menu, juce::ApplicationCommandManager& commands)
+    {
+        std::vector<MenuRow> rows;
+
+        for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
         {
-            // A command item takes its text and tick from the command when the menu is drawn.
-            juce::ApplicationCommandInfo info (item.itemID);
-            if (auto* target = commands.getTargetForCommand (item.itemID, info))
+            const auto& item = items.getItem();
+            auto text = item.text;
+            auto ticked = item.isTicked;
+            juce::String shortcut;
+
+            if (item.commandManager != nullptr)
             {
-                juce::ignoreUnused (target);
-                text = info.shortName;
-                ticked = (info.flags & juce::ApplicationCommandInfo::isTicked) != 0;
+                // A command item takes its text and tick from the command when the menu is drawn.
+                juce::ApplicationCommandInfo info (item.itemID);
+                if (auto* target = commands.getTargetForCommand (item.itemID, info))
+                {
+                    juce::ignoreUnused (target);
+                    text = info.shortName;
+                    ticked = (info.flags & juce::ApplicationCommandInfo::isTicked) != 0;
+                }
+                const auto keys = commands.getKeyMappings()->getKeyPressesAssignedToCommand (item.itemID);
+                if (! keys.isEmpty())
+                    shortcut = keys[0].getTextDescriptionWithIcons();
             }
-            const auto keys = commands.getKeyMappings()->getKeyPressesAssignedToCommand (item.itemID);
-            if (! keys.isEmpty())
-                shortcut = keys[0].getTextDescriptionWithIcons();
+
+            rows.push_back ({ item.itemID, text, item.isEnabled, ticked, item.isSeparator, shortcut });
         }
 
-        rows.push_back ({ item.itemID, text, item.isEnabled, ticked, item.isSeparator, shortcut });
+        return rows;
     }
 
-    return rows;
-}
+    struct ShellFixture : public ::testing::Test
+    {
+        std::unique_ptr<MainComponent> host = std::make_unique<MainComponent> (
+            SkinId::kal, StubCapture::running(), makeTestSkinFactory ({ kalLikeRecipe(), TestSkinRecipe {} }));
+        juce::ApplicationCommandManager commands;
 
-struct ShellFixture : public ::testing::Test
-{
-    std::unique_ptr<MainComponent> host = std::make_unique<MainComponent> (
-        SkinId::kal, StubCapture::running(), makeTestSkinFactory ({ kalLikeRecipe(), TestSkinRecipe {} }));
-    juce::ApplicationCommandManager commands;
-
-    void SetUp() override { host->attachCommandManager (commands); }
-    void TearDown() override { commands.setFirstCommandTarget (nullptr); }
-};
+        void SetUp() override { host->attachCommandManager (commands); }
+        void TearDown() override { commands.setFirstCommandTarget (nullptr); }
+    };
 } // namespace
 
 TEST_F (ShellFixture, SkinCommandsDescribeThemselvesAndTickTheCurrentSkin)
@@ -79,7 +76,13 @@ TEST_F (ShellFixture, SkinCommandsDescribeThemselvesAndTickTheCurrentSkin)
     host->getAllCommands (ids);
     EXPECT_EQ (ids, juce::Array<juce::CommandID> ({ 9223, 9220 }));
 
-    const struct { int id; const char* name; const char* description; const char* key; } rows[] = {
+    const struct
+    {
+        int id;
+        const char* name;
+        const char* description;
+        const char* key;
+    } rows[] = {
         { 9223, "KAL", "切换到 KAL 皮肤", "ctrl + 1" },
         { 9220, "朋克狗", "切换到朋克狗", "ctrl + 2" },
     };
@@ -195,7 +198,8 @@ TEST_F (ShellFixture, StartAtLoginItemWritesAnEntryForTheShownSkinAndShowsWhethe
 {
     TestFolder config;
     ScopedEnvironment configHome ("XDG_CONFIG_HOME", config.get().getFullPathName().toStdString());
-    const auto loginItem = [this] { return walk (SondrelApplication::buildMenu (0, commands, host.get(), SkinId::kal), commands)[4]; };
+    const auto loginItem = [this]
+    { return walk (SondrelApplication::buildMenu (0, commands, host.get(), SkinId::kal), commands)[4]; };
     const juce::File program ("/opt/orvelle/Orvelle");
 
     EXPECT_FALSE (loginItem().ticked);
@@ -204,7 +208,8 @@ TEST_F (ShellFixture, StartAtLoginItemWritesAnEntryForTheShownSkinAndShowsWhethe
     ASSERT_TRUE (SondrelApplication::toggleStartAtLogin (host->getCurrentSkinId(), program).wasOk());
     EXPECT_TRUE (loginItem().ticked);
     const auto entry = config.child ("autostart").getChildFile ("orvelle.desktop");
-    EXPECT_TRUE (juce::StringArray::fromLines (entry.loadFileAsString()).contains ("Exec=/opt/orvelle/Orvelle --skin=punkdog"));
+    EXPECT_TRUE (
+        juce::StringArray::fromLines (entry.loadFileAsString()).contains ("Exec=/opt/orvelle/Orvelle --skin=punkdog"));
 
     ASSERT_TRUE (SondrelApplication::toggleStartAtLogin (host->getCurrentSkinId(), program).wasOk());
     EXPECT_FALSE (entry.exists());
@@ -230,13 +235,17 @@ TEST (ApplicationShell, ASkinOnTrialCannotBecomeTheDefault)
 
 TEST (ApplicationShell, StartSkinComesFromTheCommandLineThenTheDefault)
 {
-    const struct { const char* commandLine; SkinId defaultSkin, expected; } cases[] = {
+    const struct
+    {
+        const char* commandLine;
+        SkinId defaultSkin, expected;
+    } cases[] = {
         { "", SkinId::kal, SkinId::kal },
         { "", SkinId::punkDog, SkinId::punkDog },
         { "--SKIN=PunkDog", SkinId::kal, SkinId::punkDog },
-        { "--skin=punkdog --skin=kal", SkinId::punkDog, SkinId::kal },   // KAL is offered first
-        { "--skin=monstera", SkinId::punkDog, SkinId::punkDog },         // not offered: ignored
-        { "--skin=kalimba", SkinId::punkDog, SkinId::kal },              // a substring match
+        { "--skin=punkdog --skin=kal", SkinId::punkDog, SkinId::kal }, // KAL is offered first
+        { "--skin=monstera", SkinId::punkDog, SkinId::punkDog },       // not offered: ignored
+        { "--skin=kalimba", SkinId::punkDog, SkinId::kal },            // a substring match
         { "-skin=punkdog", SkinId::kal, SkinId::kal },
         { "foo --skin=punkdogs bar", SkinId::kal, SkinId::punkDog },
     };
@@ -254,15 +263,20 @@ TEST (ApplicationShell, TrySkinStartsAnySkinTheRegistryMakesElseFallsBackLikeSki
         const bool built = SkinRegistry::create (id) != nullptr;
         const auto expected = built ? id : SkinId::punkDog;
         EXPECT_EQ (SondrelApplication::chooseStartSkin ("--try-skin=" + key, SkinId::punkDog), expected) << key;
-        EXPECT_EQ (SondrelApplication::skinToTry ("x --TRY-SKIN=" + key.toUpperCase() + " y").has_value(), built) << key;
+        EXPECT_EQ (SondrelApplication::skinToTry ("x --TRY-SKIN=" + key.toUpperCase() + " y").has_value(), built)
+            << key;
     }
 
-    const struct { const char* commandLine; SkinId defaultSkin, expected; } cases[] = {
-        { "--try-skin=punkdog --skin=kal", SkinId::kal, SkinId::punkDog },  // tried over --skin
+    const struct
+    {
+        const char* commandLine;
+        SkinId defaultSkin, expected;
+    } cases[] = {
+        { "--try-skin=punkdog --skin=kal", SkinId::kal, SkinId::punkDog }, // tried over --skin
         { "--try-skin=nonsense --skin=punkdog", SkinId::kal, SkinId::punkDog },
         { "--try-skin=nonsense", SkinId::punkDog, SkinId::punkDog },
         { "--try-skin=", SkinId::punkDog, SkinId::punkDog },
-        { "--try-skin=punkdogs", SkinId::kal, SkinId::kal },                // whole keys only
+        { "--try-skin=punkdogs", SkinId::kal, SkinId::kal }, // whole keys only
         { "--try-skin=kal", SkinId::punkDog, SkinId::kal },
     };
     for (const auto& c : cases)
@@ -287,10 +301,19 @@ TEST (ApplicationShell, SettingsLiveInTheUserConfigFolderAndGarbageGivesKal)
     EXPECT_EQ (SondrelApplication::readDefaultSkin ((juce::PropertiesFile*) nullptr), SkinId::kal);
     EXPECT_EQ (SondrelApplication::readDefaultSkin ((const SettingsFile*) nullptr), SkinId::kal);
 
-    const struct { const char* stored; SkinId expected; } values[] = {
-        { "punkdog", SkinId::punkDog }, { "  PUNKDOG ", SkinId::punkDog }, { "kal", SkinId::kal },
-        { "monstera", SkinId::kal }, { "cassette", SkinId::kal }, { "", SkinId::kal },
-        { "\x01garbage\xff", SkinId::kal }, { "3", SkinId::kal },
+    const struct
+    {
+        const char* stored;
+        SkinId expected;
+    } values[] = {
+        { "punkdog", SkinId::punkDog },
+        { "  PUNKDOG ", SkinId::punkDog },
+        { "kal", SkinId::kal },
+        { "monstera", SkinId::kal },
+        { "cassette", SkinId::kal },
+        { "", SkinId::kal },
+        { "\x01garbage\xff", SkinId::kal },
+        { "3", SkinId::kal },
     };
 
     for (const auto& v : values)
@@ -343,65 +366,70 @@ TEST (ApplicationShell, HelpTextHasTheDocumentedLines)
 
 namespace
 {
-constexpr uid_t unprivilegedUser = 65534; // "nobody"
+    constexpr uid_t unprivilegedUser = 65534; // "nobody"
 
-const char* const twoKeys = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
-                            "  <VALUE name=\"defaultSkin\" val=\"kal\"/>\n"
-                            "  <VALUE name=\"windowPosition\" val=\"12 34\"/>\n"
-                            "</PROPERTIES>\n";
+    const char* const twoKeys = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                "  <VALUE name=\"defaultSkin\" val=\"kal\"/>\n"
+                                "  <VALUE name=\"windowPosition\" val=\"12 34\"/>\n"
+                                "</PROPERTIES>\n";
 
-mode_t permissionsOf (const juce::File& file)
-{
-    struct stat info {};
-    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0;
-}
+    mode_t permissionsOf (const juce::File& file)
+    {
+        struct stat info
+        {
+        };
+        return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0;
+    }
 
-/** The bytes of a regular file (read without blocking on a FIFO), or "" for anything else. */
-std::string bytesOf (const juce::File& file, const juce::String& caseName)
-{
-    if (! file.existsAsFile() || caseName.startsWith ("a FIFO"))
-        return {};
+    /** The bytes of a regular file (read without blocking on a FIFO), or "" for anything else. */
+    std::string bytesOf (const juce::File& file, const juce::String& caseName)
+    {
+        if (! file.existsAsFile() || caseName.startsWith ("a FIFO"))
+            return {};
 
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    return data.isEmpty() ? std::string() : std::string (static_cast<const char*> (data.getData()), data.getSize());
-}
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data.isEmpty() ? std::string() : std::string (static_cast<const char*> (data.getData()), data.getSize());
+    }
 
-/** A private HOME holding the settings file at ~/.config/Sondrel/Sondrel.settings, and
+    /** A private HOME holding the settings file at ~/.config/Sondrel/Sondrel.settings, and
     a host showing Punk Dog while the remembered default is KAL. */
-struct SettingsFixture : ShellFixture
-{
-    TestFolder home { "orvelle-home" };
-    ScopedEnvironment homeVariable { "HOME", home.get().getFullPathName().toStdString() };
-    ScopedEnvironment noConfigHome { "XDG_CONFIG_HOME", std::nullopt };
-    juce::File path = home.child (".config/Sondrel/Sondrel.settings");
-    SkinId defaultSkin = SkinId::kal;
-
-    void SetUp() override
+    struct SettingsFixture : ShellFixture
     {
-        ShellFixture::SetUp();
-        ASSERT_EQ (SondrelApplication::settingsOptions().getDefaultFile(), path);
-        path.getParentDirectory().createDirectory();
-        host->setSkin (SkinId::punkDog);
-    }
+        TestFolder home { "orvelle-home" };
+        ScopedEnvironment homeVariable { "HOME", home.get().getFullPathName().toStdString() };
+        ScopedEnvironment noConfigHome { "XDG_CONFIG_HOME", std::nullopt };
+        juce::File path = home.child (".config/Sondrel/Sondrel.settings");
+        SkinId defaultSkin = SkinId::kal;
 
-    void makeDefault()
-    {
-        SettingsFile settings (path);
-        SondrelApplication::rememberDefaultSkin (&settings, *host, defaultSkin);
-    }
+        void SetUp() override
+        {
+            ShellFixture::SetUp();
+            ASSERT_EQ (SondrelApplication::settingsOptions().getDefaultFile(), path);
+            path.getParentDirectory().createDirectory();
+            host->setSkin (SkinId::punkDog);
+        }
 
-    /** The "make default" item as the menu shows it now. */
-    MenuRow menuItem() { return walk (SondrelApplication::buildMenu (0, commands, host.get(), defaultSkin), commands)[3]; }
+        void makeDefault()
+        {
+            SettingsFile settings (path);
+            SondrelApplication::rememberDefaultSkin (&settings, *host, defaultSkin);
+        }
 
-    void expectRefused (const juce::String& reason)
-    {
-        EXPECT_EQ (defaultSkin, SkinId::kal);
-        EXPECT_EQ (host->getStatusText(), ("Default skin not saved: " + reason).toUpperCase());
-        EXPECT_FALSE (menuItem().ticked);
-        EXPECT_EQ (menuItem().text, utf8 ("将当前皮肤设为默认"));
-    }
-};
+        /** The "make default" item as the menu shows it now. */
+        MenuRow menuItem()
+        {
+            return walk (SondrelApplication::buildMenu (0, commands, host.get(), defaultSkin), commands)[3];
+        }
+
+        void expectRefused (const juce::String& reason)
+        {
+            EXPECT_EQ (defaultSkin, SkinId::kal);
+            EXPECT_EQ (host->getStatusText(), ("Default skin not saved: " + reason).toUpperCase());
+            EXPECT_FALSE (menuItem().ticked);
+            EXPECT_EQ (menuItem().text, utf8 ("将当前皮肤设为默认"));
+        }
+    };
 } // namespace
 
 TEST_F (SettingsFixture, MakeDefaultNeverOverwritesAFileItCouldNotReadOrUnderstand)
@@ -433,7 +461,7 @@ TEST_F (SettingsFixture, MakeDefaultNeverOverwritesAFileItCouldNotReadOrUndersta
         const auto mode = permissionsOf (path);
         defaultSkin = SkinId::kal;
 
-        makeDefault();   // a FIFO must not block here (nor at start-up, which reads the same way)
+        makeDefault(); // a FIFO must not block here (nor at start-up, which reads the same way)
 
         expectRefused (c.reason);
         EXPECT_EQ (bytesOf (path, c.name), before);
@@ -457,8 +485,11 @@ TEST_F (SettingsFixture, AnUnreadableFileIsLeftAlone)
         if (geteuid() == 0)
         {
             if (chown (home.get().getFullPathName().toRawUTF8(), unprivilegedUser, unprivilegedUser) != 0
-                || chown (path.getParentDirectory().getParentDirectory().getFullPathName().toRawUTF8(), unprivilegedUser, unprivilegedUser) != 0
-                || chown (path.getParentDirectory().getFullPathName().toRawUTF8(), unprivilegedUser, unprivilegedUser) != 0
+                || chown (path.getParentDirectory().getParentDirectory().getFullPathName().toRawUTF8(),
+                          unprivilegedUser, unprivilegedUser)
+                    != 0
+                || chown (path.getParentDirectory().getFullPathName().toRawUTF8(), unprivilegedUser, unprivilegedUser)
+                    != 0
                 || chown (path.getFullPathName().toRawUTF8(), unprivilegedUser, unprivilegedUser) != 0
                 || setgid (unprivilegedUser) != 0 || setuid (unprivilegedUser) != 0)
                 _exit (10);

@@ -11,11 +11,11 @@
 
 namespace
 {
-struct InstanceChannelFixture : ::testing::Test
-{
-    TestFolder runtime { "orvelle-instance" };
-    ScopedEnvironment runtimeDir { "XDG_RUNTIME_DIR", runtime.get().getFullPathName().toStdString() };
-};
+    struct InstanceChannelFixture : ::testing::Test
+    {
+        TestFolder runtime { "orvelle-instance" };
+        ScopedEnvironment runtimeDir { "XDG_RUNTIME_DIR", runtime.get().getFullPathName().toStdString() };
+    };
 } // namespace
 
 TEST (InstanceChannelMessages, RequestsAndRepliesSurviveTheirEncoding)
@@ -32,7 +32,8 @@ TEST (InstanceChannelMessages, RequestsAndRepliesSurviveTheirEncoding)
     EXPECT_EQ (decoded->error, reply.error);
 
     for (const char* garbage : { "", "\n\n", "x\na\nb", "1\nonly two lines", "-1\na\nb" })
-        EXPECT_FALSE (InstanceChannel::decodeReply (juce::MemoryBlock (garbage, std::strlen (garbage))).has_value()) << garbage;
+        EXPECT_FALSE (InstanceChannel::decodeReply (juce::MemoryBlock (garbage, std::strlen (garbage))).has_value())
+            << garbage;
 }
 
 TEST_F (InstanceChannelFixture, TheFirstStartServesAndASecondStartIsAnswered)
@@ -42,12 +43,12 @@ TEST_F (InstanceChannelFixture, TheFirstStartServesAndASecondStartIsAnswered)
     EXPECT_EQ (InstanceServer::acquire(), InstanceServer::Acquired::anotherRunning);
 
     juce::StringArray received;
-    auto server = InstanceServer::createForAcquiredLock ([&received] (const juce::StringArray& arguments,
-                                                                      InstanceServer::RespondFunction respond)
-    {
-        received = arguments;
-        respond ({ 0, "front", {} });
-    });
+    auto server = InstanceServer::createForAcquiredLock (
+        [&received] (const juce::StringArray& arguments, InstanceServer::RespondFunction respond)
+        {
+            received = arguments;
+            respond ({ 0, "front", {} });
+        });
     ASSERT_NE (server, nullptr);
     ASSERT_TRUE (server->start());
 
@@ -65,7 +66,7 @@ TEST_F (InstanceChannelFixture, TheFirstStartServesAndASecondStartIsAnswered)
     EXPECT_FALSE (runtime.child ("Orvelle").getChildFile ("instance.sock").exists());
     EXPECT_FALSE (InstanceChannel::send ({ "--skin=kal" }, 100, 100).has_value());
     EXPECT_EQ (InstanceServer::acquire(), InstanceServer::Acquired::primary);
-    InstanceServer::createForAcquiredLock ({});   // releases the lock again
+    InstanceServer::createForAcquiredLock ({}); // releases the lock again
 }
 
 TEST_F (InstanceChannelFixture, AFolderOthersCouldReachIsNeverUsed)
@@ -87,7 +88,9 @@ TEST_F (InstanceChannelFixture, AFolderOthersCouldReachIsNeverUsed)
     // A folder of our own is created private.
     folder.deleteFile();
     EXPECT_EQ (InstanceServer::acquire(), InstanceServer::Acquired::primary);
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (lstat (folder.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
     InstanceServer::createForAcquiredLock ({});

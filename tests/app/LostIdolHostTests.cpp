@@ -10,7 +10,7 @@
 TEST (LostIdolHost, FaceExportsOnlyWithASelectionAndShowsNoPressedLook)
 {
     MainComponent host (SkinId::lostIdol, StubCapture::running(), SkinRegistry::create);
-    EXPECT_EQ (host.getBounds(), juce::Rectangle<int> (0, 0, 580, 260));   // 260.5 goes to the even 260
+    EXPECT_EQ (host.getBounds(), juce::Rectangle<int> (0, 0, 580, 260)); // 260.5 goes to the even 260
 
     ASSERT_EQ (host.getControls().size(), 1u);
     const auto& face = host.getControls()[0];
@@ -33,7 +33,7 @@ TEST (LostIdolHost, FaceExportsOnlyWithASelectionAndShowsNoPressedLook)
 
     host.mouseDown (mouseEventOn (*face.component, { 10, 10 }));
     EXPECT_FALSE (view.buildRenderState().pressedControl.has_value());
-    host.mouseUp (mouseEventOn (*face.component, { face.component->getWidth() + 30, 10 }));   // released outside: nothing
+    host.mouseUp (mouseEventOn (*face.component, { face.component->getWidth() + 30, 10 })); // released outside: nothing
 
     view.clearSelection();
     EXPECT_FALSE (takesClicks());

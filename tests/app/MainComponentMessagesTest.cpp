@@ -7,85 +7,88 @@
 
 namespace
 {
-const auto rightButton = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    const auto rightButton = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
 
-std::unique_ptr<MainComponent> makeHost (TestSkinRecipe recipe = kalLikeRecipe(),
-                                         AudioCaptureEngine::ImplementationFactory capture = StubCapture::running())
-{
-    return std::make_unique<MainComponent> (recipe.id, capture, makeTestSkinFactory ({ recipe }));
-}
-
-/** Two menus, like the application's, that record what was chosen. */
-struct RecordingMenus : public juce::MenuBarModel
-{
-    juce::StringArray getMenuBarNames() override { return { "A", "B" }; }
-    juce::PopupMenu getMenuForIndex (int index, const juce::String&) override
+    std::unique_ptr<MainComponent> makeHost (TestSkinRecipe recipe = kalLikeRecipe(),
+                                             AudioCaptureEngine::ImplementationFactory capture = StubCapture::running())
     {
-        juce::PopupMenu menu;
-        menu.addItem (100 + index, "item");
-        return menu;
-    }
-    void menuItemSelected (int id, int) override { chosen.add (id); }
-    juce::Array<int> chosen;
-};
-
-/** What JUCE's application object offers for the quit command. */
-struct QuitTarget : public juce::ApplicationCommandTarget
-{
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-    void getAllCommands (juce::Array<juce::CommandID>& ids) override { ids.add (juce::StandardApplicationCommandIDs::quit); }
-    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo& info) override
-    {
-        info.setInfo ("Quit", "Quits the application", "Application", 0);
-        info.addDefaultKeypress ('q', juce::ModifierKeys::commandModifier);
-    }
-    bool perform (const InvocationInfo&) override { return true; }
-};
-
-/** The host on screen with menus and commands attached, as the application sets it up. */
-struct OnScreenHost
-{
-    explicit OnScreenHost (TestSkinRecipe recipe = kalLikeRecipe()) : host (makeHost (recipe))
-    {
-        commands.registerAllCommandsForTarget (&quit);
-        host->attachCommandManager (commands);
-        host->setPopupMenuModel (&menus);
-        host->setTopLeftPosition (40, 40);
-        host->addToDesktop (0);
-        host->setVisible (true);
-        pumpMessagesFor (100);
+        return std::make_unique<MainComponent> (recipe.id, capture, makeTestSkinFactory ({ recipe }));
     }
 
-    ~OnScreenHost()
+    /** Two menus, like the application's, that record what was chosen. */
+    struct RecordingMenus : public juce::MenuBarModel
     {
-        juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessagesFor (50);
-        commands.setFirstCommandTarget (nullptr);
-        host->setPopupMenuModel (nullptr);
-        host->removeFromDesktop();
-    }
-
-    QuitTarget quit;
-    juce::ApplicationCommandManager commands;
-    RecordingMenus menus;
-    std::unique_ptr<MainComponent> host;
-};
-
-/** The average brightness and opacity of the host's pixels inside `area`. */
-std::pair<float, float> meanBrightnessAndAlpha (MainComponent& host, juce::Rectangle<int> area)
-{
-    const auto image = host.createComponentSnapshot (host.getLocalBounds(), true, 1.0f);
-    float brightness = 0.0f, alpha = 0.0f;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
+        juce::StringArray getMenuBarNames() override { return { "A", "B" }; }
+        juce::PopupMenu getMenuForIndex (int index, const juce::String&) override
         {
-            const auto pixel = image.getPixelAt (x, y);
-            brightness += pixel.getBrightness();
-            alpha += pixel.getFloatAlpha();
+            juce::PopupMenu menu;
+            menu.addItem (100 + index, "item");
+            return menu;
         }
-    const auto count = (float) juce::jmax (1, area.getWidth() * area.getHeight());
-    return { brightness / count, alpha / count };
-}
+        void menuItemSelected (int id, int) override { chosen.add (id); }
+        juce::Array<int> chosen;
+    };
+
+    /** What JUCE's application object offers for the quit command. */
+    struct QuitTarget : public juce::ApplicationCommandTarget
+    {
+        juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+        void getAllCommands (juce::Array<juce::CommandID>& ids) override
+        {
+            ids.add (juce::StandardApplicationCommandIDs::quit);
+        }
+        void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo& info) override
+        {
+            info.setInfo ("Quit", "Quits the application", "Application", 0);
+            info.addDefaultKeypress ('q', juce::ModifierKeys::commandModifier);
+        }
+        bool perform (const InvocationInfo&) override { return true; }
+    };
+
+    /** The host on screen with menus and commands attached, as the application sets it up. */
+    struct OnScreenHost
+    {
+        explicit OnScreenHost (TestSkinRecipe recipe = kalLikeRecipe()) : host (makeHost (recipe))
+        {
+            commands.registerAllCommandsForTarget (&quit);
+            host->attachCommandManager (commands);
+            host->setPopupMenuModel (&menus);
+            host->setTopLeftPosition (40, 40);
+            host->addToDesktop (0);
+            host->setVisible (true);
+            pumpMessagesFor (100);
+        }
+
+        ~OnScreenHost()
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpMessagesFor (50);
+            commands.setFirstCommandTarget (nullptr);
+            host->setPopupMenuModel (nullptr);
+            host->removeFromDesktop();
+        }
+
+        QuitTarget quit;
+        juce::ApplicationCommandManager commands;
+        RecordingMenus menus;
+        std::unique_ptr<MainComponent> host;
+    };
+
+    /** The average brightness and opacity of the host's pixels inside `area`. */
+    std::pair<float, float> meanBrightnessAndAlpha (MainComponent& host, juce::Rectangle<int> area)
+    {
+        const auto image = host.createComponentSnapshot (host.getLocalBounds(), true, 1.0f);
+        float brightness = 0.0f, alpha = 0.0f;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+                brightness += pixel.getBrightness();
+                alpha += pixel.getFloatAlpha();
+            }
+        const auto count = (float) juce::jmax (1, area.getWidth() * area.getHeight());
+        return { brightness / count, alpha / count };
+    }
 } // namespace
 
 TEST (MainComponentMessages, ResultsAndErrorsGoOnThePlateUnlessTheSkinShowsThemItself)
@@ -98,9 +101,9 @@ TEST (MainComponentMessages, ResultsAndErrorsGoOnThePlateUnlessTheSkinShowsThemI
     EXPECT_EQ (host->getMessagePlateText(), "WAV READY");
     EXPECT_FALSE (host->getMessagePlateBounds().isEmpty());
 
-    host->performSkinControl (SkinControlAction::exportSelection);   // no selection
+    host->performSkinControl (SkinControlAction::exportSelection); // no selection
     EXPECT_EQ (host->getMessagePlateText(), "SELECT AUDIO FIRST");
-    host->performSkinControl (SkinControlAction::togglePause);       // a steady state leaves the error up
+    host->performSkinControl (SkinControlAction::togglePause); // a steady state leaves the error up
     EXPECT_EQ (host->getStatusText(), "SAMPLER PAUSED");
     EXPECT_EQ (host->getMessagePlateText(), "SELECT AUDIO FIRST");
 
@@ -132,8 +135,9 @@ TEST (MainComponentMessages, ResultsAndErrorsGoOnThePlateUnlessTheSkinShowsThemI
 
 TEST (MainComponentMessages, ACaptureFailureStaysOnThePlateUntilCaptureRuns)
 {
-    auto host = makeHost (kalLikeRecipe(), StubCapture::failing (AudioCaptureEngine::State::Failed,
-                                                                  "PulseAudioConnect failed: Connection refused"));
+    auto host = makeHost (
+        kalLikeRecipe(),
+        StubCapture::failing (AudioCaptureEngine::State::Failed, "PulseAudioConnect failed: Connection refused"));
     ASSERT_TRUE (pumpMessagesUntil ([&] { return host->getMessagePlateText().isNotEmpty(); }));
     EXPECT_EQ (host->getMessagePlateText(), "CAPTURE ERROR: PULSEAUDIOCONNECT FAILED: CONNECTION REFUSED");
 
@@ -246,6 +250,8 @@ TEST (MainComponentMessages, TheMenuHoldsTheModelsMenusThenQuit)
     EXPECT_EQ (items[3]->itemID, juce::StandardApplicationCommandIDs::quit);
     EXPECT_EQ (items[3]->text, juce::String::fromUTF8 ("退出"));
     EXPECT_EQ (items[3]->commandManager, &screen.commands);
-    EXPECT_EQ (screen.commands.getKeyMappings()->getKeyPressesAssignedToCommand (items[3]->itemID)[0]
-                   .getTextDescriptionWithIcons(), "ctrl + Q");
+    EXPECT_EQ (screen.commands.getKeyMappings()
+                   ->getKeyPressesAssignedToCommand (items[3]->itemID)[0]
+                   .getTextDescriptionWithIcons(),
+               "ctrl + Q");
 }

@@ -8,30 +8,36 @@
 
 namespace
 {
-std::unique_ptr<MainComponent> makeKalHost (AudioCaptureEngine::ImplementationFactory capture = StubCapture::running())
-{
-    return std::make_unique<MainComponent> (SkinId::kal, capture, makeTestSkinFactory ({ kalLikeRecipe(), TestSkinRecipe {} }));
-}
+    std::unique_ptr<MainComponent> makeKalHost (
+        AudioCaptureEngine::ImplementationFactory capture = StubCapture::running())
+    {
+        return std::make_unique<MainComponent> (SkinId::kal, capture,
+                                                makeTestSkinFactory ({ kalLikeRecipe(), TestSkinRecipe {} }));
+    }
 
-void select (MainComponent& host, int64_t start, int64_t end)
-{
-    host.getWaveformView().selection.setRange (start, end);
-    host.getWaveformView().notifySelectionChanged();
-}
+    void select (MainComponent& host, int64_t start, int64_t end)
+    {
+        host.getWaveformView().selection.setRange (start, end);
+        host.getWaveformView().notifySelectionChanged();
+    }
 
-const MainComponent::ControlTarget& controlFor (MainComponent& host, SkinControlAction action)
-{
-    for (const auto& control : host.getControls())
-        if (control.action == action)
-            return control;
+    const MainComponent::ControlTarget& controlFor (MainComponent& host, SkinControlAction action)
+    {
+        for (const auto& control : host.getControls())
+            if (control.action == action)
+                return control;
 
-    throw std::runtime_error ("no such control");
-}
+        throw std::runtime_error ("no such control");
+    }
 } // namespace
 
 TEST (MainComponentStatus, EngineStatesSetTheStatusLine)
 {
-    const struct { AudioCaptureEngine::State state; juce::String text, expected; } cases[] = {
+    const struct
+    {
+        AudioCaptureEngine::State state;
+        juce::String text, expected;
+    } cases[] = {
         { AudioCaptureEngine::State::Running, "Capturing system audio", "ALWAYS LISTENING" },
         { AudioCaptureEngine::State::Failed, "Connecting to the sound server failed [pulse -1]: Connection refused",
           "CAPTURE ERROR: Connecting to the sound server failed [pulse -1]: Connection refused" },
@@ -40,8 +46,7 @@ TEST (MainComponentStatus, EngineStatesSetTheStatusLine)
     for (const auto& c : cases)
     {
         auto host = makeKalHost (StubCapture::failing (c.state, c.text));
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return host->getStatusText() == c.expected; }))
-            << host->getStatusText();
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return host->getStatusText() == c.expected; })) << host->getStatusText();
     }
 }
 
@@ -61,7 +66,7 @@ TEST (MainComponentStatus, ViewCallbacksAndTheTimerFeedTheStatusLine)
     EXPECT_TRUE (host->getStatusText().endsWith ("1.00s"));
 
     view.onStatusMessage ("DRAG OUT TO CREATE WAV");
-    host->timerCallback();   // the description follows the selection
+    host->timerCallback(); // the description follows the selection
     EXPECT_EQ (host->getStatusText(), view.getSelectionDescription());
 
     view.clearSelection();
@@ -89,7 +94,8 @@ TEST (MainComponentStatus, KeysPauseClearAndPreview)
     EXPECT_TRUE (host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_EQ (host->getStatusText(), "PREVIEWING SELECTION");
 
-    EXPECT_FALSE (host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_FALSE (
+        host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::commandModifier, 0)));
     EXPECT_TRUE (host->getWaveformView().hasSelection());
     EXPECT_TRUE (host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (host->getWaveformView().hasSelection());
@@ -103,7 +109,11 @@ TEST (MainComponentStatus, ControlActionsReportTheirResult)
     auto host = makeKalHost();
     feedTone (host->getCaptureEngine(), 2.0);
 
-    const struct { SkinControlAction action; const char* expected; } steps[] = {
+    const struct
+    {
+        SkinControlAction action;
+        const char* expected;
+    } steps[] = {
         { SkinControlAction::exportSelection, "SELECT AUDIO FIRST" },
         { SkinControlAction::toggleSnap, "SNAP ON" },
         { SkinControlAction::toggleSnap, "SNAP OFF" },
@@ -114,8 +124,8 @@ TEST (MainComponentStatus, ControlActionsReportTheirResult)
         { SkinControlAction::cycleZoom, "HORIZONTAL ZOOM 1X" },
         { SkinControlAction::togglePause, "SAMPLER PAUSED" },
         { SkinControlAction::togglePause, "ALWAYS LISTENING" },
-        { SkinControlAction::preview, "ALWAYS LISTENING" },      // silent without a selection
-        { SkinControlAction::normalize, "SELECT AUDIO FIRST" },  // the view answers
+        { SkinControlAction::preview, "ALWAYS LISTENING" },     // silent without a selection
+        { SkinControlAction::normalize, "SELECT AUDIO FIRST" }, // the view answers
     };
 
     for (const auto& step : steps)
@@ -136,7 +146,7 @@ TEST (MainComponentStatus, AControlFiresOnlyWhenReleasedOverIt)
 
     host->mouseDown (mouseEventOn (snap, { 5, 5 }));
     EXPECT_EQ (host->getWaveformView().buildRenderState().pressedControl, SkinControlAction::toggleSnap);
-    host->mouseUp (mouseEventOn (snap, { snap.getWidth() + 20, 5 }));   // released outside: cancelled
+    host->mouseUp (mouseEventOn (snap, { snap.getWidth() + 20, 5 })); // released outside: cancelled
     EXPECT_FALSE (host->getWaveformView().isSnapEnabled());
     EXPECT_FALSE (host->getWaveformView().buildRenderState().pressedControl.has_value());
 
@@ -154,7 +164,7 @@ TEST (MainComponentStatus, WheelOverTheWaveScaleControlSetsTheDisplayScale)
     wheel.deltaY = 1.0f;
 
     host->mouseWheelMove (mouseEventOn (wave, { 4, 4 }), wheel);
-    EXPECT_EQ (host->getStatusText(), "WAVEFORM DISPLAY 4X");   // 1 + 3 x 1
+    EXPECT_EQ (host->getStatusText(), "WAVEFORM DISPLAY 4X"); // 1 + 3 x 1
 
     host->getWaveformView().onStatusMessage ("unchanged");
     host->mouseWheelMove (mouseEventOn (host->getDragHandle(), { 4, 4 }), wheel);
@@ -170,14 +180,15 @@ TEST (MainComponentStatus, NoOutputDeviceSaysPreviewUnavailableAndRunsOn)
 
     feedTone (host->getCaptureEngine(), 1.0);
     select (*host, 100, 20000);
-    host->previewSelection();   // the buffer is swapped; nothing is heard
+    host->previewSelection(); // the buffer is swapped; nothing is heard
     EXPECT_EQ (host->getStatusText(), "PREVIEWING SELECTION");
     setenv ("PULSE_SERVER", server.toRawUTF8(), 1);
 }
 
 TEST (MainComponentStatus, TheTestHookAppendsEveryStatusChange)
 {
-    const auto log = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("status", ".log");
+    const auto log =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("status", ".log");
     setenv (StatusTextLog::environmentVariable, log.getFullPathName().toRawUTF8(), 1);
     {
         auto host = makeKalHost (StubCapture::failing (AudioCaptureEngine::State::Failed, "Broken"));
@@ -204,16 +215,18 @@ TEST (MainComponentStatus, ThePreviewDeviceIsOpenOnlyAroundPreviews)
     EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr);
     EXPECT_NE (host->getStatusText(), "PREVIEW AUDIO UNAVAILABLE");
 
-    select (*host, 1000, 1480);  // 10 ms: over long before the device is closed
+    select (*host, 1000, 1480); // 10 ms: over long before the device is closed
     host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0));
     ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (host->getStatusText(), "PREVIEWING SELECTION");
 
-    ASSERT_TRUE (pumpMessagesUntil ([&]
-    {
-        host->timerCallback();
-        return devices.getCurrentAudioDevice() == nullptr;
-    }, 20000));
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&]
+        {
+            host->timerCallback();
+            return devices.getCurrentAudioDevice() == nullptr;
+        },
+        20000));
 
     // The next preview opens it again.
     host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0));
@@ -224,23 +237,32 @@ TEST (MainComponentStatus, ACaptureErrorOutlastsTheSelectionAndEscapeUntilCaptur
 {
     auto stub = std::make_shared<StubCapture*> (nullptr);
     const auto failing = StubCapture::failing (AudioCaptureEngine::State::Failed, "Connection refused");
-    auto host = makeKalHost ([stub, failing] (AudioCaptureEngine& engine)
-    {
-        auto made = failing (engine);
-        *stub = static_cast<StubCapture*> (made.get());
-        return made;
-    });
+    auto host = makeKalHost (
+        [stub, failing] (AudioCaptureEngine& engine)
+        {
+            auto made = failing (engine);
+            *stub = static_cast<StubCapture*> (made.get());
+            return made;
+        });
     const juce::String error ("CAPTURE ERROR: Connection refused");
     ASSERT_TRUE (pumpMessagesUntil ([&] { return host->getStatusText() == error; }));
     feedTone (host->getCaptureEngine(), 3.0);
 
     // Every way the steady texts come back leaves the error on the line.
-    const struct { const char* name; std::function<void()> act; } steps[] = {
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+    } steps[] = {
         { "a selection", [&] { select (*host, 48000, 96000); } },
         { "a timer tick with the selection", [&] { host->timerCallback(); } },
         { "Escape", [&] { host->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); } },
-        { "pause and resume", [&] { host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
-                                    host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)); } },
+        { "pause and resume",
+          [&]
+          {
+              host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+              host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+          } },
         { "the view's own resume", [&] { host->getWaveformView().onStatusMessage ("ALWAYS LISTENING"); } },
     };
 
@@ -281,24 +303,26 @@ TEST (MainComponentStatus, APreviewOpensTheOutputDeviceOnceTheServerIsThere)
 
 namespace
 {
-/** A capture that runs a check of the host at the moment it is started. */
-class CheckedStartCapture : public StubCapture
-{
-public:
-    CheckedStartCapture (AudioCaptureEngine& owner, std::function<void()> check,
-                         AudioCaptureEngine::State result = AudioCaptureEngine::State::Running,
-                         juce::String text = "Capturing system audio")
-        : StubCapture (owner, result, std::move (text)), onStart (std::move (check)) {}
-
-    void start() override
+    /** A capture that runs a check of the host at the moment it is started. */
+    class CheckedStartCapture : public StubCapture
     {
-        onStart();
-        StubCapture::start();
-    }
+    public:
+        CheckedStartCapture (AudioCaptureEngine& owner, std::function<void()> check,
+                             AudioCaptureEngine::State result = AudioCaptureEngine::State::Running,
+                             juce::String text = "Capturing system audio")
+            : StubCapture (owner, result, std::move (text)), onStart (std::move (check))
+        {
+        }
 
-private:
-    std::function<void()> onStart;
-};
+        void start() override
+        {
+            onStart();
+            StubCapture::start();
+        }
+
+    private:
+        std::function<void()> onStart;
+    };
 } // namespace
 
 TEST (MainComponentStart, CaptureStartsBeforeTheSkinAndThePreviewDeviceAndItsStatesStillArrive)
@@ -306,7 +330,7 @@ TEST (MainComponentStart, CaptureStartsBeforeTheSkinAndThePreviewDeviceAndItsSta
     // Building a skin decodes its pictures and opening the preview device can take a
     // second or more: audio played meanwhile would be lost if capture waited for them.
     const juce::String server (std::getenv ("PULSE_SERVER"));
-    PulseServer::pointAtNoServer();   // the preview device fails and says so at once
+    PulseServer::pointAtNoServer(); // the preview device fails and says so at once
     const TestFolder folder;
     const auto log = folder.child ("status.log");
     setenv (StatusTextLog::environmentVariable, log.getFullPathName().toRawUTF8(), 1);
@@ -314,10 +338,9 @@ TEST (MainComponentStart, CaptureStartsBeforeTheSkinAndThePreviewDeviceAndItsSta
     auto events = std::make_shared<juce::StringArray>();
     const auto capture = [events, log] (AudioCaptureEngine& engine)
     {
-        return std::make_unique<CheckedStartCapture> (engine, [events, log]
-        {
-            events->add ("capture starts; status so far: [" + log.loadFileAsString().trim() + "]");
-        });
+        return std::make_unique<CheckedStartCapture> (
+            engine,
+            [events, log] { events->add ("capture starts; status so far: [" + log.loadFileAsString().trim() + "]"); });
     };
     const auto skins = makeTestSkinFactory ({ kalLikeRecipe(), TestSkinRecipe {} });
     const auto recordingSkins = [events, skins] (SkinId id)
@@ -332,7 +355,8 @@ TEST (MainComponentStart, CaptureStartsBeforeTheSkinAndThePreviewDeviceAndItsSta
         EXPECT_EQ ((*events)[0], "capture starts; status so far: []");
         EXPECT_EQ ((*events)[1], "skin built");
         EXPECT_EQ (host.getStatusText(), "PREVIEW AUDIO UNAVAILABLE");
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return host.getStatusText() == "ALWAYS LISTENING"; })) << host.getStatusText();
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return host.getStatusText() == "ALWAYS LISTENING"; }))
+            << host.getStatusText();
     }
 
     unsetenv (StatusTextLog::environmentVariable);
@@ -342,18 +366,19 @@ TEST (MainComponentStart, CaptureStartsBeforeTheSkinAndThePreviewDeviceAndItsSta
 TEST (MainComponentStart, TakesOverCaptureStartedBeforeItAndShowsWhatBecameOfIt)
 {
     auto starts = std::make_shared<int> (0);
-    EarlyCapture started ([starts] (AudioCaptureEngine& engine)
-    {
-        return std::make_unique<CheckedStartCapture> (engine, [starts] { ++*starts; }, AudioCaptureEngine::State::Failed,
-                                                      "Connection refused");
-    });
+    EarlyCapture started (
+        [starts] (AudioCaptureEngine& engine)
+        {
+            return std::make_unique<CheckedStartCapture> (
+                engine, [starts] { ++*starts; }, AudioCaptureEngine::State::Failed, "Connection refused");
+        });
     started.startOnce();
-    pumpMessagesFor (50);   // the failure is reported before any window exists
+    pumpMessagesFor (50); // the failure is reported before any window exists
     auto* const engine = &started.getEngine();
 
     MainComponent host (SkinId::kal, std::move (started));
     EXPECT_EQ (&host.getCaptureEngine(), engine);
-    EXPECT_EQ (*starts, 1);   // not started a second time
+    EXPECT_EQ (*starts, 1); // not started a second time
     EXPECT_TRUE (pumpMessagesUntil ([&] { return host.getStatusText() == "CAPTURE ERROR: Connection refused"; }))
         << host.getStatusText();
 }

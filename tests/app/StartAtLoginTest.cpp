@@ -22,8 +22,9 @@ TEST (AutostartEntry, WritesAnEntryThatStartsTheProgramWithTheSkinAndRemovesIt)
     EXPECT_TRUE (lines.contains ("Exec=/usr/bin/Orvelle --skin=punkdog"));
     EXPECT_TRUE (lines.contains ("Categories=AudioVideo;Audio;"));
     // Written whole: no temporary file is left beside it.
-    EXPECT_EQ (entry.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories
-                                                                  | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (entry.getParentDirectory().getNumberOfChildFiles (
+                   juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+               1);
     EXPECT_EQ (entry.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 
     ASSERT_TRUE (AutostartEntry::write (juce::File ("/usr/bin/Orvelle"), "--skin=kal").wasOk());
@@ -36,12 +37,16 @@ TEST (AutostartEntry, WritesAnEntryThatStartsTheProgramWithTheSkinAndRemovesIt)
 
 TEST (AutostartEntry, ProgramPathsAreQuotedTheWayDesktopEntriesWantThem)
 {
-    const struct { const char* path; const char* exec; } cases[] = {
-        { "/usr/bin/Orvelle",              "/usr/bin/Orvelle" },
-        { "/home/me/my apps/Orvelle",      "\"/home/me/my apps/Orvelle\"" },
-        { "/opt/100%/Orvelle",             "\"/opt/100%%/Orvelle\"" },
-        { "/opt/$HOME/`x`/\"q\"/Orvelle",  "\"/opt/\\\\$HOME/\\\\`x\\\\`/\\\\\"q\\\\\"/Orvelle\"" },
-        { "/opt/back\\slash/Orvelle",      "\"/opt/back\\\\\\\\slash/Orvelle\"" },
+    const struct
+    {
+        const char* path;
+        const char* exec;
+    } cases[] = {
+        { "/usr/bin/Orvelle", "/usr/bin/Orvelle" },
+        { "/home/me/my apps/Orvelle", "\"/home/me/my apps/Orvelle\"" },
+        { "/opt/100%/Orvelle", "\"/opt/100%%/Orvelle\"" },
+        { "/opt/$HOME/`x`/\"q\"/Orvelle", "\"/opt/\\\\$HOME/\\\\`x\\\\`/\\\\\"q\\\\\"/Orvelle\"" },
+        { "/opt/back\\slash/Orvelle", "\"/opt/back\\\\\\\\slash/Orvelle\"" },
     };
 
     for (const auto& c : cases)
@@ -64,10 +69,14 @@ TEST (AutostartEntry, AConfigFolderThatCannotHoldItGivesAReason)
 TEST (SaveLastCommand, TakesWholeSecondsFromOneToSixtyAndAnOutputFile)
 {
     const juce::File here ("/home/me/work");
-    const struct { const char* seconds; int expected; } cases[] = {
-        { "--save-last=1", 1 }, { "--save-last=10", 10 }, { "--save-last=60", 60 }, { "--save-last= 7", 7 },
-        { "--save-last=0", 0 }, { "--save-last=61", 0 }, { "--save-last=-5", 0 }, { "--save-last=2.5", 0 },
-        { "--save-last=ten", 0 }, { "--save-last=", 0 }, { "--save-last", 0 }, { "--save-last=0010", 0 },
+    const struct
+    {
+        const char* seconds;
+        int expected;
+    } cases[] = {
+        { "--save-last=1", 1 },   { "--save-last=10", 10 }, { "--save-last=60", 60 }, { "--save-last= 7", 7 },
+        { "--save-last=0", 0 },   { "--save-last=61", 0 },  { "--save-last=-5", 0 },  { "--save-last=2.5", 0 },
+        { "--save-last=ten", 0 }, { "--save-last=", 0 },    { "--save-last", 0 },     { "--save-last=0010", 0 },
     };
 
     for (const auto& c : cases)

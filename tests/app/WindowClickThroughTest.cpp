@@ -9,20 +9,20 @@
 
 namespace
 {
-struct DesktopWindow : public juce::Component
-{
-    DesktopWindow()
+    struct DesktopWindow : public juce::Component
     {
-        setBounds (100, 100, 300, 200);
-        setOpaque (true);
-        addToDesktop (0);
-        setVisible (true);
-    }
+        DesktopWindow()
+        {
+            setBounds (100, 100, 300, 200);
+            setOpaque (true);
+            addToDesktop (0);
+            setVisible (true);
+        }
 
-    ~DesktopWindow() override { removeFromDesktop(); }
+        ~DesktopWindow() override { removeFromDesktop(); }
 
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::red); }
-};
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::red); }
+    };
 } // namespace
 
 TEST (WindowClickThrough, EmptiesAndRestoresTheInputRegion)
@@ -33,12 +33,12 @@ TEST (WindowClickThrough, EmptiesAndRestoresTheInputRegion)
     EXPECT_EQ (X11Platform::inputRegionRectangleCount (window), 1);
     WindowClickThrough::setIgnoresMouseEvents (window, true);
     EXPECT_EQ (X11Platform::inputRegionRectangleCount (window), 0);
-    WindowClickThrough::setIgnoresMouseEvents (window, true);   // again: no further effect
+    WindowClickThrough::setIgnoresMouseEvents (window, true); // again: no further effect
     EXPECT_EQ (X11Platform::inputRegionRectangleCount (window), 0);
     WindowClickThrough::setIgnoresMouseEvents (window, false);
     EXPECT_EQ (X11Platform::inputRegionRectangleCount (window), 1);
 
-    juce::Component notOnDesktop;   // nothing to do, nothing breaks
+    juce::Component notOnDesktop; // nothing to do, nothing breaks
     WindowClickThrough::setIgnoresMouseEvents (notOnDesktop, true);
     EXPECT_EQ (X11Platform::inputRegionRectangleCount (notOnDesktop), -1);
 }
@@ -47,13 +47,13 @@ TEST (WindowClickThrough, PerPixelSkinLetsTheWindowIgnoreTheMouseAndReappliesOnA
 {
     auto recipe = TestSkinRecipe {};
     recipe.perPixel = true;
-    recipe.interactive = [] (juce::Point<float>) { return false; };   // all transparent but the grip
+    recipe.interactive = [] (juce::Point<float>) { return false; }; // all transparent but the grip
     MainComponent host (SkinId::punkDog, StubCapture::running(), makeTestSkinFactory ({ recipe }));
     host.setTopLeftPosition (0, 0);
     host.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     host.setVisible (true);
 
-    juce::Desktop::setMousePosition ({ 100, 100 });   // over a transparent part of the window
+    juce::Desktop::setMousePosition ({ 100, 100 }); // over a transparent part of the window
     ASSERT_TRUE (pumpMessagesUntil ([&] { return X11Platform::inputRegionRectangleCount (host) == 0; }));
     EXPECT_TRUE (host.isIgnoringMouseEvents());
 
@@ -63,7 +63,7 @@ TEST (WindowClickThrough, PerPixelSkinLetsTheWindowIgnoreTheMouseAndReappliesOnA
     ASSERT_NE (X11Platform::nativeWindowId (host), firstWindow);
     EXPECT_TRUE (pumpMessagesUntil ([&] { return X11Platform::inputRegionRectangleCount (host) == 0; }));
 
-    juce::Desktop::setMousePosition ({ 572, 232 });   // over the resize grip: interactive
+    juce::Desktop::setMousePosition ({ 572, 232 }); // over the resize grip: interactive
     EXPECT_TRUE (pumpMessagesUntil ([&] { return X11Platform::inputRegionRectangleCount (host) == 1; }));
     EXPECT_FALSE (host.isIgnoringMouseEvents());
     host.removeFromDesktop();
@@ -85,7 +85,7 @@ TEST (X11Platform, EventsReadByAQueryAreHandedOverToJuce)
         }
         juce::Array<juce::KeyPress> pressed;
     } window;
-    pumpMessagesFor (500);   // mapped, painted, quiet
+    pumpMessagesFor (500); // mapped, painted, quiet
 
     SyntheticKeyboard keyboard;
     ASSERT_TRUE (keyboard.isOpen());

@@ -9,56 +9,60 @@
 
 namespace
 {
-using State = AudioCaptureEngine::State;
+    using State = AudioCaptureEngine::State;
 
-/** A platform part whose start only announces Starting; counts its calls. */
-class StubCapture final : public AudioCaptureEngine::Implementation
-{
-public:
-    StubCapture (AudioCaptureEngine& engine, int& startsSeen, int& stopsSeen)
-        : Implementation (engine), starts (startsSeen), stops (stopsSeen) {}
-
-    void start() override
+    /** A platform part whose start only announces Starting; counts its calls. */
+    class StubCapture final : public AudioCaptureEngine::Implementation
     {
-        ++starts;
-        setState (State::Starting, AudioCaptureEngine::textFor (State::Starting));
-    }
-
-    void stop() override { ++stops; }
-
-    void announce (State s, const juce::String& text) { setState (s, text); }
-
-private:
-    int& starts;
-    int& stops;
-};
-
-struct EngineFixture : ::testing::Test
-{
-    int starts = 0;
-    int stops = 0;
-    StubCapture* stub = nullptr;
-    std::unique_ptr<AudioCaptureEngine> engine;
-    std::vector<std::pair<State, juce::String>> reports;
-
-    void SetUp() override
-    {
-        engine = std::make_unique<AudioCaptureEngine> ([this] (AudioCaptureEngine& e)
+    public:
+        StubCapture (AudioCaptureEngine& engine, int& startsSeen, int& stopsSeen)
+            : Implementation (engine), starts (startsSeen), stops (stopsSeen)
         {
-            auto created = std::make_unique<StubCapture> (e, starts, stops);
-            stub = created.get();
-            return created;
-        });
-        engine->setStateChangedCallback ([this] (State s, const juce::String& text) { reports.emplace_back (s, text); });
-    }
+        }
 
-    void feed (int frames, float value = 0.25f)
+        void start() override
+        {
+            ++starts;
+            setState (State::Starting, AudioCaptureEngine::textFor (State::Starting));
+        }
+
+        void stop() override { ++stops; }
+
+        void announce (State s, const juce::String& text) { setState (s, text); }
+
+    private:
+        int& starts;
+        int& stops;
+    };
+
+    struct EngineFixture : ::testing::Test
     {
-        std::vector<float> samples ((size_t) frames, value);
-        const float* channels[] = { samples.data(), samples.data() };
-        engine->receiveAudio (channels, 2, frames);
-    }
-};
+        int starts = 0;
+        int stops = 0;
+        StubCapture* stub = nullptr;
+        std::unique_ptr<AudioCaptureEngine> engine;
+        std::vector<std::pair<State, juce::String>> reports;
+
+        void SetUp() override
+        {
+            engine = std::make_unique<AudioCaptureEngine> (
+                [this] (AudioCaptureEngine& e)
+                {
+                    auto created = std::make_unique<StubCapture> (e, starts, stops);
+                    stub = created.get();
+                    return created;
+                });
+            engine->setStateChangedCallback ([this] (State s, const juce::String& text)
+                                             { reports.emplace_back (s, text); });
+        }
+
+        void feed (int frames, float value = 0.25f)
+        {
+            std::vector<float> samples ((size_t) frames, value);
+            const float* channels[] = { samples.data(), samples.data() };
+            engine->receiveAudio (channels, 2, frames);
+        }
+    };
 } // namespace
 
 TEST_F (EngineFixture, NewEngineIsIdle)
@@ -74,7 +78,7 @@ TEST_F (EngineFixture, NewEngineIsIdle)
 TEST_F (EngineFixture, StartOnlyFromStoppedOrFailed)
 {
     engine->startCapture();
-    engine->startCapture();  // sees Starting: ignored
+    engine->startCapture(); // sees Starting: ignored
     EXPECT_EQ (starts, 1);
 
     stub->announce (State::Running, AudioCaptureEngine::textFor (State::Running));
@@ -143,15 +147,18 @@ TEST_F (EngineFixture, PausedFromTheStartReceivesNothing)
 TEST_F (EngineFixture, StateFromAnotherThreadArrivesOnTheMessageThread)
 {
     bool onMessageThread = false;
-    engine->setStateChangedCallback ([&] (State s, const juce::String& text)
-    {
-        onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
-        reports.emplace_back (s, text);
-    });
+    engine->setStateChangedCallback (
+        [&] (State s, const juce::String& text)
+        {
+            onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+            reports.emplace_back (s, text);
+        });
 
-    std::thread other ([this] { stub->announce (State::Failed, "PulseAudioRecordStream failed [PulseAudio 6]: Connection terminated"); });
+    std::thread other (
+        [this]
+        { stub->announce (State::Failed, "PulseAudioRecordStream failed [PulseAudio 6]: Connection terminated"); });
     other.join();
-    EXPECT_EQ (engine->getState(), State::Failed);  // stored at once
+    EXPECT_EQ (engine->getState(), State::Failed); // stored at once
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! reports.empty(); }));
     EXPECT_TRUE (onMessageThread);
@@ -170,7 +177,13 @@ TEST_F (EngineFixture, CallbackInstalledLaterMissesEarlierChanges)
 
 TEST_F (EngineFixture, CaptureFormatIsLoggedOnlyWhenItChanges)
 {
-    struct Step { double rate; int bits; bool isFloat; const char* expectedLine; };
+    struct Step
+    {
+        double rate;
+        int bits;
+        bool isFloat;
+        const char* expectedLine;
+    };
     const Step steps[] = {
         { 48000.0, 32, true, "Sondrel capture format: 48000 Hz, 32-bit float PCM\n" },
         { 48000.0, 32, true, "" },

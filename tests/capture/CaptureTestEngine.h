@@ -28,8 +28,10 @@ struct RecordingCaptureEngine
     explicit RecordingCaptureEngine (const AudioCaptureEngine::ImplementationFactory& platform = onPulseAudio)
         : engine (platform)
     {
-        engine.setStateChangedCallback ([record = reports] (AudioCaptureEngine::State s, const juce::String& text)
-                                        { record->push_back ({ s, text }); });
+        engine.setStateChangedCallback (
+            [record = reports] (AudioCaptureEngine::State s, const juce::String& text) {
+                record->push_back ({ s, text });
+            });
     }
 
     /** Pumps messages until the last reported state is `wanted`. */

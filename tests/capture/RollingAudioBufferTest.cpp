@@ -9,34 +9,39 @@
 
 namespace
 {
-constexpr int minuteFrames = 2'880'000;
+    constexpr int minuteFrames = 2'880'000;
 
-/** Writes frames whose left value is the absolute frame number scaled down and whose
+    /** Writes frames whose left value is the absolute frame number scaled down and whose
     right value is its negative, so every stored frame says where it came from. */
-void writeRamp (RollingAudioBuffer& buffer, int64_t firstFrame, int numFrames)
-{
-    std::vector<float> left ((size_t) numFrames), right ((size_t) numFrames);
-    for (int i = 0; i < numFrames; ++i)
+    void writeRamp (RollingAudioBuffer& buffer, int64_t firstFrame, int numFrames)
     {
-        left[(size_t) i] = (float) (firstFrame + i);
-        right[(size_t) i] = -(float) (firstFrame + i);
+        std::vector<float> left ((size_t) numFrames), right ((size_t) numFrames);
+        for (int i = 0; i < numFrames; ++i)
+        {
+            left[(size_t) i] = (float) (firstFrame + i);
+            right[(size_t) i] = -(float) (firstFrame + i);
+        }
+        const float* channels[] = { left.data(), right.data() };
+        buffer.write (channels, 2, numFrames);
     }
-    const float* channels[] = { left.data(), right.data() };
-    buffer.write (channels, 2, numFrames);
-}
 
-void writeConstant (RollingAudioBuffer& buffer, float left, float right, int numFrames)
-{
-    std::vector<float> l ((size_t) numFrames, left), r ((size_t) numFrames, right);
-    const float* channels[] = { l.data(), r.data() };
-    buffer.write (channels, 2, numFrames);
-}
+    void writeConstant (RollingAudioBuffer& buffer, float left, float right, int numFrames)
+    {
+        std::vector<float> l ((size_t) numFrames, left), r ((size_t) numFrames, right);
+        const float* channels[] = { l.data(), r.data() };
+        buffer.write (channels, 2, numFrames);
+    }
 } // namespace
 
 TEST (RollingAudioBuffer, DurationsAndSizes)
 {
-    struct Case { int requested; int capacity; };
-    const Case cases[] = { { 30, 1'440'000 }, { 60, 2'880'000 }, { 180, 8'640'000 }, { 45, 2'880'000 }, { 0, 2'880'000 }, { -5, 2'880'000 } };
+    struct Case
+    {
+        int requested;
+        int capacity;
+    };
+    const Case cases[] = { { 30, 1'440'000 }, { 60, 2'880'000 }, { 180, 8'640'000 },
+                           { 45, 2'880'000 }, { 0, 2'880'000 },  { -5, 2'880'000 } };
 
     for (const auto& c : cases)
     {
@@ -84,7 +89,11 @@ TEST (RollingAudioBuffer, ChannelMapping)
     const float b[] = { -0.1f, -0.2f, -0.3f };
     const float c[] = { 9.0f, 9.0f, 9.0f };
 
-    struct Case { int channels; const float* expectedRight; };
+    struct Case
+    {
+        int channels;
+        const float* expectedRight;
+    };
     const Case cases[] = { { 1, a }, { 2, b }, { 3, b } };
 
     for (const auto& testCase : cases)
@@ -113,14 +122,19 @@ TEST (RollingAudioBuffer, CopyClipsToWhatIsHeld)
     writeRamp (buffer, 0, minuteFrames + 100);
     ASSERT_EQ (buffer.getTotalFramesWritten(), minuteFrames + 100);
 
-    struct Case { int64_t start, end; int expectedCount; int64_t expectedFirstFrame; };
+    struct Case
+    {
+        int64_t start, end;
+        int expectedCount;
+        int64_t expectedFirstFrame;
+    };
     const Case cases[] = {
-        { 0, 50, 0, -1 },                                   // rolled out entirely
-        { 0, 150, 50, 100 },                                // surviving tail starts at the oldest frame
+        { 0, 50, 0, -1 },                                        // rolled out entirely
+        { 0, 150, 50, 100 },                                     // surviving tail starts at the oldest frame
         { minuteFrames, minuteFrames + 500, 100, minuteFrames }, // end beyond total
-        { minuteFrames + 200, minuteFrames + 300, 0, -1 },  // start beyond total
-        { 5000, 4000, 0, -1 },                              // reversed
-        { 100, minuteFrames + 100, minuteFrames, 100 },     // the whole ring, wrapping
+        { minuteFrames + 200, minuteFrames + 300, 0, -1 },       // start beyond total
+        { 5000, 4000, 0, -1 },                                   // reversed
+        { 100, minuteFrames + 100, minuteFrames, 100 },          // the whole ring, wrapping
     };
 
     for (const auto& c : cases)
@@ -153,8 +167,8 @@ TEST (RollingAudioBuffer, WriteLongerThanCapacityKeepsTheNewest)
 TEST (RollingAudioBuffer, PeakBlocksExtendAcrossWrites)
 {
     RollingAudioBuffer buffer (60);
-    writeConstant (buffer, 0.2f, 0.1f, 100);   // block 0 begins
-    writeConstant (buffer, -0.3f, 0.6f, 200);  // extends block 0 (156 frames), begins block 1 (44 frames)
+    writeConstant (buffer, 0.2f, 0.1f, 100);  // block 0 begins
+    writeConstant (buffer, -0.3f, 0.6f, 200); // extends block 0 (156 frames), begins block 1 (44 frames)
 
     std::vector<RollingAudioBuffer::WaveformPeak> peaks;
     buffer.getWaveformPeaks (peaks, 2, 0, 512);
@@ -177,7 +191,12 @@ TEST (RollingAudioBuffer, PeakBlocksExtendAcrossWrites)
 
 TEST (RollingAudioBuffer, ColumnsStartFromUnitRangeAndIgnoreNaN)
 {
-    struct Case { float value; float expectedMin; float expectedMax; };
+    struct Case
+    {
+        float value;
+        float expectedMin;
+        float expectedMax;
+    };
     const Case cases[] = {
         { 1.5f, 1.0f, 1.5f },    // all above +1: minimum stays at the column's 1.0
         { -1.5f, -1.5f, -1.0f }, // all below -1: maximum stays at -1.0
@@ -240,7 +259,7 @@ TEST (RollingAudioBuffer, OverwrittenBlocksNoLongerDescribeOldAudio)
     RollingAudioBuffer buffer (30);
     const int capacity = buffer.getCapacityFrames();
     writeConstant (buffer, 0.9f, 0.9f, capacity);
-    writeConstant (buffer, 0.1f, 0.1f, 1000);  // takes over the slots of blocks 0..3
+    writeConstant (buffer, 0.1f, 0.1f, 1000); // takes over the slots of blocks 0..3
 
     std::vector<RollingAudioBuffer::WaveformPeak> peaks;
     // Blocks 0..3 of the old audio rolled out; the column starting at the oldest frame
@@ -282,65 +301,68 @@ TEST (RollingAudioBuffer, OddLengthsAndOffsetsRoundTrip)
 
 namespace
 {
-/** What a quiet buffer must answer, kept the plain way: every block's extremes as
+    /** What a quiet buffer must answer, kept the plain way: every block's extremes as
     written, and which blocks the ring still holds. */
-class PeakModel
-{
-public:
-    explicit PeakModel (int capacityFrames) : blockCount (capacityFrames / RollingAudioBuffer::framesPerPeakBlock) {}
-
-    void add (const float* left, const float* right, int numFrames)
+    class PeakModel
     {
-        for (int i = 0; i < numFrames; ++i, ++total)
+    public:
+        explicit PeakModel (int capacityFrames) : blockCount (capacityFrames / RollingAudioBuffer::framesPerPeakBlock)
         {
-            const auto block = (size_t) (total / RollingAudioBuffer::framesPerPeakBlock);
-            if (block == minima.size())
-            {
-                minima.push_back (std::min (left[i], right[i]));
-                maxima.push_back (std::max (left[i], right[i]));
-            }
-            minima[block] = std::min ({ minima[block], left[i], right[i] });
-            maxima[block] = std::max ({ maxima[block], left[i], right[i] });
         }
-    }
 
-    /** The column rule written out with divisions, one block at a time. */
-    std::vector<RollingAudioBuffer::WaveformPeak> columns (int numColumns, int64_t startFrame, int64_t endFrame,
-                                                           int capacityFrames) const
-    {
-        const int count = std::max (1, numColumns);
-        const int64_t oldest = total - capacityFrames;
-        const int64_t span = std::max (endFrame, startFrame + 1) - startFrame;
-        const int64_t newestBlock = (total - 1) / RollingAudioBuffer::framesPerPeakBlock;
-        std::vector<RollingAudioBuffer::WaveformPeak> result ((size_t) count);
-
-        for (int k = 0; k < count; ++k)
+        void add (const float* left, const float* right, int numFrames)
         {
-            int64_t from = startFrame + (k * span) / count;
-            const int64_t to = std::min (startFrame + ((k + 1) * span) / count, total);
-            from = std::max<int64_t> (std::max (from, oldest), 0);
-            auto& column = result[(size_t) k];
-            if (from >= to)
-                continue;
-
-            for (int64_t b = from / RollingAudioBuffer::framesPerPeakBlock; b <= (to - 1) / RollingAudioBuffer::framesPerPeakBlock; ++b)
+            for (int i = 0; i < numFrames; ++i, ++total)
             {
-                if (b <= newestBlock - blockCount)
-                    continue;  // its slot holds a newer block by now
-                column.minimum = std::min (column.minimum, minima[(size_t) b]);
-                column.maximum = std::max (column.maximum, maxima[(size_t) b]);
-                column.hasData = true;
+                const auto block = (size_t) (total / RollingAudioBuffer::framesPerPeakBlock);
+                if (block == minima.size())
+                {
+                    minima.push_back (std::min (left[i], right[i]));
+                    maxima.push_back (std::max (left[i], right[i]));
+                }
+                minima[block] = std::min ({ minima[block], left[i], right[i] });
+                maxima[block] = std::max ({ maxima[block], left[i], right[i] });
             }
         }
-        return result;
-    }
 
-    int64_t total = 0;
+        /** The column rule written out with divisions, one block at a time. */
+        std::vector<RollingAudioBuffer::WaveformPeak> columns (int numColumns, int64_t startFrame, int64_t endFrame,
+                                                               int capacityFrames) const
+        {
+            const int count = std::max (1, numColumns);
+            const int64_t oldest = total - capacityFrames;
+            const int64_t span = std::max (endFrame, startFrame + 1) - startFrame;
+            const int64_t newestBlock = (total - 1) / RollingAudioBuffer::framesPerPeakBlock;
+            std::vector<RollingAudioBuffer::WaveformPeak> result ((size_t) count);
 
-private:
-    int64_t blockCount;
-    std::vector<float> minima, maxima;
-};
+            for (int k = 0; k < count; ++k)
+            {
+                int64_t from = startFrame + (k * span) / count;
+                const int64_t to = std::min (startFrame + ((k + 1) * span) / count, total);
+                from = std::max<int64_t> (std::max (from, oldest), 0);
+                auto& column = result[(size_t) k];
+                if (from >= to)
+                    continue;
+
+                for (int64_t b = from / RollingAudioBuffer::framesPerPeakBlock;
+                     b <= (to - 1) / RollingAudioBuffer::framesPerPeakBlock; ++b)
+                {
+                    if (b <= newestBlock - blockCount)
+                        continue; // its slot holds a newer block by now
+                    column.minimum = std::min (column.minimum, minima[(size_t) b]);
+                    column.maximum = std::max (column.maximum, maxima[(size_t) b]);
+                    column.hasData = true;
+                }
+            }
+            return result;
+        }
+
+        int64_t total = 0;
+
+    private:
+        int64_t blockCount;
+        std::vector<float> minima, maxima;
+    };
 } // namespace
 
 TEST (RollingAudioBuffer, ColumnsMatchTheBlockByBlockRule)
@@ -358,7 +380,8 @@ TEST (RollingAudioBuffer, ColumnsMatchTheBlockByBlockRule)
         std::vector<float> left, right;
         std::vector<RollingAudioBuffer::WaveformPeak> peaks;
 
-        const int64_t stops[] = { 700, capacity / 2 + 3, capacity + 256 * 9, 2LL * capacity + 255, 2LL * capacity + 256 * 40 };
+        const int64_t stops[] = { 700, capacity / 2 + 3, capacity + 256 * 9, 2LL * capacity + 255,
+                                  2LL * capacity + 256 * 40 };
         for (const int64_t stop : stops)
         {
             while (model.total < stop)
@@ -380,10 +403,18 @@ TEST (RollingAudioBuffer, ColumnsMatchTheBlockByBlockRule)
             }
 
             const int64_t total = model.total;
-            struct View { int columns; int64_t start; int64_t end; };
-            std::vector<View> views = { { 1160, total - capacity, total }, { 1, total - capacity, total },
-                                        { 580, total - capacity - 5000, total + 5000 }, { 3, 0, total },
-                                        { 7000, total - 48000, total }, { 1160, total - 1000, total - 10 } };
+            struct View
+            {
+                int columns;
+                int64_t start;
+                int64_t end;
+            };
+            std::vector<View> views = { { 1160, total - capacity, total },
+                                        { 1, total - capacity, total },
+                                        { 580, total - capacity - 5000, total + 5000 },
+                                        { 3, 0, total },
+                                        { 7000, total - 48000, total },
+                                        { 1160, total - 1000, total - 10 } };
             for (int i = 0; i < 200; ++i)
             {
                 const int64_t start = total - capacity - 2000 + (int64_t) (random() % (uint32_t) (capacity + 4000));

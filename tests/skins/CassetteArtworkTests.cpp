@@ -19,19 +19,39 @@ namespace
         const char* data;
         int size;
         int width, height;
-        juce::Point<int> solid;   // a point inside the drawn thing
+        juce::Point<int> solid; // a point inside the drawn thing
     };
 
     const Embedded images[] = {
-        { "chassis", BinaryData::cassetteskinchassis_png, BinaryData::cassetteskinchassis_pngSize, 1835, 857, { 100, 100 } },
+        { "chassis",
+          BinaryData::cassetteskinchassis_png,
+          BinaryData::cassetteskinchassis_pngSize,
+          1835,
+          857,
+          { 100, 100 } },
         { "reel", BinaryData::cassetteskinreel_png, BinaryData::cassetteskinreel_pngSize, 1254, 1254, { 627, 140 } },
         { "record", BinaryData::cassetterecord_png, BinaryData::cassetterecord_pngSize, 278, 279, { 139, 139 } },
         { "play", BinaryData::cassetteplay_png, BinaryData::cassetteplay_pngSize, 278, 279, { 139, 139 } },
         { "export", BinaryData::cassetteexport_png, BinaryData::cassetteexport_pngSize, 277, 279, { 138, 60 } },
         { "close", BinaryData::cassetteclose_png, BinaryData::cassetteclose_pngSize, 275, 278, { 137, 139 } },
-        { "handle", BinaryData::cassetteselectionhandle_png, BinaryData::cassetteselectionhandle_pngSize, 217, 209, { 108, 104 } },
-        { "cap", BinaryData::cassetteselectionboundarycap_png, BinaryData::cassetteselectionboundarycap_pngSize, 95, 214, { 47, 107 } },
-        { "strip", BinaryData::cassettestatusstrip_png, BinaryData::cassettestatusstrip_pngSize, 493, 111, { 246, 30 } },
+        { "handle",
+          BinaryData::cassetteselectionhandle_png,
+          BinaryData::cassetteselectionhandle_pngSize,
+          217,
+          209,
+          { 108, 104 } },
+        { "cap",
+          BinaryData::cassetteselectionboundarycap_png,
+          BinaryData::cassetteselectionboundarycap_pngSize,
+          95,
+          214,
+          { 47, 107 } },
+        { "strip",
+          BinaryData::cassettestatusstrip_png,
+          BinaryData::cassettestatusstrip_pngSize,
+          493,
+          111,
+          { 246, 30 } },
         { "knob", BinaryData::cassetteknob_png, BinaryData::cassetteknob_pngSize, 179, 181, { 89, 90 } },
     };
 
@@ -44,10 +64,13 @@ namespace
     }
 
     /** Maps a point of a design rectangle onto the image stretched over it. */
-    juce::Point<int> designToImage (const juce::Image& img, juce::Rectangle<float> designArea, juce::Point<float> designPoint)
+    juce::Point<int> designToImage (const juce::Image& img, juce::Rectangle<float> designArea,
+                                    juce::Point<float> designPoint)
     {
-        return { (int) std::floor ((designPoint.x - designArea.getX()) * (float) img.getWidth() / designArea.getWidth()),
-                 (int) std::floor ((designPoint.y - designArea.getY()) * (float) img.getHeight() / designArea.getHeight()) };
+        return {
+            (int) std::floor ((designPoint.x - designArea.getX()) * (float) img.getWidth() / designArea.getWidth()),
+            (int) std::floor ((designPoint.y - designArea.getY()) * (float) img.getHeight() / designArea.getHeight())
+        };
     }
 
     const juce::Rectangle<float> chassisArea { 0.0f, 0.0f, 1160.0f, 542.0f };
@@ -104,8 +127,10 @@ TEST (CassetteArtwork, ChassisIsOpaqueWithDarkWindowOpeningsHolesAndBand)
 
     // Dark holes show around each button plate (the plates are drawn 5 design pixels inside
     // their control regions, and pressed ones shrink and drop).
-    const juce::Rectangle<float> buttons[] = { { 178.0f, 405.0f, 70.0f, 68.0f }, { 912.0f, 405.0f, 70.0f, 68.0f },
-                                               { 923.0f, 78.0f, 60.0f, 58.0f }, { 997.0f, 78.0f, 60.0f, 58.0f } };
+    const juce::Rectangle<float> buttons[] = { { 178.0f, 405.0f, 70.0f, 68.0f },
+                                               { 912.0f, 405.0f, 70.0f, 68.0f },
+                                               { 923.0f, 78.0f, 60.0f, 58.0f },
+                                               { 997.0f, 78.0f, 60.0f, 58.0f } };
     for (auto b : buttons)
     {
         const auto ring = b.expanded (2.0f);

@@ -11,10 +11,7 @@
 
 namespace
 {
-    juce::Image decode (const char* data, int size)
-    {
-        return juce::ImageFileFormat::loadFrom (data, (size_t) size);
-    }
+    juce::Image decode (const char* data, int size) { return juce::ImageFileFormat::loadFrom (data, (size_t) size); }
 
     juce::Image shellImage() { return decode (BinaryData::punkdogshell_png, BinaryData::punkdogshell_pngSize); }
     juce::Image clawImage()
@@ -28,7 +25,8 @@ namespace
 
     juce::Rectangle<int> designToImage (float x, float y, float w, float h)
     {
-        return juce::Rectangle<float> (x * imagePerDesignX, y * imagePerDesignY, w * imagePerDesignX, h * imagePerDesignY)
+        return juce::Rectangle<float> (x * imagePerDesignX, y * imagePerDesignY, w * imagePerDesignX,
+                                       h * imagePerDesignY)
             .getSmallestIntegerContainer();
     }
 
@@ -58,12 +56,9 @@ namespace
 TEST (EmbeddedArtwork, EveryImageDecodesAtItsSize)
 {
     const std::map<juce::String, juce::Point<int>> expectedSizes {
-        { "punkdogshell_png", { 1959, 803 } },
-        { "punkdogselectionendpoints_png", { 1536, 1024 } },
-        { "monstera_art_sheet_png", { 1295, 1214 } },
-        { "philodendron_art_sheet_png", { 1312, 1199 } },
-        { "lostidolmain_png", { 1871, 840 } },
-        { "lostidolteartrace_png", { 34, 105 } },
+        { "punkdogshell_png", { 1959, 803 } },        { "punkdogselectionendpoints_png", { 1536, 1024 } },
+        { "monstera_art_sheet_png", { 1295, 1214 } }, { "philodendron_art_sheet_png", { 1312, 1199 } },
+        { "lostidolmain_png", { 1871, 840 } },        { "lostidolteartrace_png", { 34, 105 } },
     };
 
     int checkedSizes = 0;
@@ -92,10 +87,10 @@ TEST (EmbeddedArtwork, ShellIsTransparentAroundTheAnimalAndBelowTheCollar)
     ASSERT_TRUE (shell.isValid());
 
     const juce::Point<int> emptyPoints[] = {
-        { 0, 0 }, { 1958, 0 }, { 0, 802 }, { 1958, 802 },   // corners
-        { 30, 300 },                                          // left of the head
-        { 1000, 120 }, { 1700, 250 },                         // above the back and the tag
-        { 900, 780 }, { 1955, 720 },                          // below the collar
+        { 0, 0 },      { 1958, 0 },   { 0, 802 }, { 1958, 802 }, // corners
+        { 30, 300 },                                             // left of the head
+        { 1000, 120 }, { 1700, 250 },                            // above the back and the tag
+        { 900, 780 },  { 1955, 720 },                            // below the collar
     };
     for (auto p : emptyPoints)
         EXPECT_EQ (shell.getPixelAt (p.x, p.y).getAlpha(), 0) << "at " << p.toString();
@@ -187,8 +182,10 @@ TEST (EmbeddedArtwork, ClawMiddleSlashesLieInsideTheirRectangles)
         {
             int brightest = 0;
             for (int x = 40; x < 200; ++x)
-                brightest = std::max (brightest, (int) claws.getPixelAt (side < 0 ? area.getX() - x : area.getRight() + x,
-                                                                         area.getCentreY()).getAlpha());
+                brightest = std::max (
+                    brightest,
+                    (int) claws.getPixelAt (side < 0 ? area.getX() - x : area.getRight() + x, area.getCentreY())
+                        .getAlpha());
             EXPECT_EQ (brightest, 255) << area.toString() << " side " << side;
         }
     }
@@ -197,7 +194,10 @@ TEST (EmbeddedArtwork, ClawMiddleSlashesLieInsideTheirRectangles)
 namespace
 {
     juce::Image lostIdolImage() { return decode (BinaryData::lostidolmain_png, BinaryData::lostidolmain_pngSize); }
-    juce::Image tearImage() { return decode (BinaryData::lostidolteartrace_png, BinaryData::lostidolteartrace_pngSize); }
+    juce::Image tearImage()
+    {
+        return decode (BinaryData::lostidolteartrace_png, BinaryData::lostidolteartrace_pngSize);
+    }
 
     // The statue maps onto the 1160 x 521 design by these factors.
     juce::Point<int> lostIdolDesignToImage (float x, float y)
@@ -242,8 +242,8 @@ TEST (EmbeddedArtwork, LostIdolTroughOpeningIsDarkStoneEverywhereTheWaveformIsCl
     EXPECT_GT (checked, 5000);
 
     // The trough's rim and front around the opening are opaque stone, where the labels sit.
-    for (auto design : { juce::Point<float> { 574, 348 }, juce::Point<float> { 270, 418 }, juce::Point<float> { 895, 418 },
-                         juce::Point<float> { 574, 425 } })
+    for (auto design : { juce::Point<float> { 574, 348 }, juce::Point<float> { 270, 418 },
+                         juce::Point<float> { 895, 418 }, juce::Point<float> { 574, 425 } })
     {
         const auto p = lostIdolDesignToImage (design.x, design.y);
         EXPECT_EQ (statue.getPixelAt (p.x, p.y).getAlpha(), 255) << "at design " << design.toString();
@@ -256,9 +256,10 @@ TEST (EmbeddedArtwork, LostIdolStatueStandsOnTransparencyWithHerFaceUnderTheExpo
     ASSERT_TRUE (statue.isValid());
 
     // Transparent around the figure: corners, beside the head, under the arms, the resize grip.
-    for (auto design : { juce::Point<float> { 2, 2 }, juce::Point<float> { 1157, 2 }, juce::Point<float> { 2, 518 },
-                         juce::Point<float> { 1157, 518 }, juce::Point<float> { 400, 100 }, juce::Point<float> { 760, 100 },
-                         juce::Point<float> { 380, 470 }, juce::Point<float> { 800, 470 }, juce::Point<float> { 1140, 500 } })
+    for (auto design :
+         { juce::Point<float> { 2, 2 }, juce::Point<float> { 1157, 2 }, juce::Point<float> { 2, 518 },
+           juce::Point<float> { 1157, 518 }, juce::Point<float> { 400, 100 }, juce::Point<float> { 760, 100 },
+           juce::Point<float> { 380, 470 }, juce::Point<float> { 800, 470 }, juce::Point<float> { 1140, 500 } })
     {
         const auto p = lostIdolDesignToImage (design.x, design.y);
         EXPECT_EQ (statue.getPixelAt (p.x, p.y).getAlpha(), 0) << "at design " << design.toString();
@@ -277,16 +278,18 @@ TEST (EmbeddedArtwork, LostIdolStatueStandsOnTransparencyWithHerFaceUnderTheExpo
 
     // The face fills the export control with lit stone; the head and shoulders fill the drag handle.
     const auto faceTopLeft = lostIdolDesignToImage (536, 88), faceBottomRight = lostIdolDesignToImage (600, 180);
-    const auto face = juce::Rectangle<int>::leftTopRightBottom (faceTopLeft.x, faceTopLeft.y, faceBottomRight.x,
-                                                                faceBottomRight.y);
+    const auto face =
+        juce::Rectangle<int>::leftTopRightBottom (faceTopLeft.x, faceTopLeft.y, faceBottomRight.x, faceBottomRight.y);
     const auto faceCount = countAlpha (statue, face);
     EXPECT_EQ (faceCount.opaque, faceCount.total);
     const auto centre = statue.getPixelAt (face.getCentreX(), face.getCentreY());
     EXPECT_GT (centre.getBrightness(), 0.4f);
 
     const auto handleTopLeft = lostIdolDesignToImage (460, 40), handleBottomRight = lostIdolDesignToImage (660, 310);
-    const auto handleCount = countAlpha (statue, juce::Rectangle<int>::leftTopRightBottom (
-                                                    handleTopLeft.x, handleTopLeft.y, handleBottomRight.x, handleBottomRight.y));
+    const auto handleCount =
+        countAlpha (statue,
+                    juce::Rectangle<int>::leftTopRightBottom (handleTopLeft.x, handleTopLeft.y, handleBottomRight.x,
+                                                              handleBottomRight.y));
     EXPECT_GT (handleCount.opaque, handleCount.total / 2);
 }
 

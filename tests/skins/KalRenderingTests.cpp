@@ -33,14 +33,15 @@ namespace
         const int db = std::abs (actual.getBlue() - expected.getBlue());
         if (dr <= tolerance && dg <= tolerance && db <= tolerance)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "got " << actual.toDisplayString (false) << ", expected "
-                                             << expected.toDisplayString (false);
+        return ::testing::AssertionFailure()
+            << "got " << actual.toDisplayString (false) << ", expected " << expected.toDisplayString (false);
     }
 
     ReplayWaveformRenderState baseState (const KalRenderer& renderer, float scale)
     {
         ReplayWaveformRenderState state;
-        state.geometry = renderer.geometryFor ({ 0, 0, juce::roundToInt (1160 * scale), juce::roundToInt (218 * scale) });
+        state.geometry =
+            renderer.geometryFor ({ 0, 0, juce::roundToInt (1160 * scale), juce::roundToInt (218 * scale) });
         state.audioReceived = true;
         return state;
     }
@@ -52,7 +53,8 @@ namespace
             juce::Graphics g (image);
             renderer.paint (g, state);
         }
-        const auto file = viewtest::testOutputFolder().getChildFile ("kal_" + name + "_" + juce::String (scale, 1) + ".png");
+        const auto file =
+            viewtest::testOutputFolder().getChildFile ("kal_" + name + "_" + juce::String (scale, 1) + ".png");
         file.deleteFile();
         juce::FileOutputStream out (file);
         juce::PNGImageFormat().writeImageToStream (image, out);
@@ -85,7 +87,9 @@ namespace
     /** Thin design lines cover whole pixels at full size and about half of two pixels at half size. */
     float thinLineCoverage (float scale) { return scale >= 1.0f ? 0.95f : 0.4f; }
 
-    class KalRendering : public ::testing::TestWithParam<float> {};
+    class KalRendering : public ::testing::TestWithParam<float>
+    {
+    };
 }
 
 TEST_P (KalRendering, LampFollowsTheCaptureState)
@@ -94,7 +98,14 @@ TEST_P (KalRendering, LampFollowsTheCaptureState)
     KalRenderer renderer;
     renderer.setClockForTesting ([] { return 0.0; });
 
-    struct Case { bool received; bool paused; bool failed; const char* word; juce::Colour lamp; };
+    struct Case
+    {
+        bool received;
+        bool paused;
+        bool failed;
+        const char* word;
+        juce::Colour lamp;
+    };
     const Case cases[] = {
         { false, false, false, "WAITING", ink },
         { true, false, false, "LIVE", signalColour },
@@ -161,7 +172,7 @@ TEST_P (KalRendering, FullScaleColumnSpansItsHeightAroundTheCentreLine)
 
     const auto r = render (renderer, state, scale, "full_scale_column");
     const int x = state.geometry.plotLeft + full;
-    const float top = (70.0f - 53.76f) * scale;       // 16.24 design pixels
+    const float top = (70.0f - 53.76f) * scale; // 16.24 design pixels
     const float bottom = (70.0f + 53.76f) * scale;
 
     EXPECT_TRUE (near (r.image.getPixelAt (x, (int) std::ceil (top)), ink, 2));
@@ -231,7 +242,17 @@ INSTANTIATE_TEST_SUITE_P (Scales, KalRendering, ::testing::Values (1.0f, 0.5f));
 
 TEST (KalRuler, LabelsReadTheVisibleWindow)
 {
-    struct Case { double visible; double pan; bool live; const char* left; const char* k5; const char* k10; const char* k15; const char* k20; };
+    struct Case
+    {
+        double visible;
+        double pan;
+        bool live;
+        const char* left;
+        const char* k5;
+        const char* k10;
+        const char* k15;
+        const char* k20;
+    };
     const Case cases[] = {
         { 60.0, 0.0, true, "-60 s", "-45", "-30", "-15", "NOW" },
         { 60.0, 2.5, false, "-62.5 s", "-47.5", "-32.5", "-17.5", "-2.5" },
@@ -262,7 +283,11 @@ TEST (KalStatus, PausedBlinksOneSecondOnOneSecondOff)
 
     render (renderer, state, 1.0f, "blink_live");
     state.capturePaused = true;
-    struct Step { double time; bool visible; };
+    struct Step
+    {
+        double time;
+        bool visible;
+    };
     for (const auto& step : { Step { 5000.0, true }, Step { 5999.0, true }, Step { 6000.0, false },
                               Step { 6999.0, false }, Step { 7000.0, true } })
     {
@@ -271,7 +296,7 @@ TEST (KalStatus, PausedBlinksOneSecondOnOneSecondOff)
         EXPECT_EQ (countInkPixels (r, { 26, 15, 76, 33 }) > 10, step.visible) << step.time;
     }
 
-    state.capturePaused = false;   // a new pause restarts the phase
+    state.capturePaused = false; // a new pause restarts the phase
     now = 9500.0;
     render (renderer, state, 1.0f, "blink");
     state.capturePaused = true;
@@ -295,9 +320,9 @@ TEST (KalSkinDescription, LayoutControlsAndGeometry)
 
     const auto regions = skin.controlRegions();
     ASSERT_EQ (regions.size(), 6u);
-    const SkinControlAction order[] = { SkinControlAction::togglePause, SkinControlAction::toggleSnap,
+    const SkinControlAction order[] = { SkinControlAction::togglePause,    SkinControlAction::toggleSnap,
                                         SkinControlAction::cycleWaveScale, SkinControlAction::cycleZoom,
-                                        SkinControlAction::normalize, SkinControlAction::exportSelection };
+                                        SkinControlAction::normalize,      SkinControlAction::exportSelection };
     for (size_t i = 0; i < regions.size(); ++i)
     {
         EXPECT_EQ (regions[i].action, order[i]);

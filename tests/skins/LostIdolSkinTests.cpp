@@ -30,12 +30,13 @@ namespace
     /** No statue, and a tear that is solid blue so its place shows. */
     const LostIdolAssets& blueTearOnly()
     {
-        static const LostIdolAssets assets { juce::Image(), []
-        {
-            juce::Image tear (juce::Image::ARGB, 34, 105, true);
-            tear.clear (tear.getBounds(), juce::Colours::blue);
-            return tear;
-        }() };
+        static const LostIdolAssets assets { juce::Image(),
+                                             []
+                                             {
+                                                 juce::Image tear (juce::Image::ARGB, 34, 105, true);
+                                                 tear.clear (tear.getBounds(), juce::Colours::blue);
+                                                 return tear;
+                                             }() };
         return assets;
     }
 
@@ -55,16 +56,15 @@ namespace
     int colourDistance (juce::Colour a, juce::Colour b)
     {
         return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-               + std::abs (a.getBlue() - b.getBlue());
+            + std::abs (a.getBlue() - b.getBlue());
     }
 
     /** Pixels of `area` whose colour, made opaque, lies near `colour`. */
     int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
     {
-        return countPixels (image, area, [colour, tolerance] (juce::Colour c)
-        {
-            return c.getAlpha() > 150 && colourDistance (c.withAlpha (1.0f), colour) <= tolerance;
-        });
+        return countPixels (image, area,
+                            [colour, tolerance] (juce::Colour c)
+                            { return c.getAlpha() > 150 && colourDistance (c.withAlpha (1.0f), colour) <= tolerance; });
     }
 
     /** Separate runs of painted pixels along one row. */
@@ -113,7 +113,7 @@ TEST (LostIdolSkin, IsMadeByTheRegistryButNotOffered)
     const auto geometry = skin->createWaveformRenderer()->geometryFor ({ 0, 0, 580, 261 });
     EXPECT_EQ (geometry.bounds, juce::Rectangle<float> (0.0f, 0.0f, 580.0f, 260.5f));
     EXPECT_EQ (geometry.plotArea, juce::Rectangle<float> (119.0f, 177.0f, 338.5f, 25.5f));
-    EXPECT_EQ (geometry.plotLeft, 130);    // 129.5 rounds to the even neighbour
+    EXPECT_EQ (geometry.plotLeft, 130); // 129.5 rounds to the even neighbour
     EXPECT_EQ (geometry.plotRight, 451);
     EXPECT_FALSE (geometry.restrictToPlotArea);
 }
@@ -134,13 +134,15 @@ TEST (LostIdolSkin, WaveformStaysInsideTheTroughEvenWhereThePlotAreaReachesFurth
         for (int x = plot.getX(); x < plot.getRight(); ++x)
         {
             const juce::Point<float> centre ((float) x + 0.5f, (float) y + 0.5f);
-            const bool clearlyOutside = ! trough.intersectsLine ({ centre.translated (-1.5f, -1.5f), centre.translated (1.5f, 1.5f) })
-                                     && ! trough.intersectsLine ({ centre.translated (-1.5f, 1.5f), centre.translated (1.5f, -1.5f) })
-                                     && ! trough.contains (centre);
+            const bool clearlyOutside =
+                ! trough.intersectsLine ({ centre.translated (-1.5f, -1.5f), centre.translated (1.5f, 1.5f) })
+                && ! trough.intersectsLine ({ centre.translated (-1.5f, 1.5f), centre.translated (1.5f, -1.5f) })
+                && ! trough.contains (centre);
             if (clearlyOutside)
             {
                 ++outside;
-                ASSERT_EQ (withWaveform.getPixelAt (x, y), without.getPixelAt (x, y)) << "painted outside at " << x << "," << y;
+                ASSERT_EQ (withWaveform.getPixelAt (x, y), without.getPixelAt (x, y))
+                    << "painted outside at " << x << "," << y;
             }
             else if (withWaveform.getPixelAt (x, y) != without.getPixelAt (x, y))
             {
@@ -159,7 +161,8 @@ TEST (LostIdolSkin, WaveformStaysInsideTheTroughEvenWhereThePlotAreaReachesFurth
         {
             if (! repainted.contains (x, y))
             {
-                ASSERT_EQ (withWaveform.getPixelAt (x, y), without.getPixelAt (x, y)) << "audio changed " << x << "," << y;
+                ASSERT_EQ (withWaveform.getPixelAt (x, y), without.getPixelAt (x, y))
+                    << "audio changed " << x << "," << y;
             }
         }
 
@@ -173,7 +176,7 @@ TEST (LostIdolSkin, WaveformStaysInsideTheTroughEvenWhereThePlotAreaReachesFurth
 TEST (LostIdolSkin, WaveformTurnsFromVerdigrisThroughBlueToViolet)
 {
     Scene scene (noImages());
-    scene.state.atLiveEdge = false;   // no live dot at the right end
+    scene.state.atLiveEdge = false; // no live dot at the right end
     const auto image = scene.render();
     const auto at = [&image] (int x) { return image.getPixelAt (x, 372); };
 
@@ -187,7 +190,11 @@ TEST (LostIdolSkin, WaveformTurnsFromVerdigrisThroughBlueToViolet)
 
 TEST (LostIdolSkin, GridStepFollowsTheVisibleSeconds)
 {
-    const struct { double seconds; int lines; } cases[] = { { 10.0, 11 }, { 20.0, 5 }, { 30.0, 7 }, { 60.0, 7 } };
+    const struct
+    {
+        double seconds;
+        int lines;
+    } cases[] = { { 10.0, 11 }, { 20.0, 5 }, { 30.0, 7 }, { 60.0, 7 } };
     for (const auto& c : cases)
     {
         Scene scene (noImages());
@@ -206,11 +213,11 @@ TEST (LostIdolSkin, StatusPlaqueTextColourAndPrecedence)
         const char* text;
         juce::Colour colour;
     } cases[] = {
-        { true, true, false, true, "SYSTEM AUDIO NEEDS PERMISSION", warning },   // an error wins over a pause
+        { true, true, false, true, "SYSTEM AUDIO NEEDS PERMISSION", warning }, // an error wins over a pause
         { false, true, true, true, "MEMORY SUSPENDED", warning },
         { false, false, false, false, "AWAITING MEMORY", verdigris },
         { false, false, true, true, "1.20s - 3.40s    2.20s", inscription },
-        { false, false, true, false, "", {} },                                 // listening: no plaque at all
+        { false, false, true, false, "", {} }, // listening: no plaque at all
     };
 
     for (const auto& c : cases)
@@ -236,7 +243,7 @@ TEST (LostIdolSkin, StatusPlaqueTextColourAndPrecedence)
             EXPECT_EQ (countPixels (image, statusPlaque, [] (juce::Colour p) { return p.getAlpha() > 0; }), 0);
             continue;
         }
-        EXPECT_NEAR (plaqueFill.getAlpha(), 222, 3) << c.text;   // abyss at 0.87
+        EXPECT_NEAR (plaqueFill.getAlpha(), 222, 3) << c.text; // abyss at 0.87
         EXPECT_GT (pixelsNear (image, statusText, c.colour, 60), 20) << c.text;
     }
 }
@@ -254,7 +261,8 @@ TEST (LostIdolSkin, TearShardsAndLiveDotFollowTheState)
     Scene selecting (blueTearOnly());
     selecting.select (400, 600);
     image = selecting.render();
-    EXPECT_EQ (countPixels (image, tear.reduced (1), isBlue), tear.reduced (1).getWidth() * tear.reduced (1).getHeight());
+    EXPECT_EQ (countPixels (image, tear.reduced (1), isBlue),
+               tear.reduced (1).getWidth() * tear.reduced (1).getHeight());
     EXPECT_EQ (countPixels (image, tear.expanded (3), isBlue), countPixels (image, tear, isBlue))
         << "the tear keeps to its rectangle";
 
@@ -272,10 +280,14 @@ TEST (LostIdolSkin, TearShardsAndLiveDotFollowTheState)
 
 TEST (LostIdolSkin, HoverPlaqueStaysOverTheTrough)
 {
-    const struct { int hoverX; int expectedLeft; } cases[] = {
-        { 259, 249 },   // held at its leftmost place
+    const struct
+    {
+        int hoverX;
+        int expectedLeft;
+    } cases[] = {
+        { 259, 249 }, // held at its leftmost place
         { 500, 466 },
-        { 902, 846 },   // held at its rightmost place
+        { 902, 846 }, // held at its rightmost place
     };
     for (const auto& c : cases)
     {
@@ -339,7 +351,8 @@ TEST (LostIdolSkin, EmbeddedStatueShowsTheWaveformInItsDarkTroughAtEveryScale)
         const auto s = (float) width / (float) designWidth;
 
         // The statue is drawn around the trough; the trough is dark where the waveform is not.
-        EXPECT_GT (background.getPixelAt (juce::roundToInt (568 * s), juce::roundToInt (134 * s)).getAlpha(), 250) << width;
+        EXPECT_GT (background.getPixelAt (juce::roundToInt (568 * s), juce::roundToInt (134 * s)).getAlpha(), 250)
+            << width;
         EXPECT_EQ (background.getPixelAt (juce::roundToInt (20 * s), juce::roundToInt (20 * s)).getAlpha(), 0) << width;
         const auto trough = background.getPixelAt (juce::roundToInt (500 * s), juce::roundToInt (400 * s));
         EXPECT_LT (trough.getBrightness(), 0.12f) << width;

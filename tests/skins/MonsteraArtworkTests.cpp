@@ -19,8 +19,8 @@ namespace
 
     const juce::Image& philodendronSheet()
     {
-        static const auto image = decode (BinaryData::philodendron_art_sheet_png,
-                                          BinaryData::philodendron_art_sheet_pngSize);
+        static const auto image =
+            decode (BinaryData::philodendron_art_sheet_png, BinaryData::philodendron_art_sheet_pngSize);
         return image;
     }
 
@@ -28,9 +28,13 @@ namespace
     bool isCream (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 195 && c.getBlue() > 170; }
     bool isGreen (juce::Colour c) { return c.getGreen() > c.getRed() + 20 && c.getGreen() > c.getBlue() + 20; }
     bool isCoral (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 170 && c.getBlue() > 110; }
-    bool isTan (juce::Colour c) { return c.getRed() > 140 && c.getRed() > c.getGreen() && c.getGreen() > c.getBlue() + 40; }
+    bool isTan (juce::Colour c)
+    {
+        return c.getRed() > 140 && c.getRed() > c.getGreen() && c.getGreen() > c.getBlue() + 40;
+    }
 
-    int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
+    int countPixels (const juce::Image& image, juce::Rectangle<int> area,
+                     const std::function<bool (juce::Colour)>& test)
     {
         int n = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
@@ -71,8 +75,13 @@ TEST (MonsteraArtwork, SheetsAreOpaqueWithKeyableBackgroundAllRound)
 TEST (MonsteraArtwork, CharacterFramesHoldTheCharacterWithRoomAround)
 {
     const auto& sheet = mainSheet();
-    struct Frame { const char* name; juce::Rectangle<int> area; };
-    const Frame frames[] = { { "idle", { 25, 8, 365, 304 } }, { "listening", { 397, 8, 418, 304 } },
+    struct Frame
+    {
+        const char* name;
+        juce::Rectangle<int> area;
+    };
+    const Frame frames[] = { { "idle", { 25, 8, 365, 304 } },
+                             { "listening", { 397, 8, 418, 304 } },
                              { "finding", { 818, 8, 462, 306 } } };
     for (auto& f : frames)
     {
@@ -91,8 +100,11 @@ TEST (MonsteraArtwork, CharacterFramesHoldTheCharacterWithRoomAround)
 
     // Finding: a pink heart in the bubble at the right.
     const juce::Rectangle<int> bubble { 818 + 330, 30, 122, 90 };
-    EXPECT_GT (countPixels (sheet, bubble, isCoral) + countPixels (sheet, bubble, [] (juce::Colour c)
-               { return c.getRed() > 230 && c.getGreen() < 200 && c.getBlue() > 150; }), 500);
+    EXPECT_GT (countPixels (sheet, bubble, isCoral)
+                   + countPixels (sheet, bubble,
+                                  [] (juce::Colour c)
+                                  { return c.getRed() > 230 && c.getGreen() < 200 && c.getBlue() > 150; }),
+               500);
 }
 
 TEST (MonsteraArtwork, SamplePanelsTrackAndSelectionCornerWhereTheTableSays)

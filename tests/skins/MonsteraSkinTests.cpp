@@ -104,10 +104,10 @@ TEST (MonsteraRenderer, GridLinesFollowTheVisibleWindow)
         for (auto& p : scene.peaks)
             p.hasData = false;
         scene.state.visibleSeconds = c.seconds;
-        scene.state.atLiveEdge = false;   // the edge marker then sits on the left column, a grid column too
+        scene.state.atLiveEdge = false; // the edge marker then sits on the left column, a grid column too
         const auto image = scene.render();
         const auto& g = scene.state.geometry;
-        const auto row = (int) g.plotArea.getCentreY() - 30;   // clear of the rounded corners and the centre line
+        const auto row = (int) g.plotArea.getCentreY() - 30; // clear of the rounded corners and the centre line
         const auto width = g.plotRight - g.plotLeft;
 
         std::vector<int> expected, found;
@@ -133,8 +133,9 @@ TEST (MonsteraRenderer, ColumnsSelectionAndEdgeMarkerColours)
     const auto fill = image.getPixelAt (450, (int) g.plotArea.getY() + 3);
     EXPECT_GT (fill.getRed(), fill.getGreen() + 30) << "coral fill over the top of the selection";
     EXPECT_TRUE (colourNear (image.getPixelAt (400, (int) g.plotArea.getY() + 3), juce::Colour (0xFFFF7D87), 2));
-    const auto markerRow = juce::roundToInt (scene.plotCentreY()) - 50;   // clear of the rounded corners
-    EXPECT_TRUE (colourNear (image.getPixelAt (g.plotRight, markerRow), juce::Colour (0xFFDBE56A), 2)) << "live edge marker";
+    const auto markerRow = juce::roundToInt (scene.plotCentreY()) - 50; // clear of the rounded corners
+    EXPECT_TRUE (colourNear (image.getPixelAt (g.plotRight, markerRow), juce::Colour (0xFFDBE56A), 2))
+        << "live edge marker";
 
     // The waveform reaches 0.35 of the plot height above and below the centre.
     const auto reach = 0.35f * 0.8f * g.plotArea.getHeight();
@@ -154,8 +155,10 @@ TEST (MonsteraRenderer, SelectionCornersEvenWithoutWidth)
     // Every sprite of the solid main sheet is a solid block: a corner sprite is a red square.
     const auto redSquareAt = [] (const juce::Image& image, int cx, int cy)
     {
-        return countPixels (image, { cx - 10, cy - 10, 20, 20 }, [] (juce::Colour c)
-               { return c.getRed() > 200 && c.getGreen() < 40 && c.getAlpha() == 255; }) == 400;
+        return countPixels (image, { cx - 10, cy - 10, 20, 20 },
+                            [] (juce::Colour c)
+                            { return c.getRed() > 200 && c.getGreen() < 40 && c.getAlpha() == 255; })
+            == 400;
     };
 
     Scene scene (fullViewDesign(), 1048, solidMainSheet());
@@ -169,8 +172,8 @@ TEST (MonsteraRenderer, SelectionCornersEvenWithoutWidth)
             for (auto y : { p.getY(), p.getBottom() })
                 EXPECT_TRUE (redSquareAt (image, x, (int) y)) << x << "," << y;
         const auto fillRow = (int) p.getY() + 30;
-        const auto coralFill = countPixels (image, { start + 2, fillRow, 40, 1 }, [] (juce::Colour c)
-                                            { return c.getRed() > c.getGreen() + 30; });
+        const auto coralFill = countPixels (image, { start + 2, fillRow, 40, 1 },
+                                            [] (juce::Colour c) { return c.getRed() > c.getGreen() + 30; });
         EXPECT_EQ (coralFill > 0, end > start) << "fill and edges only for a selection with width";
     }
 
@@ -184,8 +187,8 @@ TEST (MonsteraRenderer, MessagesInTheTrack)
     {
         const char* name;
         bool paused, received, failed;
-        juce::Colour colour;   // colour of the text, transparent for none
-        int minimumWidth;      // pixels from the first to the last text pixel
+        juce::Colour colour; // colour of the text, transparent for none
+        int minimumWidth;    // pixels from the first to the last text pixel
     };
     const Case cases[] = {
         { "running", false, true, false, {}, 0 },
@@ -216,8 +219,12 @@ TEST (MonsteraRenderer, MessagesInTheTrack)
                 }
         if (c.colour.getAlpha() == 0)
         {
-            EXPECT_EQ (countPixels (image, image.getBounds(), [] (juce::Colour p)
-                       { return p.getAlpha() > 200 && p.getRed() > 200 && p.getGreen() > 200 && p.getBlue() > 180; }), 0);
+            EXPECT_EQ (countPixels (image, image.getBounds(),
+                                    [] (juce::Colour p) {
+                                        return p.getAlpha() > 200 && p.getRed() > 200 && p.getGreen() > 200
+                                            && p.getBlue() > 180;
+                                    }),
+                       0);
             continue;
         }
         EXPECT_GT (matching, 20);
@@ -233,11 +240,11 @@ TEST (MonsteraRenderer, HoverReadoutAnchors)
 {
     struct Case
     {
-        int width, hoverX, anchor;   // anchor -1: no readout
+        int width, hoverX, anchor; // anchor -1: no readout
     };
     const Case cases[] = {
-        { 140, -1, -1 }, { 140, 5, -1 },          // outside the plot (left 12)
-        { 140, 20, 38 }, { 140, 120, 112 },       // right 120: anchored at right - 8
+        { 140, -1, -1 },    { 140, 5, -1 },    // outside the plot (left 12)
+        { 140, 20, 38 },    { 140, 120, 112 }, // right 120: anchored at right - 8
         { 1048, 500, 500 }, { 1048, 902, -1 },
     };
     for (auto& c : cases)
@@ -249,7 +256,7 @@ TEST (MonsteraRenderer, HoverReadoutAnchors)
             p.hasData = false;
         scene.state.hoverX = c.hoverX;
         scene.state.hoverSeconds = 12.345;
-        scene.state.visibleSeconds = 0.0;   // no grid lines in the way
+        scene.state.visibleSeconds = 0.0; // no grid lines in the way
         scene.state.atLiveEdge = false;
         const auto image = scene.render();
         // The bubble's tail tip points at the anchor, 26 pixels below the top.
@@ -290,17 +297,22 @@ TEST (MonsteraRenderer, FrameBandsAndVineCoverTheLiveLayers)
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
             {
-                const auto nearCorner = std::abs (x - 300) < 14 || std::abs (x - 600) < 14;   // the corner sprigs
+                const auto nearCorner = std::abs (x - 300) < 14 || std::abs (x - 600) < 14; // the corner sprigs
                 differing += ! nearCorner && a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
             }
     EXPECT_EQ (differing, 0) << "the live layers show through the frame bands";
 
     // Between the bands the waveform and the selection show; the vine frame is tan above them.
-    EXPECT_NE (a.getPixelAt (450, juce::roundToInt (quiet.plotCentreY())), b.getPixelAt (450, juce::roundToInt (quiet.plotCentreY())));
-    EXPECT_GT (countPixels (a, topBand, [] (juce::Colour c) { return c.getRed() > 150 && c.getRed() > c.getBlue() + 50; }), 500);
+    EXPECT_NE (a.getPixelAt (450, juce::roundToInt (quiet.plotCentreY())),
+               b.getPixelAt (450, juce::roundToInt (quiet.plotCentreY())));
+    EXPECT_GT (
+        countPixels (a, topBand, [] (juce::Colour c) { return c.getRed() > 150 && c.getRed() > c.getBlue() + 50; }),
+        500);
     // The hanging vine's leaves at the right end, over the newest columns.
-    EXPECT_GT (countPixels (b, { 900, 60, 140, 160 }, [] (juce::Colour c)
-               { return c.getAlpha() == 255 && c.getGreen() > c.getRed() + 30 && ! (c == waveGreen); }), 3000);
+    EXPECT_GT (countPixels (b, { 900, 60, 140, 160 },
+                            [] (juce::Colour c)
+                            { return c.getAlpha() == 255 && c.getGreen() > c.getRed() + 30 && ! (c == waveGreen); }),
+               3000);
 }
 
 TEST (MonsteraRenderer, FirstPaintDoesNotWaitForTheArt)
@@ -382,8 +394,10 @@ TEST (MonsteraSkin, StatusBubbleOnlyWhenThereIsSomethingToSay)
     EXPECT_EQ (image.getPixelAt (580, 270).getAlpha(), 0);
     EXPECT_GT (image.getPixelAt (415 + 31, 277).getAlpha(), 0) << "tail";
     EXPECT_EQ (image.getPixelAt (405, 300).getAlpha(), 0);
-    EXPECT_GT (countPixels (image, { 415, 284, 330, 28 }, [] (juce::Colour c)
-               { return c.getRed() > 200 && c.getGreen() > 200; }), 30) << "cream text";
+    EXPECT_GT (countPixels (image, { 415, 284, 330, 28 },
+                            [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 200; }),
+               30)
+        << "cream text";
 
     // About one third of the design width: the padding and the font stop at their minimums.
     const juce::Rectangle<int> host { 0, 0, 387, 107 };
@@ -414,7 +428,7 @@ TEST (MonsteraCharacter, MotionByStateAndStep)
     struct Case
     {
         S state;
-        std::vector<int> offsets;   // steps 0..5
+        std::vector<int> offsets; // steps 0..5
     };
     const Case cases[] = {
         { S::idle, { 0, 0, 0, 0, 0, 0 } },
@@ -455,7 +469,8 @@ TEST (MonsteraCharacter, DrawsItsFrameScaledToTheHeight)
         SkinActivityState state;
         int frameWidth, frameHeight;
     };
-    const Case cases[] = { { SkinActivityState::idle, 365, 304 }, { SkinActivityState::listening, 418, 304 },
+    const Case cases[] = { { SkinActivityState::idle, 365, 304 },
+                           { SkinActivityState::listening, 418, 304 },
                            { SkinActivityState::selecting, 462, 306 } };
     for (auto& c : cases)
     {

@@ -19,12 +19,24 @@ namespace
                 juce::Colour c;
                 switch (rows[(size_t) y][(size_t) x])
                 {
-                    case '#': c = juce::Colour (0xff80c060); break;
-                    case '.': c = juce::Colour (0xff070707); break;
-                    case 'b': c = juce::Colour (0xff000000); break;
-                    case 'r': c = juce::Colour (0xff080000); break;
-                    case 'h': c = juce::Colour::fromRGBA (240, 120, 40, 128); break;
-                    default:  c = juce::Colour (0xffffffff); break;
+                case '#':
+                    c = juce::Colour (0xff80c060);
+                    break;
+                case '.':
+                    c = juce::Colour (0xff070707);
+                    break;
+                case 'b':
+                    c = juce::Colour (0xff000000);
+                    break;
+                case 'r':
+                    c = juce::Colour (0xff080000);
+                    break;
+                case 'h':
+                    c = juce::Colour::fromRGBA (240, 120, 40, 128);
+                    break;
+                default:
+                    c = juce::Colour (0xffffffff);
+                    break;
                 }
                 image.setPixelAt (x, y, c);
             }
@@ -64,7 +76,7 @@ TEST (MonsteraTheme, KeyingRemovesOnlyNearBlackConnectedToTheBorder)
     {
         const char* name;
         std::vector<std::string> rows;
-        std::vector<std::string> transparent;   // 'x' where the result must be transparent
+        std::vector<std::string> transparent; // 'x' where the result must be transparent
     };
     const Case cases[] = {
         { "bright border keeps everything, even enclosed black",
@@ -76,9 +88,7 @@ TEST (MonsteraTheme, KeyingRemovesOnlyNearBlackConnectedToTheBorder)
         { "enclosed and diagonal-only regions stay",
           { "..###", "..#.#", "###.#", "#.#b#", "#####" },
           { "xx...", "xx...", ".....", ".....", "....." } },
-        { "the threshold is below 8 in every channel",
-          { "r####", "#####" },
-          { ".....", "....." } },
+        { "the threshold is below 8 in every channel", { "r####", "#####" }, { ".....", "....." } },
     };
 
     for (auto& c : cases)
@@ -178,24 +188,35 @@ TEST (MonsteraTheme, SheetSectionsTruncateTheDestinationAndRestoreOpacity)
     juce::Image sheet (juce::Image::ARGB, 40, 40, false);
     sheet.clear (sheet.getBounds(), juce::Colours::orange);
 
-    const auto drawn = renderInto (40, 40, [&] (juce::Graphics& g)
-    {
-        drawSheetSection (g, sheet, { 0, 0, 10, 10 }, { 3.7f, 4.2f, 21.9f, 21.9f }, 0.5f);
-        g.setColour (juce::Colours::white);
-        g.fillRect (35, 35, 2, 2);
-    });
+    const auto drawn =
+        renderInto (40, 40,
+                    [&] (juce::Graphics& g)
+                    {
+                        drawSheetSection (g, sheet, { 0, 0, 10, 10 }, { 3.7f, 4.2f, 21.9f, 21.9f }, 0.5f);
+                        g.setColour (juce::Colours::white);
+                        g.fillRect (35, 35, 2, 2);
+                    });
     EXPECT_EQ (opaqueBounds (drawn).getUnion ({ 35, 35, 2, 2 }), juce::Rectangle<int> (3, 4, 34, 33));
-    EXPECT_EQ (opaqueBounds (renderInto (40, 40, [&] (juce::Graphics& g)
-    {
-        drawSheetSection (g, sheet, { 0, 0, 10, 10 }, { 3.7f, 4.2f, 21.9f, 21.9f }, 1.0f);
-    })), juce::Rectangle<int> (3, 4, 21, 21));
+    EXPECT_EQ (
+        opaqueBounds (renderInto (40, 40,
+                                  [&] (juce::Graphics& g) {
+                                      drawSheetSection (g, sheet, { 0, 0, 10, 10 }, { 3.7f, 4.2f, 21.9f, 21.9f }, 1.0f);
+                                  })),
+        juce::Rectangle<int> (3, 4, 21, 21));
     EXPECT_NEAR (drawn.getPixelAt (10, 10).getAlpha(), 128, 2);
     EXPECT_EQ (drawn.getPixelAt (35, 35).getAlpha(), 255) << "opacity was not set back to 1";
 
-    for (auto draw : std::vector<std::function<void (juce::Graphics&)>> {
-             [&] (juce::Graphics& g) { drawSheetSection (g, sheet, { 0, 0, 0, 10 }, { 0, 0, 20, 20 }, 1.0f); },
-             [&] (juce::Graphics& g) { drawSheetSection (g, {}, { 0, 0, 10, 10 }, { 0, 0, 20, 20 }, 1.0f); },
-             [&] (juce::Graphics& g) { drawArtAsset (g, static_cast<ArtAsset> (8), { 0, 0, 20, 20 }, 1.0f); } })
+    for (auto draw :
+         std::vector<std::function<void (juce::Graphics&)>> {
+             [&] (juce::Graphics& g) {
+                 drawSheetSection (g, sheet, { 0, 0, 0, 10 }, { 0, 0, 20, 20 }, 1.0f);
+             },
+             [&] (juce::Graphics& g) {
+                 drawSheetSection (g, {}, { 0, 0, 10, 10 }, { 0, 0, 20, 20 }, 1.0f);
+             },
+             [&] (juce::Graphics& g) {
+                 drawArtAsset (g, static_cast<ArtAsset> (8), { 0, 0, 20, 20 }, 1.0f);
+             } })
         EXPECT_TRUE (opaqueBounds (renderInto (40, 40, draw)).isEmpty());
 }
 

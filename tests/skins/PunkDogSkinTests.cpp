@@ -61,7 +61,12 @@ TEST (PunkDogSkin, IsTheSecondOfferedSkin)
 TEST (PunkDogSkin, HitTestFollowsTheShellsAlpha)
 {
     const PunkDogSkin skin;
-    struct Case { juce::Point<float> point; bool interactive; const char* what; };
+    struct Case
+    {
+        juce::Point<float> point;
+        bool interactive;
+        const char* what;
+    };
     const Case cases[] = {
         { { 2.0f, 2.0f }, false, "transparent corner" },
         { { 1150.0f, 100.0f }, false, "transparent space right of the head" },
@@ -97,8 +102,8 @@ TEST (PunkDogSkin, WithoutImagesEverythingInsideIsInteractiveAndStillDrawn)
     EXPECT_FALSE (skin.isInteractiveAtDesignPoint ({ 1160.0f, 10.0f }));
 
     Scene scene (noImages());
-    scene.state.audioReceived = false;        // "ALWAYS LISTENING..." in its panel
-    scene.select (400, 500, true);            // claws cannot be drawn: no crash, no claws
+    scene.state.audioReceived = false; // "ALWAYS LISTENING..." in its panel
+    scene.select (400, 500, true);     // claws cannot be drawn: no crash, no claws
     const auto image = scene.render();
 
     EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0) << "no shell drawn";
@@ -136,7 +141,7 @@ TEST (PunkDogSkin, ColumnsUnderTheBarShowOnlyTheSelection)
 
 TEST (PunkDogSkin, SnappingTurnsBandWaveformAndClawsGreen)
 {
-    const int y = 305;   // near the top of the plot, above the waveform
+    const int y = 305; // near the top of the plot, above the waveform
     for (bool snapped : { false, true })
     {
         Scene scene (noImages());
@@ -161,7 +166,8 @@ TEST (PunkDogSkin, SnappingTurnsBandWaveformAndClawsGreen)
         const auto cy = juce::roundToInt (drawn.plotCentreY());
         for (int edge : { 400, 700 })
         {
-            const auto clawPixels = countPixels (withClaws, { edge - 8, cy - 53, 16, 106 }, snapped ? isGreenish : isPinkish);
+            const auto clawPixels =
+                countPixels (withClaws, { edge - 8, cy - 53, 16, 106 }, snapped ? isGreenish : isPinkish);
             EXPECT_GT (clawPixels, 150) << "claw at " << edge << (snapped ? " green" : " pink");
         }
     }
@@ -239,7 +245,7 @@ TEST (PunkDogSkin, PressedPlateDropsAndPressedTagDarkens)
     tagDown.state.pressedControl = SkinControlAction::exportSelection;
     const auto tagReleased = tagUp.render();
     const auto tagPressed = tagDown.render();
-    const juce::Point<int> inside { 1080, 360 };   // on the tag, below its lettering
+    const juce::Point<int> inside { 1080, 360 }; // on the tag, below its lettering
     EXPECT_LT (tagPressed.getPixelAt (inside.x, inside.y).getBrightness(),
                tagReleased.getPixelAt (inside.x, inside.y).getBrightness() - 0.1f);
     EXPECT_TRUE (isPinkish (tagPressed.getPixelAt (1003, 340))) << "inner frame";
@@ -251,9 +257,9 @@ TEST (PunkDogSkin, PausedStatusBlinksOncePerSecond)
     scene.peaks.clear();
     scene.state.capturePaused = true;
     const juce::Rectangle<int> status { 405, 316, 360, 34 };
-    const auto pinkIn = [&]
-    {
-        return countPixels (scene.render(), status, [] (juce::Colour c) { return isPinkish (c) && c.getAlpha() > 150; });
+    const auto pinkIn = [&] {
+        return countPixels (scene.render(), status,
+                            [] (juce::Colour c) { return isPinkish (c) && c.getAlpha() > 150; });
     };
 
     scene.now = 5000.0;

@@ -12,7 +12,10 @@ namespace
 
     juce::Image base() { return decode (BinaryData::repairmousebase_png, BinaryData::repairmousebase_pngSize); }
     juce::Image tail() { return decode (BinaryData::repairmousetail1_png, BinaryData::repairmousetail1_pngSize); }
-    juce::Image blink() { return decode (BinaryData::repairmouseblinkeyes_png, BinaryData::repairmouseblinkeyes_pngSize); }
+    juce::Image blink()
+    {
+        return decode (BinaryData::repairmouseblinkeyes_png, BinaryData::repairmouseblinkeyes_pngSize);
+    }
 
     // The 2021 x 778 pictures are stretched onto the 1160 x 447 design.
     constexpr float imagePerDesignX = 2021.0f / 1160.0f;
@@ -20,7 +23,8 @@ namespace
 
     juce::Rectangle<int> designToImage (float x, float y, float w, float h)
     {
-        return juce::Rectangle<float> (x * imagePerDesignX, y * imagePerDesignY, w * imagePerDesignX, h * imagePerDesignY)
+        return juce::Rectangle<float> (x * imagePerDesignX, y * imagePerDesignY, w * imagePerDesignX,
+                                       h * imagePerDesignY)
             .getSmallestIntegerContainer();
     }
 
@@ -52,7 +56,12 @@ namespace
 
 TEST (RepairMouseArtwork, ImagesHaveTheirSizes)
 {
-    const struct { const char* name; juce::Image image; int width, height; } cases[] {
+    const struct
+    {
+        const char* name;
+        juce::Image image;
+        int width, height;
+    } cases[] {
         { "base", base(), 2021, 778 },
         { "tail", tail(), 2021, 778 },
         { "blink", blink(), 146, 83 },
@@ -74,15 +83,18 @@ TEST (RepairMouseArtwork, BaseHasDarkGlassAGaugeDialAndASketchBookOnTransparency
     // The tube's glass, where the waveform runs, is opaque and dark everywhere.
     juce::Path glassClip;
     glassClip.addRoundedRectangle (designToImage (218.0f, 177.0f, 535.0f, 130.0f).toFloat(), 15.0f * imagePerDesignX);
-    const auto glass = countPixels (image, glassClip.getBounds().getSmallestIntegerContainer(),
-                                    [&] (int x, int y) { return glassClip.contains ((float) x + 0.5f, (float) y + 0.5f); });
+    const auto glass =
+        countPixels (image, glassClip.getBounds().getSmallestIntegerContainer(),
+                     [&] (int x, int y) { return glassClip.contains ((float) x + 0.5f, (float) y + 0.5f); });
     EXPECT_EQ (glass.dark, glass.total);
 
     // The gauge face the skin paints sits on an opaque dial.
     const juce::Point<float> gauge { 101.7f * imagePerDesignX, 161.7f * imagePerDesignY };
     const auto radius = 31.0f * imagePerDesignX;
     const auto dial = countPixels (image, designToImage (70.0f, 130.0f, 64.0f, 64.0f),
-                                   [&] (int x, int y) { return gauge.getDistanceFrom ({ (float) x, (float) y }) < radius; });
+                                   [&] (int x, int y) {
+                                       return gauge.getDistanceFrom ({ (float) x, (float) y }) < radius;
+                                   });
     EXPECT_EQ (dial.opaque, dial.total);
 
     // The sketch book fills most of the export control.
@@ -125,7 +137,7 @@ TEST (RepairMouseArtwork, BlinkChangesOnlyTheEyesBehindTheGoggles)
         {
             const auto differs = closed.getPixelAt (x, y) != open.getPixelAt (eyesArea.getX() + x, eyesArea.getY() + y);
             const auto inLens = lenses[0].getDistanceFrom ({ (float) x, (float) y }) < lensRadius
-                                || lenses[1].getDistanceFrom ({ (float) x, (float) y }) < lensRadius;
+                || lenses[1].getDistanceFrom ({ (float) x, (float) y }) < lensRadius;
             (inLens ? changedInLenses : changedElsewhere) += differs ? 1 : 0;
         }
     EXPECT_EQ (changedElsewhere, 0);

@@ -70,7 +70,7 @@ namespace
     bool rgbNear (juce::Colour a, juce::Colour b, int tolerance)
     {
         return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-               && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
     }
 
     using skintest::countPixels;
@@ -147,7 +147,11 @@ TEST (RepairMouseSkin, GeometryScalesTheTubeAndRoundsColumnsHalfToEven)
         { { 0, 0, 580, 224 }, 114, 371, { 0.0f, 0.0f, 580.0f, 223.5f }, { 109.0f, 88.5f, 267.5f, 65.0f } },
         // The passed origin and height are not used.
         { { 30, 40, 580, 999 }, 114, 371, { 0.0f, 0.0f, 580.0f, 223.5f }, { 109.0f, 88.5f, 267.5f, 65.0f } },
-        { { 0, 0, 387, 149 }, 76, 248, { 0.0f, 0.0f, 387.0f, 149.12845f }, { 72.72931f, 59.05086f, 178.48707f, 43.37069f } },
+        { { 0, 0, 387, 149 },
+          76,
+          248,
+          { 0.0f, 0.0f, 387.0f, 149.12845f },
+          { 72.72931f, 59.05086f, 178.48707f, 43.37069f } },
     };
     const RepairMouseWaveformRenderer renderer (testImages());
     for (const auto& c : cases)
@@ -218,14 +222,17 @@ TEST (RepairMouseSkin, NeedleRestsWhilePausedAndSwaysWhileCapturing)
 
 TEST (RepairMouseSkin, EyesCloseForAThirdOfASecondEveryFivePointSevenSeconds)
 {
-    struct Case { double t; bool paused; bool closed; };
+    struct Case
+    {
+        double t;
+        bool paused;
+        bool closed;
+    };
     const Case cases[] = {
-        { 0.0, false, false },   // 0.65 into the cycle
-        { 5.05, false, true },   // the cycle starts
-        { 5.36, false, true },
-        { 5.40, false, false },
-        { 10.80, false, true },  // the next cycle
-        { 5.2, true, false },    // paused: no blink
+        { 0.0, false, false },                                                 // 0.65 into the cycle
+        { 5.05, false, true },                                                 // the cycle starts
+        { 5.36, false, true }, { 5.40, false, false }, { 10.80, false, true }, // the next cycle
+        { 5.2, true, false },                                                  // paused: no blink
     };
     for (const auto& c : cases)
     {
@@ -236,8 +243,8 @@ TEST (RepairMouseSkin, EyesCloseForAThirdOfASecondEveryFivePointSevenSeconds)
         scene.state.capturePaused = c.paused;
         const auto image = scene.render();
         // The blink rectangle (854.07, 184.82, 83.80, 47.64) is covered exactly.
-        const auto covered = countPixels (image, { 855, 186, 82, 46 },
-                                          [] (juce::Colour p) { return rgbNear (p, blinkGreen, 2); });
+        const auto covered =
+            countPixels (image, { 855, 186, 82, 46 }, [] (juce::Colour p) { return rgbNear (p, blinkGreen, 2); });
         EXPECT_EQ (covered, c.closed ? 82 * 46 : 0) << c.t;
         EXPECT_FALSE (rgbNear (image.getPixelAt (853, 200), blinkGreen, 60)) << c.t;
         EXPECT_FALSE (rgbNear (image.getPixelAt (939, 200), blinkGreen, 60)) << c.t;
@@ -246,16 +253,16 @@ TEST (RepairMouseSkin, EyesCloseForAThirdOfASecondEveryFivePointSevenSeconds)
 
 TEST (RepairMouseSkin, SparksVisitThreePointsInStagesAndStopWhilePaused)
 {
-    struct Case { double t; bool paused; int point; int stage; };
+    struct Case
+    {
+        double t;
+        bool paused;
+        int point;
+        int stage;
+    };
     const Case cases[] = {
-        { 0.1, false, 0, 0 },
-        { 6.3, false, 1, 0 },
-        { 12.6, false, 2, 1 },
-        { 18.9, false, 0, 2 },
-        { 6.2 * 4 + 0.2, false, 1, 1 },
-        { 0.48, false, -1, -1 },
-        { 3.0, false, -1, -1 },
-        { 0.1, true, -1, -1 },
+        { 0.1, false, 0, 0 },           { 6.3, false, 1, 0 },    { 12.6, false, 2, 1 },  { 18.9, false, 0, 2 },
+        { 6.2 * 4 + 0.2, false, 1, 1 }, { 0.48, false, -1, -1 }, { 3.0, false, -1, -1 }, { 0.1, true, -1, -1 },
     };
     for (const auto& c : cases)
     {
@@ -276,7 +283,8 @@ TEST (RepairMouseSkin, SparksVisitThreePointsInStagesAndStopWhilePaused)
         scene.state.capturePaused = paused;
         // The red tail shows behind the welding points: a yellow spark adds green.
         return countPixels (scene.render(), juce::Rectangle<int> (p.x - 5, p.y - 5, 10, 10),
-                            [] (juce::Colour c) { return c.getGreen() > 90; }) >= 3;
+                            [] (juce::Colour c) { return c.getGreen() > 90; })
+            >= 3;
     };
     const juce::Point<int> firstPoint { 807, 180 }, thirdPoint { 359, 141 };
     EXPECT_TRUE (brightAt (0.1, false, firstPoint));
@@ -288,7 +296,14 @@ TEST (RepairMouseSkin, SparksVisitThreePointsInStagesAndStopWhilePaused)
 
 TEST (RepairMouseSkin, SelectionBandHandlesAndReadout)
 {
-    struct Case { const char* what; bool selected; int startX, endX; bool handles; bool readout; };
+    struct Case
+    {
+        const char* what;
+        bool selected;
+        int startX, endX;
+        bool handles;
+        bool readout;
+    };
     const Case cases[] = {
         { "no selection", false, 0, 0, false, false },
         { "narrower than a column", true, 400, 400, false, true },
@@ -324,7 +339,7 @@ TEST (RepairMouseSkin, WaveformRunsCyanToPinkAndSelectedColumnsAreWhite)
     Scene scene;
     scene.select (500, 560);
     const auto image = scene.render();
-    const auto y = 242 - 30;   // inside the peaks, above the centre line
+    const auto y = 242 - 30; // inside the peaks, above the centre line
 
     const auto oldest = image.getPixelAt (232, y);
     EXPECT_GT (oldest.getGreen(), 180);
@@ -361,7 +376,10 @@ TEST (RepairMouseSkin, LabelsFollowTheLiveEdgeAndTheWarningShowsOnFailure)
     EXPECT_GT (paperPixels (image, { 218, 309, 30, 16 }), 10) << "-60s whatever the zoom";
 
     const auto pinkPixels = [] (const juce::Image& i)
-    { return countPixels (i, { 390, 142, 280, 22 }, [] (juce::Colour c) { return c.getRed() > 200 && c.getBlue() > 90 && c.getGreen() < 150; }); };
+    {
+        return countPixels (i, { 390, 142, 280, 22 },
+                            [] (juce::Colour c) { return c.getRed() > 200 && c.getBlue() > 90 && c.getGreen() < 150; });
+    };
     EXPECT_EQ (pinkPixels (image), 0);
     scene.state.captureFailed = true;
     EXPECT_GT (pinkPixels (scene.render()), 50);
@@ -371,12 +389,13 @@ TEST (RepairMouseSkin, WithoutImagesOrPeaksTheTubeAndLabelsStillDraw)
 {
     Scene scene (noImages(), 580);
     scene.state.peaks = nullptr;
-    scene.setSeconds (5.2);   // mid-blink: the missing blink picture is skipped
+    scene.setSeconds (5.2); // mid-blink: the missing blink picture is skipped
     const auto image = scene.render();
     EXPECT_EQ (image.getPixelAt (20, 20).getAlpha(), 0);
     EXPECT_GT (image.getPixelAt (150, 100).getAlpha(), 0) << "glass";
     EXPECT_TRUE (rgbNear (image.getPixelAt (56, 86), gaugeFace, 2)) << "gauge face";
-    EXPECT_GT (countPixels (image, { 109, 154, 25, 8 }, [] (juce::Colour c) { return c.getAlpha() > 100; }), 5) << "-60s";
+    EXPECT_GT (countPixels (image, { 109, 154, 25, 8 }, [] (juce::Colour c) { return c.getAlpha() > 100; }), 5)
+        << "-60s";
 }
 
 TEST (RepairMouseSkin, ResizeGripIsABrassDiscWithThreeStrokes)

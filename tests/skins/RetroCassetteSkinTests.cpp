@@ -76,7 +76,7 @@ namespace
     bool near (juce::Colour a, juce::Colour b, int tolerance)
     {
         return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-               && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
     }
 
     using skintest::countPixels;
@@ -141,7 +141,7 @@ TEST (RetroCassetteSkin, GeometryScalesWithTheWidthAndIgnoresTheOrigin)
     const auto half = renderer.geometryFor ({ 10, 20, 580, 271 });
     EXPECT_EQ (half.bounds, juce::Rectangle<float> (0.0f, 0.0f, 580.0f, 271.0f));
     EXPECT_EQ (half.plotArea, juce::Rectangle<float> (123.5f, 95.0f, 329.5f, 72.5f));
-    EXPECT_EQ (half.plotLeft, 124);   // 123.5 goes to the even neighbour
+    EXPECT_EQ (half.plotLeft, 124); // 123.5 goes to the even neighbour
     EXPECT_EQ (half.plotRight, 453);
     EXPECT_FALSE (half.restrictToPlotArea);
 
@@ -191,7 +191,10 @@ TEST (RetroCassetteSkin, ReelsTurnWithTheClockAndStopWhilePausedOrFailed)
     EXPECT_GT (r.rightReelAngle(), -juce::MathConstants<double>::twoPi);
 
     // The reel is drawn in whole-degree steps, halves rounding away from zero.
-    const struct { double degrees, drawn; } steps[] = { { 0.4, 0.0 }, { 0.5, 1.0 }, { -0.5, -1.0 }, { -20.34, -20.0 }, { 359.6, 360.0 } };
+    const struct
+    {
+        double degrees, drawn;
+    } steps[] = { { 0.4, 0.0 }, { 0.5, 1.0 }, { -0.5, -1.0 }, { -20.34, -20.0 }, { 359.6, 360.0 } };
     for (auto step : steps)
         EXPECT_NEAR (CassetteWaveformRenderer::wholeDegreeAngle (juce::degreesToRadians (step.degrees)),
                      juce::degreesToRadians (step.drawn), 1e-12)
@@ -277,7 +280,8 @@ TEST (RetroCassetteSkin, LampsShowTheCaptureState)
         const auto image = scene.render();
         for (int lamp = 0; lamp < 5; ++lamp)
             EXPECT_TRUE (near (image.getPixelAt ((int) (lampX[lamp] + 3.5f), 445), c.lamps[lamp], 2))
-                << c.name << " lamp " << lamp + 1 << " is " << image.getPixelAt ((int) (lampX[lamp] + 3.5f), 445).toDisplayString (true);
+                << c.name << " lamp " << lamp + 1 << " is "
+                << image.getPixelAt ((int) (lampX[lamp] + 3.5f), 445).toDisplayString (true);
     }
 }
 
@@ -319,7 +323,7 @@ TEST (RetroCassetteSkin, TimeLabelsFollowTheWindowLength)
         { 60.0, "-60s -50s -40s -30s -20s -10s NOW" },
         { 20.0, "-20s -15s -10s -5s NOW" },
         { 10.0, "-10s -9s -8s -7s -6s -5s -4s -3s -2s -1s NOW" },
-        { 12.5, "-12s -7s -2s" },   // NOW only when the whole seconds fall on a step
+        { 12.5, "-12s -7s -2s" }, // NOW only when the whole seconds fall on a step
         { 2.0, "-2s -1s NOW" },
         { 0.0, "" },
     };
@@ -359,7 +363,9 @@ TEST (RetroCassetteSkin, SelectionBandAndMarkersAndHover)
     }
     // The hover box above the window, outlined in amber.
     EXPECT_TRUE (near (image.getPixelAt (700 - 34, 174), amber, 2));
-    EXPECT_GT (countPixels (image, { 670, 166, 60, 16 }, [] (juce::Colour c) { return c.getRed() > 200 && c.getBlue() < 80; }), 20);
+    EXPECT_GT (
+        countPixels (image, { 670, 166, 60, 16 }, [] (juce::Colour c) { return c.getRed() > 200 && c.getBlue() < 80; }),
+        20);
 }
 
 TEST (RetroCassetteSkin, DrawsLinesLampsAndTextsWithoutImages)

@@ -8,12 +8,15 @@
 
 TEST (SkinRegistry, StableKeysRoundTripOnlyForOfferedSkins)
 {
-    struct Case { const char* key; SkinId fallback; SkinId expected; };
+    struct Case
+    {
+        const char* key;
+        SkinId fallback;
+        SkinId expected;
+    };
     const Case cases[] = {
-        { "  KAL \t", SkinId::punkDog, SkinId::kal },
-        { "PunkDog", SkinId::kal, SkinId::punkDog },
-        { "monstera", SkinId::kal, SkinId::kal },
-        { "cassette", SkinId::punkDog, SkinId::punkDog },
+        { "  KAL \t", SkinId::punkDog, SkinId::kal }, { "PunkDog", SkinId::kal, SkinId::punkDog },
+        { "monstera", SkinId::kal, SkinId::kal },     { "cassette", SkinId::punkDog, SkinId::punkDog },
         { "", SkinId::punkDog, SkinId::punkDog },
     };
     for (const auto& c : cases)
@@ -51,7 +54,8 @@ TEST (SkinFonts, MenloStandsInWithAMonospacedFamily)
         juce::GlyphArrangement narrow, wide;
         narrow.addLineOfText (font, "iiii", 0, 0);
         wide.addLineOfText (font, "MMMM", 0, 0);
-        EXPECT_NEAR (narrow.getBoundingBox (0, -1, false).getWidth(), wide.getBoundingBox (0, -1, false).getWidth(), 0.5f);
+        EXPECT_NEAR (narrow.getBoundingBox (0, -1, false).getWidth(), wide.getBoundingBox (0, -1, false).getWidth(),
+                     0.5f);
     }
     EXPECT_FALSE (family.isEmpty());
 }

@@ -8,16 +8,18 @@
 TEST (SkinKit, PauseBlinkShowsTheFirstSecondOfEveryTwoFromThePauseOn)
 {
     PauseBlink blink;
-    struct Step { bool paused; double now; bool shown; };
+    struct Step
+    {
+        bool paused;
+        double now;
+        bool shown;
+    };
     const Step steps[] = {
-        { false, 500.0, true },      // running: always shown
-        { true, 700.0, true },       // the pause starts here
-        { true, 1699.0, true },
-        { true, 1700.0, false },
-        { true, 2699.0, false },
-        { true, 2700.0, true },      // the next period
-        { false, 3200.0, true },
-        { true, 5300.0, true },      // a new pause counts from its own start
+        { false, 500.0, true }, // running: always shown
+        { true, 700.0, true },  // the pause starts here
+        { true, 1699.0, true },  { true, 1700.0, false },
+        { true, 2699.0, false }, { true, 2700.0, true }, // the next period
+        { false, 3200.0, true }, { true, 5300.0, true }, // a new pause counts from its own start
         { true, 6400.0, false },
     };
     for (const auto& step : steps)
@@ -56,14 +58,20 @@ TEST (SkinKit, ImageCacheRedrawsOnlyWhenSizeOrContentChanges)
 {
     ScaledImageCache cache;
     int draws = 0;
-    const auto draw = [&draws] (juce::Graphics& g) { ++draws; g.fillAll (juce::Colours::red); };
+    const auto draw = [&draws] (juce::Graphics& g)
+    {
+        ++draws;
+        g.fillAll (juce::Colours::red);
+    };
 
-    const struct { juce::Point<int> size; const char* key; int drawsAfter; } steps[] = {
-        { { 40, 20 }, "a", 1 },
-        { { 40, 20 }, "a", 1 },      // same size and content: the copy is reused
-        { { 40, 20 }, "b", 2 },
-        { { 41, 20 }, "b", 3 },
-        { { 0, 20 }, "b", 3 },       // nothing to draw
+    const struct
+    {
+        juce::Point<int> size;
+        const char* key;
+        int drawsAfter;
+    } steps[] = {
+        { { 40, 20 }, "a", 1 }, { { 40, 20 }, "a", 1 }, // same size and content: the copy is reused
+        { { 40, 20 }, "b", 2 }, { { 41, 20 }, "b", 3 }, { { 0, 20 }, "b", 3 }, // nothing to draw
     };
     for (const auto& step : steps)
     {
@@ -91,15 +99,19 @@ TEST (SkinKit, StretchedImageLandsOnItsTargetAndSkipsInvalidSources)
         cache.drawStretched (g, source, { 10.0f, 5.0f, 40.0f, 20.0f });
         cache.drawStretched (g, juce::Image(), { 0.0f, 0.0f, 60.0f, 30.0f });
     }
-    EXPECT_EQ (canvas.getPixelAt (5, 15).getAlpha(), 0);          // outside the target
-    EXPECT_EQ (canvas.getPixelAt (15, 15), juce::Colours::blue);  // left half of the source
+    EXPECT_EQ (canvas.getPixelAt (5, 15).getAlpha(), 0);         // outside the target
+    EXPECT_EQ (canvas.getPixelAt (15, 15), juce::Colours::blue); // left half of the source
     EXPECT_EQ (canvas.getPixelAt (45, 15), juce::Colours::yellow);
-    EXPECT_EQ (canvas.getPixelAt (30, 27).getAlpha(), 0);          // below the target
+    EXPECT_EQ (canvas.getPixelAt (30, 27).getAlpha(), 0); // below the target
 }
 
 TEST (SkinKit, WholeScaleAbsorbsFloatRounding)
 {
-    const struct { float scale; int whole; } cases[] = {
+    const struct
+    {
+        float scale;
+        int whole;
+    } cases[] = {
         { 1.0f, 1 }, { 1.99999f, 2 }, { 2.0f, 2 }, { 3.7f, 3 }, { 15.99995f, 16 }, { 16.0f, 16 },
     };
     for (const auto& c : cases)

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/extensions/shape.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "support/XvfbServer.h"
 #include "view/SkinWindowShape.h"

@@ -54,11 +54,16 @@ TEST (WuxiaArtwork, EveryImageHasItsSizeAndATransparentBackground)
         const char* name;
         int width, height;
     } images[] = {
-        { "wuxiacharacterbase_png", 550, 350 },       { "wuxiacharacterblinkeyes_png", 99, 71 },
-        { "wuxiaonepiecebladehiltratio_png", 1848, 168 }, { "wuxiaselectionleft_png", 89, 154 },
-        { "wuxiaselectionright_png", 93, 154 },       { "wuxiaslashlogo_png", 265, 219 },
-        { "wuxiaautumnleaf1_png", 107, 116 },         { "wuxiaautumnleaf2_png", 86, 85 },
-        { "wuxiaautumnleaf3_png", 101, 49 },          { "wuxiaautumnleaf4_png", 108, 115 },
+        { "wuxiacharacterbase_png", 550, 350 },
+        { "wuxiacharacterblinkeyes_png", 99, 71 },
+        { "wuxiaonepiecebladehiltratio_png", 1848, 168 },
+        { "wuxiaselectionleft_png", 89, 154 },
+        { "wuxiaselectionright_png", 93, 154 },
+        { "wuxiaslashlogo_png", 265, 219 },
+        { "wuxiaautumnleaf1_png", 107, 116 },
+        { "wuxiaautumnleaf2_png", 86, 85 },
+        { "wuxiaautumnleaf3_png", 101, 49 },
+        { "wuxiaautumnleaf4_png", 108, 115 },
     };
     for (auto& expected : images)
     {
@@ -74,7 +79,7 @@ TEST (WuxiaArtwork, EveryImageHasItsSizeAndATransparentBackground)
         const auto right = image.getWidth() - 1, bottom = image.getHeight() - 1;
         EXPECT_EQ (alphaAt (image, right, 0), 0) << expected.name;
         EXPECT_EQ (alphaAt (image, right, bottom), 0) << expected.name;
-        if (juce::String (expected.name) != "wuxiaonepiecebladehiltratio_png")   // the blade starts at its left edge
+        if (juce::String (expected.name) != "wuxiaonepiecebladehiltratio_png") // the blade starts at its left edge
         {
             EXPECT_EQ (alphaAt (image, 0, 0), 0) << expected.name;
             EXPECT_EQ (alphaAt (image, 0, bottom), 0) << expected.name;
@@ -190,7 +195,8 @@ TEST (WuxiaArtwork, HairFillsTheDragHandleAndCrescentsOpenTowardsTheSelection)
 
     // Each crescent is centred on its image (the selection edge); its horns reach towards the
     // inside of the selection: right for the start, left for the end.
-    for (auto [name, direction] : { std::pair { "wuxiaselectionleft_png", 1.0f }, std::pair { "wuxiaselectionright_png", -1.0f } })
+    for (auto [name, direction] :
+         { std::pair { "wuxiaselectionleft_png", 1.0f }, std::pair { "wuxiaselectionright_png", -1.0f } })
     {
         const auto crescent = named (name);
         ASSERT_TRUE (crescent.isValid()) << name;

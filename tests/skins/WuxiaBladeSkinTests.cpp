@@ -18,7 +18,10 @@ namespace
     /** The skin at a width, eyes open, every column a peak of +-0.5. */
     struct WuxiaScene : Scene
     {
-        explicit WuxiaScene (int width = designWidth) : Scene ({ designWidth, designHeight }, width) { fillPeaks (-0.5f, 0.5f); }
+        explicit WuxiaScene (int width = designWidth) : Scene ({ designWidth, designHeight }, width)
+        {
+            fillPeaks (-0.5f, 0.5f);
+        }
         WuxiaScene (int width, const WuxiaAssets& assets)
             : Scene ({ designWidth, designHeight }, width, SkinAssetSource<WuxiaAssets> (assets))
         {
@@ -139,8 +142,8 @@ TEST (WuxiaBladeSkin, AudioOnlyTicksRepaintTheBladeAndEyesWhereEverythingThatMov
     WuxiaScene scene;
     scene.select (400, 600, false);
     const auto first = scene.render();
-    scene.now = 5200.0 * 20 + 200.0;   // 0.2 s into a blink, another pulse phase
-    scene.fillPeaks (-0.9f, 0.2f);  // other audio
+    scene.now = 5200.0 * 20 + 200.0; // 0.2 s into a blink, another pulse phase
+    scene.fillPeaks (-0.9f, 0.2f);   // other audio
     const auto second = scene.render();
     const auto area = scene.renderer.audioDependentArea (scene.state.geometry);
     int changedOutside = 0, changedInside = 0;
@@ -171,8 +174,10 @@ TEST (WuxiaBladeSkin, ColumnsShadeFromCyanThroughVioletAndMagentaToScarletInside
     {
         float t;
         juce::Colour colour;
-    } stops[] = { { 0.034f, WuxiaWaveformRenderer::columnColour (0.034f) }, { 0.34f, juce::Colour (0xFFAB51FF) },
-                  { 0.68f, juce::Colour (0xFFFF42CD) }, { 0.995f, WuxiaWaveformRenderer::columnColour (0.995f) } };
+    } stops[] = { { 0.034f, WuxiaWaveformRenderer::columnColour (0.034f) },
+                  { 0.34f, juce::Colour (0xFFAB51FF) },
+                  { 0.68f, juce::Colour (0xFFFF42CD) },
+                  { 0.995f, WuxiaWaveformRenderer::columnColour (0.995f) } };
     // Each column half-covers two pixels, so a pixel mixes its column with the blade's dark
     // flat: compare hues, and require the colour to dominate.
     for (auto& stop : stops)
@@ -208,7 +213,7 @@ TEST (WuxiaBladeSkin, BlinksForAFewTenthsOfASecondEveryCycleUnlessPaused)
         bool paused;
         bool closed;
     } cases[] = { { 0.11, false, false }, { 0.12, false, true }, { 0.3, false, true },
-                  { 0.5, false, false }, { 0.3, true, false }, { 5.5, false, true } };
+                  { 0.5, false, false },  { 0.3, true, false },  { 5.5, false, true } };
     for (auto& c : cases)
     {
         scene.now = c.seconds * 1000.0;
@@ -277,7 +282,8 @@ TEST (WuxiaBladeSkin, StatusLineAndEndLabels)
     WuxiaScene scene;
     const juce::Rectangle<int> statusRow { 405, 318, 470, 24 };
     const auto quiet = scene.render();
-    EXPECT_TRUE (visibleBounds (quiet, statusRow, 1).isEmpty()) << "nothing is written without a selection or a failure";
+    EXPECT_TRUE (visibleBounds (quiet, statusRow, 1).isEmpty())
+        << "nothing is written without a selection or a failure";
 
     scene.state.captureFailed = true;
     const auto failed = scene.render();
@@ -292,7 +298,7 @@ TEST (WuxiaBladeSkin, StatusLineAndEndLabels)
             if (c.getAlpha() < 128)
                 continue;
             const auto isScarlet = std::abs (c.getRed() - 0xFF) <= 3 && std::abs (c.getGreen() - 0x44) <= 3
-                                && std::abs (c.getBlue() - 0x38) <= 3;
+                && std::abs (c.getBlue() - 0x38) <= 3;
             (isScarlet ? scarletInk : otherInk) += 1;
         }
     EXPECT_GT (scarletInk, 50);

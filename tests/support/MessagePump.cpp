@@ -6,19 +6,19 @@
 // modal loops, so runDispatchLoopUntil is not available.
 namespace juce::detail
 {
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
 namespace
 {
-constexpr int idlePauseMilliseconds = 1;
+    constexpr int idlePauseMilliseconds = 1;
 
-/** Delivers every message that is due, then rests a moment when there was none. */
-void dispatchPendingMessages()
-{
-    if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-        juce::Thread::sleep (idlePauseMilliseconds);
-}
+    /** Delivers every message that is due, then rests a moment when there was none. */
+    void dispatchPendingMessages()
+    {
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (idlePauseMilliseconds);
+    }
 } // namespace
 
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds)

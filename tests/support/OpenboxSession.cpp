@@ -12,30 +12,30 @@
 
 namespace
 {
-constexpr int readinessAttempts = 100;
-constexpr auto readinessPause = std::chrono::milliseconds (50);
+    constexpr int readinessAttempts = 100;
+    constexpr auto readinessPause = std::chrono::milliseconds (50);
 
-/** True once a window manager has set _NET_SUPPORTING_WM_CHECK on the root window. */
-bool windowManagerAnnounced()
-{
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return false;
+    /** True once a window manager has set _NET_SUPPORTING_WM_CHECK on the root window. */
+    bool windowManagerAnnounced()
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return false;
 
-    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW, &type,
-                                           &format, &items, &remaining, &data)
-                           == Success
-                       && items == 1;
-    if (data != nullptr)
-        XFree (data);
-    XCloseDisplay (display);
-    return found;
-}
+        const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW,
+                                               &type, &format, &items, &remaining, &data)
+                == Success
+            && items == 1;
+        if (data != nullptr)
+            XFree (data);
+        XCloseDisplay (display);
+        return found;
+    }
 } // namespace
 
 OpenboxSession::OpenboxSession()
@@ -43,7 +43,7 @@ OpenboxSession::OpenboxSession()
     pid = fork();
     if (pid == 0)
     {
-        prctl (PR_SET_PDEATHSIG, SIGTERM);   // never outlive a test that crashed
+        prctl (PR_SET_PDEATHSIG, SIGTERM); // never outlive a test that crashed
         execlp ("openbox", "openbox", "--sm-disable", (char*) nullptr);
         _exit (127);
     }

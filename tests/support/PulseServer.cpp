@@ -9,10 +9,10 @@
 
 namespace
 {
-constexpr int readinessAttempts = 100;
-constexpr auto readinessPause = std::chrono::milliseconds (50);
-constexpr int shutdownAttempts = 100;
-constexpr const char* noGraphAddress = "/nonexistent/orvelle-no-graph";
+    constexpr int readinessAttempts = 100;
+    constexpr auto readinessPause = std::chrono::milliseconds (50);
+    constexpr int shutdownAttempts = 100;
+    constexpr const char* noGraphAddress = "/nonexistent/orvelle-no-graph";
 } // namespace
 
 PulseServer::PulseServer() : PulseServer (Options {}) {}
@@ -21,7 +21,9 @@ PulseServer::PulseServer (Options o) : options (std::move (o))
 {
     // mkdtemp, so test processes running side by side never share a socket.
     auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getChildFile ("orvelle-pulse-XXXXXX").getFullPathName().toStdString();
+                       .getChildFile ("orvelle-pulse-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
     if (mkdtemp (pattern.data()) != nullptr)
         runtimeFolder = juce::File (pattern);
 
@@ -127,9 +129,8 @@ bool PulseServer::startPulseAudio()
 {
     const auto socket = runtimeFolder.getChildFile ("native").getFullPathName();
     const auto sink = "module-null-sink sink_name=" + options.sinkName
-                      + " channels=" + juce::String (options.sinkChannels)
-                      + " rate=" + juce::String (options.sinkRate)
-                      + " format=" + options.sinkFormat;
+        + " channels=" + juce::String (options.sinkChannels) + " rate=" + juce::String (options.sinkRate)
+        + " format=" + options.sinkFormat;
     const auto protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + socket;
 
     processes.push_back (spawn ({ "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
@@ -164,17 +165,19 @@ bool PulseServer::startPipeWire()
 
     // The session manager makes the new sink the default once it has seen it.
     juce::String output;
-    if (run ("pactl load-module module-null-sink sink_name=" + options.sinkName + " channels="
-                 + juce::String (options.sinkChannels) + " rate=" + juce::String (options.sinkRate)
+    if (run ("pactl load-module module-null-sink sink_name=" + options.sinkName
+                 + " channels=" + juce::String (options.sinkChannels) + " rate=" + juce::String (options.sinkRate)
                  + " format=" + options.sinkFormat,
-             &output) != 0)
+             &output)
+        != 0)
         return false;
 
-    return waitFor ([this]
-                    {
-                        juce::String sink;
-                        return run ("pactl get-default-sink", &sink) == 0 && sink.trim() == options.sinkName;
-                    });
+    return waitFor (
+        [this]
+        {
+            juce::String sink;
+            return run ("pactl get-default-sink", &sink) == 0 && sink.trim() == options.sinkName;
+        });
 }
 
 void PulseServer::stop()

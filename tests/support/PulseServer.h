@@ -4,8 +4,8 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 #include <sys/types.h>
+#include <vector>
 
 /**
     A private sound server with a null sink for tests: the PulseAudio daemon, or the
@@ -68,7 +68,7 @@ private:
 
     Options options;
     juce::File runtimeFolder;
-    std::vector<pid_t> processes;  // in start order
+    std::vector<pid_t> processes; // in start order
     bool running = false;
     juce::String previousServer;
     bool hadPreviousGraph = false;

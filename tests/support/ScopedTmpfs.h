@@ -13,7 +13,7 @@ public:
         folder.createDirectory();
         isMounted = mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs",
                            readOnly ? (unsigned long) MS_RDONLY : 0UL, options.toRawUTF8())
-                    == 0;
+            == 0;
     }
 
     ~ScopedTmpfs()

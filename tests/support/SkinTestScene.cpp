@@ -7,16 +7,17 @@ namespace skintest
     ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance)
     {
         const bool near = std::abs (actual.getRed() - expected.getRed()) <= tolerance
-                       && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
-                       && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance
-                       && std::abs (actual.getAlpha() - expected.getAlpha()) <= tolerance;
+            && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
+            && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance
+            && std::abs (actual.getAlpha() - expected.getAlpha()) <= tolerance;
         if (near)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "got " << actual.toDisplayString (true) << ", expected "
-                                             << expected.toDisplayString (true);
+        return ::testing::AssertionFailure()
+            << "got " << actual.toDisplayString (true) << ", expected " << expected.toDisplayString (true);
     }
 
-    int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
+    int countPixels (const juce::Image& image, juce::Rectangle<int> area,
+                     const std::function<bool (juce::Colour)>& test)
     {
         int n = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)

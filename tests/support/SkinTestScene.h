@@ -16,17 +16,23 @@ namespace skintest
     ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance);
 
     /** How many pixels of `area` pass `test`. */
-    int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test);
+    int countPixels (const juce::Image& image, juce::Rectangle<int> area,
+                     const std::function<bool (juce::Colour)>& test);
 
     /** Writes the image to <build>/test-output/<name>.png for a person to look at. */
     void saveForReview (const juce::Image& image, const juce::String& name);
 
     /** Whether a renderer reads a clock that tests can set (renderers without animation have none). */
     template <typename Renderer, typename = void>
-    struct HasTestClock : std::false_type {};
+    struct HasTestClock : std::false_type
+    {
+    };
     template <typename Renderer>
-    struct HasTestClock<Renderer, std::void_t<decltype (std::declval<Renderer&>().setClockForTesting (std::function<double()>()))>>
-        : std::true_type {};
+    struct HasTestClock<
+        Renderer, std::void_t<decltype (std::declval<Renderer&>().setClockForTesting (std::function<double()>()))>>
+        : std::true_type
+    {
+    };
 
     /**
         One skin renderer with a render state as the view would build it at a given width:

@@ -16,10 +16,7 @@ StderrCapture::StderrCapture()
     close (target);
 }
 
-StderrCapture::~StderrCapture()
-{
-    finish();
-}
+StderrCapture::~StderrCapture() { finish(); }
 
 juce::String StderrCapture::finish()
 {

@@ -4,7 +4,7 @@
 
 namespace
 {
-::Display* asDisplay (void* display) { return static_cast<::Display*> (display); }
+    ::Display* asDisplay (void* display) { return static_cast<::Display*> (display); }
 }
 
 SyntheticKeyboard::SyntheticKeyboard() : display (XOpenDisplay (nullptr)) {}

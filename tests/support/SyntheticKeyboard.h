@@ -21,9 +21,9 @@ public:
     SyntheticKeyboard& operator= (const SyntheticKeyboard&) = delete;
 
     /** X keysyms of the keys the tests send. */
-    static constexpr unsigned long controlKey = 0xffe3;   // XK_Control_L
-    static constexpr unsigned long escapeKey = 0xff1b;    // XK_Escape
-    static constexpr unsigned long twoKey = 0x32;         // XK_2
+    static constexpr unsigned long controlKey = 0xffe3; // XK_Control_L
+    static constexpr unsigned long escapeKey = 0xff1b;  // XK_Escape
+    static constexpr unsigned long twoKey = 0x32;       // XK_2
 
     bool isOpen() const { return display != nullptr; }
 
@@ -32,5 +32,5 @@ public:
     void send (std::uint64_t window, unsigned long keysym, bool press, bool ctrlHeld);
 
 private:
-    void* display = nullptr;   // ::Display*, kept out of this header with the X11 macros
+    void* display = nullptr; // ::Display*, kept out of this header with the X11 macros
 };

@@ -14,7 +14,9 @@ public:
     explicit TestFolder (const juce::String& prefix = "orvelle-test")
     {
         auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getChildFile (prefix + "-XXXXXX").getFullPathName().toStdString();
+                           .getChildFile (prefix + "-XXXXXX")
+                           .getFullPathName()
+                           .toStdString();
         if (mkdtemp (pattern.data()) != nullptr)
             folder = juce::File (pattern);
     }

@@ -6,64 +6,64 @@
 
 namespace
 {
-// Longer than a player running dry for a moment, shorter than the gaps the tests play.
-constexpr int quietFramesThatEndBurst = ToneAnalysis::sampleRate / 10;
-constexpr int shortestBurstFrames = ToneAnalysis::sampleRate / 20;
-constexpr double measuredPortionMargin = 0.15;
-constexpr int playbackBufferMilliseconds = 250;
+    // Longer than a player running dry for a moment, shorter than the gaps the tests play.
+    constexpr int quietFramesThatEndBurst = ToneAnalysis::sampleRate / 10;
+    constexpr int shortestBurstFrames = ToneAnalysis::sampleRate / 20;
+    constexpr double measuredPortionMargin = 0.15;
+    constexpr int playbackBufferMilliseconds = 250;
 
-double medianOf (std::vector<double>& values)
-{
-    const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
-    std::nth_element (values.begin(), middle, values.end());
-    return *middle;
-}
+    double medianOf (std::vector<double>& values)
+    {
+        const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
+        std::nth_element (values.begin(), middle, values.end());
+        return *middle;
+    }
 
-/** Level and frequency from whole cycles (upward zero crossing to the next), taking the median
+    /** Level and frequency from whole cycles (upward zero crossing to the next), taking the median
     cycle: a player that runs dry for a moment puts a stretch of silence into what the sound
     server plays, which would pull down an average over the whole burst but leaves the typical
     cycle alone. Audio the capture itself lost or garbled changes every cycle, and shows. */
-void measure (const float* samples, MeasuredBurst& burst)
-{
-    const auto length = burst.endFrame - burst.startFrame;
-    const auto from = burst.startFrame + (int64_t) ((double) length * measuredPortionMargin);
-    const auto to = burst.endFrame - (int64_t) ((double) length * measuredPortionMargin);
-
-    std::vector<double> periods, meanSquares;
-    double lastCrossing = -1.0, sumOfSquares = 0.0;
-    int64_t cycleStart = -1;
-
-    for (auto i = from + 1; i < to; ++i)
+    void measure (const float* samples, MeasuredBurst& burst)
     {
-        if (cycleStart >= 0)
-            sumOfSquares += (double) samples[i - 1] * samples[i - 1];
+        const auto length = burst.endFrame - burst.startFrame;
+        const auto from = burst.startFrame + (int64_t) ((double) length * measuredPortionMargin);
+        const auto to = burst.endFrame - (int64_t) ((double) length * measuredPortionMargin);
 
-        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
+        std::vector<double> periods, meanSquares;
+        double lastCrossing = -1.0, sumOfSquares = 0.0;
+        int64_t cycleStart = -1;
+
+        for (auto i = from + 1; i < to; ++i)
         {
-            const double position = (double) (i - 1) + samples[i - 1] / (double) (samples[i - 1] - samples[i]);
             if (cycleStart >= 0)
+                sumOfSquares += (double) samples[i - 1] * samples[i - 1];
+
+            if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
             {
-                periods.push_back (position - lastCrossing);
-                meanSquares.push_back (sumOfSquares / (double) (i - cycleStart));
+                const double position = (double) (i - 1) + samples[i - 1] / (double) (samples[i - 1] - samples[i]);
+                if (cycleStart >= 0)
+                {
+                    periods.push_back (position - lastCrossing);
+                    meanSquares.push_back (sumOfSquares / (double) (i - cycleStart));
+                }
+                lastCrossing = position;
+                cycleStart = i;
+                sumOfSquares = 0.0;
             }
-            lastCrossing = position;
-            cycleStart = i;
-            sumOfSquares = 0.0;
         }
+
+        if (periods.empty())
+            return;
+
+        burst.amplitude = std::sqrt (2.0 * medianOf (meanSquares));
+        burst.frequency = (double) ToneAnalysis::sampleRate / medianOf (periods);
     }
-
-    if (periods.empty())
-        return;
-
-    burst.amplitude = std::sqrt (2.0 * medianOf (meanSquares));
-    burst.frequency = (double) ToneAnalysis::sampleRate / medianOf (periods);
-}
-uint32_t wordOf (float value)
-{
-    uint32_t word = 0;
-    std::memcpy (&word, &value, sizeof (word));
-    return word;
-}
+    uint32_t wordOf (float value)
+    {
+        uint32_t word = 0;
+        std::memcpy (&word, &value, sizeof (word));
+        return word;
+    }
 } // namespace
 
 std::vector<float> ToneAnalysis::makeInterleavedBursts (const std::vector<ToneBurst>& bursts, double gapSeconds)
@@ -77,8 +77,7 @@ std::vector<float> ToneAnalysis::makeInterleavedBursts (const std::vector<ToneBu
         for (size_t i = 0; i < frames; ++i)
         {
             const auto value = burst.amplitude
-                               * (float) std::sin (2.0 * juce::MathConstants<double>::pi * burst.frequency * (double) i
-                                                   / sampleRate);
+                * (float) std::sin (2.0 * juce::MathConstants<double>::pi * burst.frequency * (double) i / sampleRate);
             samples.push_back (value);
             samples.push_back (value);
         }
@@ -107,8 +106,8 @@ juce::String ToneAnalysis::pacatCommand (const juce::File& file, const juce::Str
     // that a busy machine (sanitizer builds, parallel tests) does not run the player dry, which
     // would put stretches of silence into the bursts.
     return "pacat --raw --format=float32le --rate=48000 --channels=2 --latency-msec="
-           + juce::String (playbackBufferMilliseconds) + " --device=" + sinkName.quoted ('\'') + " "
-           + file.getFullPathName().quoted ('\'');
+        + juce::String (playbackBufferMilliseconds) + " --device=" + sinkName.quoted ('\'') + " "
+        + file.getFullPathName().quoted ('\'');
 }
 
 std::vector<MeasuredBurst> ToneAnalysis::findBursts (const juce::AudioBuffer<float>& audio, float threshold)
@@ -152,7 +151,4 @@ std::vector<MeasuredBurst> ToneAnalysis::findBursts (const juce::AudioBuffer<flo
     return found;
 }
 
-double ToneAnalysis::decibels (double measured, double expected)
-{
-    return 20.0 * std::log10 (measured / expected);
-}
+double ToneAnalysis::decibels (double measured, double expected) { return 20.0 * std::log10 (measured / expected); }

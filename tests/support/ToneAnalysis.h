@@ -24,22 +24,22 @@ struct MeasuredBurst
 
 namespace ToneAnalysis
 {
-constexpr int sampleRate = 48000;
+    constexpr int sampleRate = 48000;
 
-/** Two-channel float samples (interleaved) of the bursts, each after gapSeconds of silence,
+    /** Two-channel float samples (interleaved) of the bursts, each after gapSeconds of silence,
     with gapSeconds of silence at the end. */
-std::vector<float> makeInterleavedBursts (const std::vector<ToneBurst>& bursts, double gapSeconds);
+    std::vector<float> makeInterleavedBursts (const std::vector<ToneBurst>& bursts, double gapSeconds);
 
-/** Writes makeInterleavedBursts as raw little-endian float32, ready for `pacat --raw`. */
-bool writeRawBursts (const juce::File& file, const std::vector<ToneBurst>& bursts, double gapSeconds);
+    /** Writes makeInterleavedBursts as raw little-endian float32, ready for `pacat --raw`. */
+    bool writeRawBursts (const juce::File& file, const std::vector<ToneBurst>& bursts, double gapSeconds);
 
-/** The pacat command line that plays such a raw file into the given sink. */
-juce::String pacatCommand (const juce::File& file, const juce::String& sinkName);
+    /** The pacat command line that plays such a raw file into the given sink. */
+    juce::String pacatCommand (const juce::File& file, const juce::String& sinkName);
 
-/** Sound above `threshold` on the first channel, split where it stays below for 10 ms;
+    /** Sound above `threshold` on the first channel, split where it stays below for 10 ms;
     runs shorter than 50 ms are ignored. Frames count from the start of `audio`. */
-std::vector<MeasuredBurst> findBursts (const juce::AudioBuffer<float>& audio, float threshold);
+    std::vector<MeasuredBurst> findBursts (const juce::AudioBuffer<float>& audio, float threshold);
 
-/** Amplitude ratio in decibels. */
-double decibels (double measured, double expected);
+    /** Amplitude ratio in decibels. */
+    double decibels (double measured, double expected);
 } // namespace ToneAnalysis

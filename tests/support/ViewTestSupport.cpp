@@ -9,9 +9,7 @@ namespace viewtest
     std::unique_ptr<AudioCaptureEngine> makeEngine()
     {
         return std::make_unique<AudioCaptureEngine> ([] (AudioCaptureEngine& owner)
-        {
-            return std::make_unique<SilentCaptureImplementation> (owner);
-        });
+                                                     { return std::make_unique<SilentCaptureImplementation> (owner); });
     }
 
     void feed (AudioCaptureEngine& engine, int64_t frames, const Signal& signal)
@@ -36,15 +34,9 @@ namespace viewtest
         feed (engine, frames, [value] (int64_t, int) { return value; });
     }
 
-    bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
-    {
-        return pumpMessagesUntil (done, timeoutMs);
-    }
+    bool pumpUntil (const std::function<bool()>& done, int timeoutMs) { return pumpMessagesUntil (done, timeoutMs); }
 
-    void pumpFor (int milliseconds)
-    {
-        pumpMessagesFor (milliseconds);
-    }
+    void pumpFor (int milliseconds) { pumpMessagesFor (milliseconds); }
 
     juce::MouseEvent mouseEventAt (juce::Component& component, int x, int y, juce::ModifierKeys mods, int clicks)
     {
@@ -53,14 +45,16 @@ namespace viewtest
         const auto now = juce::Time::getCurrentTime();
         return juce::MouseEvent (source, position, mods, juce::MouseInputSource::defaultPressure,
                                  juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                                 juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
-                                 &component, &component, now, position, now, clicks, false);
+                                 juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component,
+                                 &component, now, position, now, clicks, false);
     }
 
     juce::File testOutputFolder()
     {
         auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                          .getParentDirectory().getParentDirectory().getChildFile ("test-output");
+                          .getParentDirectory()
+                          .getParentDirectory()
+                          .getChildFile ("test-output");
         folder.createDirectory();
         return folder;
     }

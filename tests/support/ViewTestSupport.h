@@ -35,8 +35,7 @@ namespace viewtest
     void pumpFor (int milliseconds);
 
     /** A mouse event on the component at (x, y) with the given modifiers. */
-    juce::MouseEvent mouseEventAt (juce::Component& component, int x, int y, juce::ModifierKeys mods,
-                                   int clicks = 1);
+    juce::MouseEvent mouseEventAt (juce::Component& component, int x, int y, juce::ModifierKeys mods, int clicks = 1);
 
     /** Where rendered images for review go: <build>/test-output (created). */
     juce::File testOutputFolder();
@@ -50,8 +49,8 @@ namespace viewtest
         bool opened = false;
         int sampleRate = 0;
         int channels = 0;
-        int format = 0;                       // libsndfile's SF_FORMAT_* bits
-        std::vector<std::vector<float>> samples;  // per channel
+        int format = 0;                          // libsndfile's SF_FORMAT_* bits
+        std::vector<std::vector<float>> samples; // per channel
         int64_t frames() const { return samples.empty() ? 0 : (int64_t) samples[0].size(); }
     };
 

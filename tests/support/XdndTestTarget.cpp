@@ -9,32 +9,32 @@
 
 namespace
 {
-constexpr long acceptFlag = 1;
-constexpr long typeListFlag = 1;
-constexpr int versionShift = 24;
-constexpr long maximumPropertyLongs = 1 << 16;
+    constexpr long acceptFlag = 1;
+    constexpr long typeListFlag = 1;
+    constexpr int versionShift = 24;
+    constexpr long maximumPropertyLongs = 1 << 16;
 
-juce::String atomName (::Display* display, Atom atom)
-{
-    if (atom == None)
-        return {};
+    juce::String atomName (::Display* display, Atom atom)
+    {
+        if (atom == None)
+            return {};
 
-    char* name = XGetAtomName (display, atom);
-    juce::String result (name != nullptr ? name : "");
+        char* name = XGetAtomName (display, atom);
+        juce::String result (name != nullptr ? name : "");
 
-    if (name != nullptr)
-        XFree (name);
+        if (name != nullptr)
+            XFree (name);
 
-    return result;
-}
+        return result;
+    }
 } // namespace
 
 struct XdndTestTarget::State
 {
     Behaviour behaviour;
     Record record;
-    ::Display* display = nullptr;       // owns the window
-    ::Display* proxyDisplay = nullptr;  // owns the proxy (through a proxy only)
+    ::Display* display = nullptr;      // owns the window
+    ::Display* proxyDisplay = nullptr; // owns the proxy (through a proxy only)
     ::Window window = 0;
     ::Window proxy = 0;
     ::Window source = 0;
@@ -44,7 +44,7 @@ struct XdndTestTarget::State
     bool statusOwed = false;
     juce::uint32 statusDueMs = 0;
     Time dropTime = CurrentTime;
-    std::vector<Atom> pendingRequests;  // still to ask the source for, in order
+    std::vector<Atom> pendingRequests; // still to ask the source for, in order
     bool requestInFlight = false;
 
     State (juce::Rectangle<int> area, Behaviour b) : behaviour (b)
@@ -201,7 +201,9 @@ struct XdndTestTarget::State
         unsigned char* data = nullptr;
 
         if (XGetWindowProperty (display, source, typeList, 0, maximumPropertyLongs, False, XA_ATOM, &type, &format,
-                                &count, &remaining, &data) == Success && data != nullptr)
+                                &count, &remaining, &data)
+                == Success
+            && data != nullptr)
         {
             const auto* list = reinterpret_cast<const Atom*> (data);
 
@@ -216,8 +218,9 @@ struct XdndTestTarget::State
     void sendStatus()
     {
         statusOwed = false;
-        sendToSource (status, { (long) window, behaviour.accepts ? acceptFlag : 0, 0, 0,
-                                behaviour.accepts ? (long) actionCopy : (long) None });
+        sendToSource (status,
+                      { (long) window, behaviour.accepts ? acceptFlag : 0, 0, 0,
+                        behaviour.accepts ? (long) actionCopy : (long) None });
     }
 
     void sendToSource (Atom type, std::array<long, 5> data)
@@ -276,7 +279,9 @@ struct XdndTestTarget::State
         unsigned char* data = nullptr;
 
         if (XGetWindowProperty (display, window, property, 0, maximumPropertyLongs, True, AnyPropertyType, &type,
-                                &format, &count, &remaining, &data) != Success || data == nullptr)
+                                &format, &count, &remaining, &data)
+                != Success
+            || data == nullptr)
             return;
 
         if (asked == targets && format == 32)

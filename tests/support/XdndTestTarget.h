@@ -38,17 +38,17 @@ public:
     {
         int enterVersion = 0;
         bool typeListFlag = false;
-        juce::StringArray offeredTypes;      // from XdndEnter, or XdndTypeList when flagged
+        juce::StringArray offeredTypes; // from XdndEnter, or XdndTypeList when flagged
         int positions = 0;
-        int positionsWhileStatusOwed = 0;    // positions that came before the last one was answered
+        int positionsWhileStatusOwed = 0; // positions that came before the last one was answered
         int leaves = 0;
         bool dropped = false;
-        juce::StringArray targetsAnswer;     // atom names the source's TARGETS answer held
+        juce::StringArray targetsAnswer; // atom names the source's TARGETS answer held
         juce::MemoryBlock uriList;
         juce::MemoryBlock plainText;
         bool finishedSent = false;
-        int messagesAtWindow = 0;            // messages delivered to the window itself
-        int messagesAtProxy = 0;             // messages delivered to the proxy
+        int messagesAtWindow = 0; // messages delivered to the window itself
+        int messagesAtProxy = 0;  // messages delivered to the proxy
         bool everyMessageNamedTheWindow = true;
     };
 

@@ -5,8 +5,8 @@
 
 namespace
 {
-constexpr int blockSize = 256;
-constexpr float noData = -1.0f;
+    constexpr int blockSize = 256;
+    constexpr float noData = -1.0f;
 } // namespace
 
 TEST (AudioBoundarySnap, FindsTheNearestOnsetOrTailWithinReach)
@@ -32,23 +32,44 @@ TEST (AudioBoundarySnap, FindsTheNearestOnsetOrTailWithinReach)
         { "tail at the first of three quiet blocks", tail, 0, 700, 1000, 768 },
         { "steady sound has no boundary", { 0.5f, 0.5f, 0.5f, 0.5f }, 0, 700, 100000, std::nullopt },
         { "a gap between sound and quiet hides the tail",
-          { 0.5f, 0.5f, 0.5f, noData, 0.001f, 0.001f, 0.001f }, 0, 700, 100000, std::nullopt },
+          { 0.5f, 0.5f, 0.5f, noData, 0.001f, 0.001f, 0.001f },
+          0,
+          700,
+          100000,
+          std::nullopt },
         { "fewer than three blocks find nothing", { 0.0f, 0.9f }, 0, 0, 100000, std::nullopt },
         { "no blocks find nothing", {}, 0, 0, 100000, std::nullopt },
         { "blocks between the levels belong to the onset",
-          { 0.001f, 0.001f, 0.001f, 0.002f, 0.5f, 0.5f, 0.5f }, 0, 700, 1000, 768 },
+          { 0.001f, 0.001f, 0.001f, 0.002f, 0.5f, 0.5f, 0.5f },
+          0,
+          700,
+          1000,
+          768 },
         { "the nearer of two boundaries wins",
-          { 0.001f, 0.001f, 0.001f, 0.5f, 0.5f, 0.5f, 0.001f, 0.001f, 0.001f }, 0, 1400, 10000, 1536 },
+          { 0.001f, 0.001f, 0.001f, 0.5f, 0.5f, 0.5f, 0.001f, 0.001f, 0.001f },
+          0,
+          1400,
+          10000,
+          1536 },
         { "the earlier of two equally near boundaries wins",
-          { 0.001f, 0.001f, 0.001f, 0.5f, 0.5f, 0.5f, 0.001f, 0.001f, 0.001f }, 0, 1152, 10000, 768 },
+          { 0.001f, 0.001f, 0.001f, 0.5f, 0.5f, 0.5f, 0.001f, 0.001f, 0.001f },
+          0,
+          1152,
+          10000,
+          768 },
         { "the first run after a gap only sets the phase",
-          { noData, 0.5f, 0.5f, 0.5f, 0.001f, 0.001f, 0.001f, noData, 0.5f, 0.5f, 0.5f }, 0, 1024, 100000, 1024 },
+          { noData, 0.5f, 0.5f, 0.5f, 0.001f, 0.001f, 0.001f, noData, 0.5f, 0.5f, 0.5f },
+          0,
+          1024,
+          100000,
+          1024 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (AudioBoundarySnap::nearest (c.envelope, c.firstFrame, blockSize, c.target, c.maxDistance), c.expected);
+        EXPECT_EQ (AudioBoundarySnap::nearest (c.envelope, c.firstFrame, blockSize, c.target, c.maxDistance),
+                   c.expected);
     }
 }
 

@@ -18,97 +18,101 @@
 
 namespace
 {
-constexpr int fileRate = 48000;
-constexpr double quantisationStep = 1.0 / 8388608.0; // one step of 24-bit PCM
-constexpr uid_t otherUser = 65534;                   // "nobody"
+    constexpr int fileRate = 48000;
+    constexpr double quantisationStep = 1.0 / 8388608.0; // one step of 24-bit PCM
+    constexpr uid_t otherUser = 65534;                   // "nobody"
 
-juce::AudioBuffer<float> makeNoise (int channels, int frames, juce::int64 seed = 1)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> audio (channels, frames);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < frames; ++i)
-            audio.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-
-    // The extremes, which the writer clips to the largest 24-bit values.
-    audio.setSample (0, 0, 1.0f);
-    if (frames > 1)
-        audio.setSample (channels - 1, 1, -1.0f);
-    return audio;
-}
-
-/** The file holds exactly `expected` as 24-bit PCM at 48000 Hz, within one step. */
-void expectWavHolds (const juce::File& file, const juce::AudioBuffer<float>& expected)
-{
-    const auto read = SoundFile::read (file);
-    ASSERT_TRUE (read.opened) << read.error;
-    EXPECT_TRUE (read.majorFormat == SF_FORMAT_WAV || read.majorFormat == SF_FORMAT_WAVEX);
-    EXPECT_EQ (read.subtype, SF_FORMAT_PCM_24);
-    EXPECT_EQ (read.sampleRate, fileRate);
-    EXPECT_EQ (read.channels, expected.getNumChannels());
-    ASSERT_EQ (read.frames, expected.getNumSamples());
-
-    double worst = 0.0;
-    for (int c = 0; c < expected.getNumChannels(); ++c)
-        for (int i = 0; i < expected.getNumSamples(); ++i)
-            worst = std::max (worst, std::abs ((double) read.audio.getSample (c, i) - (double) expected.getSample (c, i)));
-
-    EXPECT_LE (worst, quantisationStep * 1.0001);
-}
-
-/** Lowers this process's file size limit while it lives; writes past it fail (EFBIG). */
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit (rlim_t bytes)
+    juce::AudioBuffer<float> makeNoise (int channels, int frames, juce::int64 seed = 1)
     {
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        getrlimit (RLIMIT_FSIZE, &previous);
-        rlimit lowered = previous;
-        lowered.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &lowered);
+        juce::Random random (seed);
+        juce::AudioBuffer<float> audio (channels, frames);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                audio.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+        // The extremes, which the writer clips to the largest 24-bit values.
+        audio.setSample (0, 0, 1.0f);
+        if (frames > 1)
+            audio.setSample (channels - 1, 1, -1.0f);
+        return audio;
     }
 
-    ~ScopedFileSizeLimit()
+    /** The file holds exactly `expected` as 24-bit PCM at 48000 Hz, within one step. */
+    void expectWavHolds (const juce::File& file, const juce::AudioBuffer<float>& expected)
     {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
+        const auto read = SoundFile::read (file);
+        ASSERT_TRUE (read.opened) << read.error;
+        EXPECT_TRUE (read.majorFormat == SF_FORMAT_WAV || read.majorFormat == SF_FORMAT_WAVEX);
+        EXPECT_EQ (read.subtype, SF_FORMAT_PCM_24);
+        EXPECT_EQ (read.sampleRate, fileRate);
+        EXPECT_EQ (read.channels, expected.getNumChannels());
+        ASSERT_EQ (read.frames, expected.getNumSamples());
+
+        double worst = 0.0;
+        for (int c = 0; c < expected.getNumChannels(); ++c)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                worst = std::max (worst,
+                                  std::abs ((double) read.audio.getSample (c, i) - (double) expected.getSample (c, i)));
+
+        EXPECT_LE (worst, quantisationStep * 1.0001);
     }
 
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
-
-/** The names a folder holds, hidden ones included, sorted. */
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        names.add (entry.getFile().getFileName());
-    names.sort (false);
-    return names;
-}
-
-mode_t permissionsOf (const juce::File& file)
-{
-    struct stat info {};
-    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0;
-}
-
-struct ExporterFixture : ::testing::Test
-{
-    TestFolder scratch { "orvelle-export" };
-    ScopedEnvironment noRuntimeFolder { "XDG_RUNTIME_DIR", std::nullopt };
-    ScopedEnvironment privateTemp { "TMPDIR", scratch.get().getFullPathName().toStdString() };
-
-    juce::File temporaryFolder() const
+    /** Lowers this process's file size limit while it lives; writes past it fail (EFBIG). */
+    class ScopedFileSizeLimit
     {
-        return scratch.child ("Sondrel-" + juce::String ((juce::int64) geteuid()));
+    public:
+        explicit ScopedFileSizeLimit (rlim_t bytes)
+        {
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            getrlimit (RLIMIT_FSIZE, &previous);
+            rlimit lowered = previous;
+            lowered.rlim_cur = bytes;
+            setrlimit (RLIMIT_FSIZE, &lowered);
+        }
+
+        ~ScopedFileSizeLimit()
+        {
+            setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+    private:
+        rlimit previous {};
+        void (*previousHandler) (int) = nullptr;
+    };
+
+    /** The names a folder holds, hidden ones included, sorted. */
+    juce::StringArray namesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+        names.sort (false);
+        return names;
     }
 
-    void TearDown() override { AudioFileExporter::cleanupTemporaryFiles(); }
-};
+    mode_t permissionsOf (const juce::File& file)
+    {
+        struct stat info
+        {
+        };
+        return lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0;
+    }
+
+    struct ExporterFixture : ::testing::Test
+    {
+        TestFolder scratch { "orvelle-export" };
+        ScopedEnvironment noRuntimeFolder { "XDG_RUNTIME_DIR", std::nullopt };
+        ScopedEnvironment privateTemp { "TMPDIR", scratch.get().getFullPathName().toStdString() };
+
+        juce::File temporaryFolder() const
+        {
+            return scratch.child ("Sondrel-" + juce::String ((juce::int64) geteuid()));
+        }
+
+        void TearDown() override { AudioFileExporter::cleanupTemporaryFiles(); }
+    };
 } // namespace
 
 TEST_F (ExporterFixture, WritesEveryChannelAs24BitPcmAt48kHz)
@@ -193,14 +197,19 @@ TEST_F (ExporterFixture, PathsThatCannotBeOpenedSayWhyAndLeaveNothing)
     // The reason comes in words; a read-only folder is a read-only disk for root.
     const juce::String readOnlyReason = geteuid() == 0 ? "the disk is read-only" : "permission denied";
 
-    for (const auto& c : { Case { "an existing folder", folder, "Unable to create the WAV file: a folder has that name.", {} },
-                           Case { "a path under a regular file", regularFile.getChildFile ("x.wav"),
-                                  "Unable to create the WAV file: a part of the path is not a folder.", {} },
-                           Case { "a missing folder", scratch.child ("missing/x.wav"),
-                                  "Unable to create the WAV file: the folder does not exist.", {} },
-                           Case { "a read-only folder", readOnly.getChildFile ("x.wav"),
-                                  "Unable to create the WAV file: " + readOnlyReason + ".", readOnlySkip },
-                           Case { "no file at all", juce::File(), "Unable to create the temporary WAV file.", {} } })
+    for (const auto& c :
+         { Case { "an existing folder", folder, "Unable to create the WAV file: a folder has that name.", {} },
+           Case { "a path under a regular file",
+                  regularFile.getChildFile ("x.wav"),
+                  "Unable to create the WAV file: a part of the path is not a folder.",
+                  {} },
+           Case { "a missing folder",
+                  scratch.child ("missing/x.wav"),
+                  "Unable to create the WAV file: the folder does not exist.",
+                  {} },
+           Case { "a read-only folder", readOnly.getChildFile ("x.wav"),
+                  "Unable to create the WAV file: " + readOnlyReason + ".", readOnlySkip },
+           Case { "no file at all", juce::File(), "Unable to create the temporary WAV file.", {} } })
     {
         SCOPED_TRACE (c.name);
         if (c.skipReason.isNotEmpty())
@@ -223,8 +232,8 @@ TEST_F (ExporterFixture, AFullDiskFailsLeavingNoPartFileAndTheOldFileIntact)
     // A 1 MB disk holding an earlier export, filled but for a few kilobytes. Small
     // exports stay in the stream's buffer until the end; that last write failing must
     // not pass for success either.
-    const int largeFrames = fileRate;     // 288 kB
-    const int smallFrames = 2000;         // 12 kB: fits the stream buffer, not the space left
+    const int largeFrames = fileRate; // 288 kB
+    const int smallFrames = 2000;     // 12 kB: fits the stream buffer, not the space left
 
     const auto disk = scratch.child ("disk");
     ScopedTmpfs tmpfs (disk, "size=1m", false);
@@ -318,7 +327,8 @@ TEST_F (ExporterFixture, TemporaryFilesGoToAPrivateFolderWithNumberedNamesWhenTa
     EXPECT_EQ (permissionsOf (ownFolder), 0700u);
 
     // Drag files are readable by their owner only.
-    ASSERT_TRUE (AudioFileExporter::exportWav (makeNoise (2, 100), first, AudioFileExporter::Destination::dragFile).wasOk());
+    ASSERT_TRUE (
+        AudioFileExporter::exportWav (makeNoise (2, 100), first, AudioFileExporter::Destination::dragFile).wasOk());
     EXPECT_EQ (permissionsOf (first), 0600u);
     first.deleteFile();
 
@@ -352,7 +362,8 @@ TEST_F (ExporterFixture, RuntimeFolderIsPreferredWhenSet)
     ScopedEnvironment runtimeFolder ("XDG_RUNTIME_DIR", runtime.getFullPathName().toStdString());
 
     EXPECT_EQ (AudioFileExporter::getTemporaryFolder(), runtime.getChildFile ("Sondrel"));
-    EXPECT_EQ (AudioFileExporter::makeTemporaryFile().getParentDirectory().getParentDirectory(), runtime.getChildFile ("Sondrel"));
+    EXPECT_EQ (AudioFileExporter::makeTemporaryFile().getParentDirectory().getParentDirectory(),
+               runtime.getChildFile ("Sondrel"));
 }
 
 TEST_F (ExporterFixture, AFolderPlantedByAnotherUserIsNeverUsedOrCleaned)
@@ -371,9 +382,12 @@ TEST_F (ExporterFixture, AFolderPlantedByAnotherUserIsNeverUsedOrCleaned)
     const auto folder = temporaryFolder();
     const std::vector<Case> cases {
         { "a symbolic link to another folder",
-          [&] { return symlink (elsewhere.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()) == 0
-                           ? juce::String()
-                           : juce::String ("cannot create a symbolic link"); } },
+          [&]
+          {
+              return symlink (elsewhere.getFullPathName().toRawUTF8(), folder.getFullPathName().toRawUTF8()) == 0
+                  ? juce::String()
+                  : juce::String ("cannot create a symbolic link");
+          } },
         { "a folder owned by another user",
           [&]() -> juce::String
           {
@@ -434,8 +448,10 @@ TEST_F (ExporterFixture, DragFilesAreCreatedNewAndNeverThroughALink)
     ASSERT_NE (file, juce::File());
     ASSERT_EQ (symlink (victim.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
 
-    const auto result = AudioFileExporter::exportWav (makeNoise (2, 100), file, AudioFileExporter::Destination::dragFile);
-    EXPECT_EQ (result.getErrorMessage(), "Unable to create the temporary WAV file: a file with that name already exists.");
+    const auto result =
+        AudioFileExporter::exportWav (makeNoise (2, 100), file, AudioFileExporter::Destination::dragFile);
+    EXPECT_EQ (result.getErrorMessage(),
+               "Unable to create the temporary WAV file: a file with that name already exists.");
     EXPECT_FALSE (victim.exists());
     EXPECT_TRUE (file.isSymbolicLink());
     EXPECT_EQ (namesIn (file.getParentDirectory()), juce::StringArray ({ file.getFileName() }));
@@ -472,7 +488,8 @@ TEST_F (ExporterFixture, CleanupKeepsTheDragFilesOfProgramsStillRunning)
         close (toChild[1]);
         close (fromChild[0]);
         const auto file = AudioFileExporter::makeTemporaryFile();
-        const bool written = AudioFileExporter::exportWav (makeNoise (2, 100), file, AudioFileExporter::Destination::dragFile).wasOk();
+        const bool written =
+            AudioFileExporter::exportWav (makeNoise (2, 100), file, AudioFileExporter::Destination::dragFile).wasOk();
         const auto path = written ? file.getFullPathName().toStdString() : std::string();
         [[maybe_unused]] const auto sent = write (fromChild[1], path.c_str(), path.size() + 1);
         char ignored;
@@ -499,7 +516,8 @@ TEST_F (ExporterFixture, CleanupKeepsTheDragFilesOfProgramsStillRunning)
     ASSERT_TRUE (temporaryFolder().getChildFile ("AudioCapture_older.wav").create().wasOk());
 
     const auto ours = AudioFileExporter::makeTemporaryFile();
-    ASSERT_TRUE (AudioFileExporter::exportWav (makeNoise (2, 100), ours, AudioFileExporter::Destination::dragFile).wasOk());
+    ASSERT_TRUE (
+        AudioFileExporter::exportWav (makeNoise (2, 100), ours, AudioFileExporter::Destination::dragFile).wasOk());
 
     AudioFileExporter::cleanupTemporaryFiles();
     EXPECT_TRUE (othersFile.existsAsFile());
@@ -578,14 +596,16 @@ TEST_F (ExporterFixture, AsyncExportAnswersOnTheMessageThreadAfterTheFileIsClose
     {
         SCOPED_TRACE (target.getFullPathName());
         auto answer = std::make_shared<Answer>();
-        AudioFileExporter::exportWavAsync (audio, target, [answer] (juce::Result result, juce::File file)
-        {
-            answer->arrived = true;
-            answer->onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
-            answer->result = result;
-            answer->file = file;
-            answer->read = SoundFile::read (file);
-        });
+        AudioFileExporter::exportWavAsync (audio, target,
+                                           [answer] (juce::Result result, juce::File file)
+                                           {
+                                               answer->arrived = true;
+                                               answer->onMessageThread =
+                                                   juce::MessageManager::existsAndIsCurrentThread();
+                                               answer->result = result;
+                                               answer->file = file;
+                                               answer->read = SoundFile::read (file);
+                                           });
 
         ASSERT_TRUE (pumpMessagesUntil ([&] { return answer->arrived; }, 30000));
         EXPECT_TRUE (answer->onMessageThread);
@@ -632,18 +652,20 @@ TEST_F (ExporterFixture, AsyncExportAnswersEvenWhenNoThreadCanStart)
 
         bool arrived = false, rightThread = false;
         juce::Result seen = juce::Result::ok();
-        AudioFileExporter::exportWavAsync (makeNoise (2, 100), target, [&] (juce::Result result, juce::File)
-        {
-            arrived = true;
-            rightThread = juce::MessageManager::existsAndIsCurrentThread();
-            seen = result;
-        });
+        AudioFileExporter::exportWavAsync (makeNoise (2, 100), target,
+                                           [&] (juce::Result result, juce::File)
+                                           {
+                                               arrived = true;
+                                               rightThread = juce::MessageManager::existsAndIsCurrentThread();
+                                               seen = result;
+                                           });
 
         if (! pumpMessagesUntil ([&] { return arrived; }, 10000))
             _exit (neverAnswered);
         if (! rightThread)
             _exit (wrongThread);
-        _exit (seen.getErrorMessage() == "Unable to start writing the WAV file." ? answeredWithFailure : answeredWithSuccess);
+        _exit (seen.getErrorMessage() == "Unable to start writing the WAV file." ? answeredWithFailure
+                                                                                 : answeredWithSuccess);
     }
 
     int status = 0;

@@ -11,7 +11,7 @@ TEST (HalfBandCascade, ReproducesJuceOversamplerBitForBit)
     ASSERT_NE (cascade, nullptr) << "JUCE's filter design changed shape";
 
     juce::dsp::Oversampling<float> juceOversampler (1, 4, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
-                                                     true, false);
+                                                    true, false);
     juceOversampler.initProcessing (HalfBandCascade::maxInputBlock);
     juceOversampler.reset();
 
@@ -34,7 +34,8 @@ TEST (HalfBandCascade, ReproducesJuceOversamplerBitForBit)
 
         const float* ours = cascade->process (input.data(), count);
         const float* channels[] = { input.data() };
-        const auto theirs = juceOversampler.processSamplesUp (juce::dsp::AudioBlock<const float> (channels, 1, (size_t) count));
+        const auto theirs =
+            juceOversampler.processSamplesUp (juce::dsp::AudioBlock<const float> (channels, 1, (size_t) count));
 
         ASSERT_EQ (theirs.getNumSamples(), (size_t) (count * HalfBandCascade::factor));
         ASSERT_EQ (std::memcmp (ours, theirs.getChannelPointer (0), sizeof (float) * theirs.getNumSamples()), 0)

@@ -10,97 +10,98 @@
 
 namespace
 {
-constexpr double sourceRate = 48000.0;
-constexpr double pi = juce::MathConstants<double>::pi;
+    constexpr double sourceRate = 48000.0;
+    constexpr double pi = juce::MathConstants<double>::pi;
 
-/** A buffer whose sample i of channel c is (c + 1) * 1000 + i + 1, so every copied
+    /** A buffer whose sample i of channel c is (c + 1) * 1000 + i + 1, so every copied
     sample says where it came from (and silence stands out as 0). */
-juce::AudioBuffer<float> makeNumbered (int channels, int frames)
-{
-    juce::AudioBuffer<float> audio (channels, frames);
-    for (int c = 0; c < channels; ++c)
+    juce::AudioBuffer<float> makeNumbered (int channels, int frames)
+    {
+        juce::AudioBuffer<float> audio (channels, frames);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                audio.setSample (c, i, (float) ((c + 1) * 1000 + i + 1));
+        return audio;
+    }
+
+    float numbered (int channel, int index) { return (float) ((channel + 1) * 1000 + index + 1); }
+
+    juce::AudioBuffer<float> makeTone (double frequency, double rate, int frames, float level)
+    {
+        juce::AudioBuffer<float> audio (2, frames);
         for (int i = 0; i < frames; ++i)
-            audio.setSample (c, i, (float) ((c + 1) * 1000 + i + 1));
-    return audio;
-}
+            for (int c = 0; c < 2; ++c)
+                audio.setSample (c, i, level * (float) std::sin (2.0 * pi * frequency * i / rate));
+        return audio;
+    }
 
-float numbered (int channel, int index) { return (float) ((channel + 1) * 1000 + index + 1); }
-
-juce::AudioBuffer<float> makeTone (double frequency, double rate, int frames, float level)
-{
-    juce::AudioBuffer<float> audio (2, frames);
-    for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < 2; ++c)
-            audio.setSample (c, i, level * (float) std::sin (2.0 * pi * frequency * i / rate));
-    return audio;
-}
-
-/** Runs the device callback once on an output of the given shape (null entries
+    /** Runs the device callback once on an output of the given shape (null entries
     stand for channels the device leaves out); returns the output. */
-struct Output
-{
-    std::vector<std::vector<float>> channels;
-    std::vector<float*> pointers;
-
-    Output (int numChannels, int numSamples, std::vector<int> missing = {})
-        : channels ((size_t) numChannels, std::vector<float> ((size_t) numSamples, -7.0f))
+    struct Output
     {
-        for (int c = 0; c < numChannels; ++c)
-            pointers.push_back (std::find (missing.begin(), missing.end(), c) == missing.end() ? channels[(size_t) c].data()
-                                                                                               : nullptr);
-    }
+        std::vector<std::vector<float>> channels;
+        std::vector<float*> pointers;
 
-    void render (SelectionPreviewPlayer& player)
-    {
-        player.audioDeviceIOCallbackWithContext (nullptr, 0, pointers.data(), (int) pointers.size(),
-                                                 (int) channels[0].size(), {});
-    }
-};
+        Output (int numChannels, int numSamples, std::vector<int> missing = {})
+            : channels ((size_t) numChannels, std::vector<float> ((size_t) numSamples, -7.0f))
+        {
+            for (int c = 0; c < numChannels; ++c)
+                pointers.push_back (std::find (missing.begin(), missing.end(), c) == missing.end()
+                                        ? channels[(size_t) c].data()
+                                        : nullptr);
+        }
 
-/** Frequency from upward zero crossings, and the length, of the stretch of `samples`
+        void render (SelectionPreviewPlayer& player)
+        {
+            player.audioDeviceIOCallbackWithContext (nullptr, 0, pointers.data(), (int) pointers.size(),
+                                                     (int) channels[0].size(), {});
+        }
+    };
+
+    /** Frequency from upward zero crossings, and the length, of the stretch of `samples`
     louder than `threshold`. */
-struct ToneMeasurement
-{
-    double frequency = 0.0;
-    double seconds = 0.0;
-};
-
-ToneMeasurement measureTone (const std::vector<float>& samples, double rate, float threshold)
-{
-    int first = -1, last = -1;
-    for (int i = 0; i < (int) samples.size(); ++i)
-        if (std::abs (samples[(size_t) i]) > threshold)
-        {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-
-    ToneMeasurement result;
-    if (first < 0)
-        return result;
-
-    result.seconds = (last - first + 1) / rate;
-
-    double firstCrossing = -1.0, lastCrossing = -1.0;
-    int crossings = 0;
-    for (int i = first + 1; i <= last; ++i)
+    struct ToneMeasurement
     {
-        const float a = samples[(size_t) i - 1], b = samples[(size_t) i];
-        if (a < 0.0f && b >= 0.0f)
-        {
-            const double at = i - 1 + a / (a - b);
-            if (firstCrossing < 0.0)
-                firstCrossing = at;
-            lastCrossing = at;
-            ++crossings;
-        }
-    }
+        double frequency = 0.0;
+        double seconds = 0.0;
+    };
 
-    if (crossings > 1)
-        result.frequency = (crossings - 1) * rate / (lastCrossing - firstCrossing);
-    return result;
-}
+    ToneMeasurement measureTone (const std::vector<float>& samples, double rate, float threshold)
+    {
+        int first = -1, last = -1;
+        for (int i = 0; i < (int) samples.size(); ++i)
+            if (std::abs (samples[(size_t) i]) > threshold)
+            {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+
+        ToneMeasurement result;
+        if (first < 0)
+            return result;
+
+        result.seconds = (last - first + 1) / rate;
+
+        double firstCrossing = -1.0, lastCrossing = -1.0;
+        int crossings = 0;
+        for (int i = first + 1; i <= last; ++i)
+        {
+            const float a = samples[(size_t) i - 1], b = samples[(size_t) i];
+            if (a < 0.0f && b >= 0.0f)
+            {
+                const double at = i - 1 + a / (a - b);
+                if (firstCrossing < 0.0)
+                    firstCrossing = at;
+                lastCrossing = at;
+                ++crossings;
+            }
+        }
+
+        if (crossings > 1)
+            result.frequency = (crossings - 1) * rate / (lastCrossing - firstCrossing);
+        return result;
+    }
 } // namespace
 
 TEST (SelectionPreviewPlayer, PlaysTheBufferOnceInDeviceBlocks)
@@ -254,10 +255,10 @@ TEST (SelectionPreviewPlayer, ToneThroughTheSoundServerKeepsItsPitchAndLength)
         const auto recording = scratch.child ("recording-" + juce::String ((int) deviceRate) + ".raw");
         juce::ChildProcess recorder;
         ASSERT_TRUE (recorder.start (juce::StringArray { "sh", "-c",
-                                                          "exec timeout -s INT " + juce::String (recordSeconds)
-                                                              + " parec -d " + server.getSinkName() + ".monitor"
-                                                              + " --format=float32le --rate=48000 --channels=2 > '"
-                                                              + recording.getFullPathName() + "'" },
+                                                         "exec timeout -s INT " + juce::String (recordSeconds)
+                                                             + " parec -d " + server.getSinkName() + ".monitor"
+                                                             + " --format=float32le --rate=48000 --channels=2 > '"
+                                                             + recording.getFullPathName() + "'" },
                                      0));
         // Let the recorder connect before anything plays.
         ASSERT_TRUE (pumpMessagesUntil ([&] { return recording.getSize() > 0; }, 5000));
@@ -280,8 +281,8 @@ TEST (SelectionPreviewPlayer, ToneThroughTheSoundServerKeepsItsPitchAndLength)
             left[i] = frames[2 * i];
 
         const auto tone = measureTone (left, sourceRate, level * 0.5f);
-        std::cout << "[ MEASURED ] device at " << deviceRate << " Hz: " << tone.frequency << " Hz for "
-                  << tone.seconds << " s" << std::endl;
+        std::cout << "[ MEASURED ] device at " << deviceRate << " Hz: " << tone.frequency << " Hz for " << tone.seconds
+                  << " s" << std::endl;
         EXPECT_NEAR (tone.frequency, 1000.0, 2.0);
         EXPECT_NEAR (tone.seconds, toneSeconds, 0.03);
     }

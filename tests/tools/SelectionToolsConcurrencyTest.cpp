@@ -1,8 +1,8 @@
-#include "tools/AudioFileExporter.h"
-#include "tools/TruePeakNormalizer.h"
 #include "support/MessagePump.h"
 #include "support/SoundFile.h"
 #include "support/TestFolder.h"
+#include "tools/AudioFileExporter.h"
+#include "tools/TruePeakNormalizer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 
 namespace
 {
-juce::AudioBuffer<float> makeNoise (int channels, int frames, juce::int64 seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> audio (channels, frames);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < frames; ++i)
-            audio.setSample (c, i, random.nextFloat() - 0.5f);
-    return audio;
-}
+    juce::AudioBuffer<float> makeNoise (int channels, int frames, juce::int64 seed)
+    {
+        juce::Random random (seed);
+        juce::AudioBuffer<float> audio (channels, frames);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                audio.setSample (c, i, random.nextFloat() - 0.5f);
+        return audio;
+    }
 } // namespace
 
 TEST (SelectionToolsConcurrency, SeveralTruePeakCallsAtOnceEachGetTheSinglePassGain)
@@ -37,7 +37,8 @@ TEST (SelectionToolsConcurrency, SeveralTruePeakCallsAtOnceEachGetTheSinglePassG
 
     std::vector<std::thread> threads;
     for (int i = 0; i < callers; ++i)
-        threads.emplace_back ([&, i] { seen[(size_t) i] = TruePeakNormalizer::gainForTarget (inputs[(size_t) i], -1.0f, 4); });
+        threads.emplace_back ([&, i]
+                              { seen[(size_t) i] = TruePeakNormalizer::gainForTarget (inputs[(size_t) i], -1.0f, 4); });
     for (auto& t : threads)
         t.join();
 
@@ -59,11 +60,12 @@ TEST (SelectionToolsConcurrency, ConcurrentAsyncExportsAllAnswerWithCompleteFile
     for (int i = 0; i < exports; ++i)
     {
         files.push_back (scratch.child ("export" + juce::String (i) + ".wav"));
-        AudioFileExporter::exportWavAsync (makeNoise (2, frames, i), files.back(), [&answered] (juce::Result result, juce::File)
-        {
-            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
-            ++answered;
-        });
+        AudioFileExporter::exportWavAsync (makeNoise (2, frames, i), files.back(),
+                                           [&answered] (juce::Result result, juce::File)
+                                           {
+                                               EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+                                               ++answered;
+                                           });
     }
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return answered == exports; }, 60000));

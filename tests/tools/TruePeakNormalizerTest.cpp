@@ -1,7 +1,7 @@
 #include "tools/TruePeakNormalizer.h"
 
-#include <gtest/gtest.h>
 #include <ebur128.h>
+#include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -11,54 +11,54 @@
 
 namespace
 {
-constexpr int sampleRate = 48000;
-constexpr float minusOneDbTruePeak = 0.891251f;
-constexpr double pi = juce::MathConstants<double>::pi;
+    constexpr int sampleRate = 48000;
+    constexpr float minusOneDbTruePeak = 0.891251f;
+    constexpr double pi = juce::MathConstants<double>::pi;
 
-using Generator = std::function<float (int channel, int index)>;
+    using Generator = std::function<float (int channel, int index)>;
 
-juce::AudioBuffer<float> makeAudio (int channels, int frames, const Generator& generate)
-{
-    juce::AudioBuffer<float> audio (channels, frames);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < frames; ++i)
-            audio.setSample (c, i, generate (c, i));
-    return audio;
-}
-
-/** Raised-cosine fade in and out over `fadeLength` samples. */
-float fade (int index, int length, int fadeLength)
-{
-    const int distance = std::min (index, length - 1 - index);
-    if (distance >= fadeLength)
-        return 1.0f;
-    return (float) (0.5 - 0.5 * std::cos (pi * distance / fadeLength));
-}
-
-/** libebur128's true peak over all channels (4x oversampling at 48 kHz). */
-double referenceTruePeak (const juce::AudioBuffer<float>& audio)
-{
-    const auto channels = (unsigned) audio.getNumChannels();
-    ebur128_state* state = ebur128_init (channels, sampleRate, EBUR128_MODE_TRUE_PEAK);
-    std::vector<float> interleaved ((size_t) audio.getNumSamples() * channels);
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        for (unsigned c = 0; c < channels; ++c)
-            interleaved[(size_t) i * channels + c] = audio.getSample ((int) c, i);
-
-    ebur128_add_frames_float (state, interleaved.data(), (size_t) audio.getNumSamples());
-
-    double peak = 0.0;
-    for (unsigned c = 0; c < channels; ++c)
+    juce::AudioBuffer<float> makeAudio (int channels, int frames, const Generator& generate)
     {
-        double channelPeak = 0.0;
-        ebur128_true_peak (state, c, &channelPeak);
-        peak = std::max (peak, channelPeak);
+        juce::AudioBuffer<float> audio (channels, frames);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                audio.setSample (c, i, generate (c, i));
+        return audio;
     }
-    ebur128_destroy (&state);
-    return peak;
-}
 
-double toDecibels (double gain) { return 20.0 * std::log10 (gain); }
+    /** Raised-cosine fade in and out over `fadeLength` samples. */
+    float fade (int index, int length, int fadeLength)
+    {
+        const int distance = std::min (index, length - 1 - index);
+        if (distance >= fadeLength)
+            return 1.0f;
+        return (float) (0.5 - 0.5 * std::cos (pi * distance / fadeLength));
+    }
+
+    /** libebur128's true peak over all channels (4x oversampling at 48 kHz). */
+    double referenceTruePeak (const juce::AudioBuffer<float>& audio)
+    {
+        const auto channels = (unsigned) audio.getNumChannels();
+        ebur128_state* state = ebur128_init (channels, sampleRate, EBUR128_MODE_TRUE_PEAK);
+        std::vector<float> interleaved ((size_t) audio.getNumSamples() * channels);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            for (unsigned c = 0; c < channels; ++c)
+                interleaved[(size_t) i * channels + c] = audio.getSample ((int) c, i);
+
+        ebur128_add_frames_float (state, interleaved.data(), (size_t) audio.getNumSamples());
+
+        double peak = 0.0;
+        for (unsigned c = 0; c < channels; ++c)
+        {
+            double channelPeak = 0.0;
+            ebur128_true_peak (state, c, &channelPeak);
+            peak = std::max (peak, channelPeak);
+        }
+        ebur128_destroy (&state);
+        return peak;
+    }
+
+    double toDecibels (double gain) { return 20.0 * std::log10 (gain); }
 } // namespace
 
 TEST (TruePeakNormalizer, AgreesWithLibebur128)
@@ -73,7 +73,8 @@ TEST (TruePeakNormalizer, AgreesWithLibebur128)
     std::vector<float> noise ((size_t) (2 * length));
     for (int c = 0; c < 2; ++c)
     {
-        juce::dsp::IIR::Filter<float> lowPass (juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, noiseBandEdge));
+        juce::dsp::IIR::Filter<float> lowPass (
+            juce::dsp::IIR::Coefficients<float>::makeLowPass (sampleRate, noiseBandEdge));
         for (int i = 0; i < length; ++i)
             noise[(size_t) (c * length + i)] = lowPass.processSample (random.nextFloat() * 2.0f - 1.0f);
     }
@@ -94,8 +95,8 @@ TEST (TruePeakNormalizer, AgreesWithLibebur128)
           {
               const double t = (double) i / sampleRate;
               return 0.5f * fade (i, length, shortFade) * noise[(size_t) (c * length + i)]
-                     + 0.3f * (float) std::sin (2.0 * pi * 15000.0 * t + c)
-                     + 0.2f * (float) std::sin (2.0 * pi * 19500.0 * t + 0.3);
+                  + 0.3f * (float) std::sin (2.0 * pi * 15000.0 * t + c)
+                  + 0.2f * (float) std::sin (2.0 * pi * 19500.0 * t + 0.3);
           } },
     };
 
@@ -108,7 +109,8 @@ TEST (TruePeakNormalizer, AgreesWithLibebur128)
 
         const double ours = toDecibels (1.0 / *gain);
         const double reference = toDecibels (referenceTruePeak (audio));
-        std::cout << "[ MEASURED ] " << c.name << ": ours " << ours << " dB, libebur128 " << reference << " dB" << std::endl;
+        std::cout << "[ MEASURED ] " << c.name << ": ours " << ours << " dB, libebur128 " << reference << " dB"
+                  << std::endl;
         EXPECT_GE (ours, reference - 0.1) << "ours " << ours << " dB, libebur128 " << reference << " dB";
         EXPECT_LE (ours, reference + 0.6) << "ours " << ours << " dB, libebur128 " << reference << " dB";
     }
@@ -159,9 +161,15 @@ TEST (TruePeakNormalizer, ParallelPathGivesExactlyTheSinglePassGain)
     };
 
     // Short, block-sized, odd and long lengths; long ones are cut into segments.
-    const Case cases[] = { { 2, 1 },         { 2, 100 },         { 1, 4095 },           { 2, 4097 },
-                           { 2, 131089 },    { 1, 262144 + 3 },  { 2, 20 * sampleRate + 123 },
-                           { 3, 10 * sampleRate + 1 }, { 2, 60 * sampleRate } };
+    const Case cases[] = { { 2, 1 },
+                           { 2, 100 },
+                           { 1, 4095 },
+                           { 2, 4097 },
+                           { 2, 131089 },
+                           { 1, 262144 + 3 },
+                           { 2, 20 * sampleRate + 123 },
+                           { 3, 10 * sampleRate + 1 },
+                           { 2, 60 * sampleRate } };
 
     for (const auto& c : cases)
     {

@@ -35,10 +35,12 @@ TEST (FileDragUri, TheUriListHasOneEncodedUriPerLineEndingInCrLfAndThePlainTextH
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
     const juce::Array<juce::File> files { folder.getChildFile ("a+b 100%.wav"),
-                                          folder.getChildFile (juce::String::fromUTF8 ("\xe8\x8a\x82\xe6\x8b\x8d.wav")) };
+                                          folder.getChildFile (
+                                              juce::String::fromUTF8 ("\xe8\x8a\x82\xe6\x8b\x8d.wav")) };
 
     const auto list = XdndDragSession::uriList (files);
-    EXPECT_EQ (list, SystemFileDragSource::fileUri (files[0]) + "\r\n" + SystemFileDragSource::fileUri (files[1]) + "\r\n");
+    EXPECT_EQ (list,
+               SystemFileDragSource::fileUri (files[0]) + "\r\n" + SystemFileDragSource::fileUri (files[1]) + "\r\n");
     EXPECT_EQ (list.indexOfChar ('\n'), list.indexOfChar ('\r') + 1) << "no bare LF";
 
     EXPECT_EQ (XdndDragSession::plainText (files), files[0].getFullPathName() + "\n" + files[1].getFullPathName());
@@ -46,7 +48,10 @@ TEST (FileDragUri, TheUriListHasOneEncodedUriPerLineEndingInCrLfAndThePlainTextH
 
 TEST (FileDragUri, TheProtocolVersionIsTheLowerOfBothAndTooOldTargetsAreLeftAlone)
 {
-    const struct { int target, agreed; } cases[] = { { 2, 0 }, { 3, 3 }, { 4, 4 }, { 5, 5 }, { 6, 5 }, { 255, 5 } };
+    const struct
+    {
+        int target, agreed;
+    } cases[] = { { 2, 0 }, { 3, 3 }, { 4, 4 }, { 5, 5 }, { 6, 5 }, { 255, 5 } };
 
     for (const auto& c : cases)
         EXPECT_EQ (XdndDragSession::negotiatedVersion (c.target), c.agreed) << "target version " << c.target;

@@ -121,15 +121,20 @@ TEST (OnScreenExport, DraggingOutOfTheSelectionHandsAFileToTheWindowSystem)
     const int pressY = origin.y + 50;
     juce::ChildProcess xdotool;
     const juce::String script = "xdotool mousemove " + juce::String (pressX) + " " + juce::String (pressY)
-                              + " sleep 0.3 mousedown 1 sleep 0.2"
-                              + " mousemove " + juce::String (pressX + 10) + " " + juce::String (pressY) + " sleep 0.2"
-                              + " mousemove " + juce::String (pressX + 20) + " " + juce::String (pressY) + " sleep 0.2"
-                              + " mousemove 900 600 sleep 0.3 mouseup 1";
+        + " sleep 0.3 mousedown 1 sleep 0.2" + " mousemove " + juce::String (pressX + 10) + " " + juce::String (pressY)
+        + " sleep 0.2" + " mousemove " + juce::String (pressX + 20) + " " + juce::String (pressY) + " sleep 0.2"
+        + " mousemove 900 600 sleep 0.3 mouseup 1";
     // A window that takes drops where the pointer lets go (the view's own drag source only
     // says "WAV READY" when a target took the file).
     XdndTestTarget target ({ 800, 500, 200, 200 }, {});
     ASSERT_TRUE (xdotool.start (script));
-    ASSERT_TRUE (viewtest::pumpUntil ([&statuses, &target] { target.pump(); return statuses.contains ("WAV READY"); }, 15000))
+    ASSERT_TRUE (viewtest::pumpUntil (
+        [&statuses, &target]
+        {
+            target.pump();
+            return statuses.contains ("WAV READY");
+        },
+        15000))
         << statuses.joinIntoString (" | ");
     EXPECT_TRUE (viewtest::pumpUntil ([&xdotool] { return ! xdotool.isRunning(); }, 5000));
     EXPECT_TRUE (target.record().dropped);

@@ -31,7 +31,9 @@ namespace
         juce::File* seenProposal;
 
         ScriptedChooser (std::optional<juce::File> a, juce::String& title, juce::File& proposal)
-            : answer (std::move (a)), seenTitle (&title), seenProposal (&proposal) {}
+            : answer (std::move (a)), seenTitle (&title), seenProposal (&proposal)
+        {
+        }
 
         void launch (const juce::String& title, const juce::File& proposedFile, const juce::String&,
                      Completion completion) override
@@ -93,10 +95,8 @@ namespace
 
         void answerDialogWith (std::optional<juce::File> answer)
         {
-            view.setExportFileChooserFactory ([this, answer]
-            {
-                return std::make_unique<ScriptedChooser> (answer, dialogTitle, dialogProposal);
-            });
+            view.setExportFileChooserFactory (
+                [this, answer] { return std::make_unique<ScriptedChooser> (answer, dialogTitle, dialogProposal); });
         }
 
         bool waitForStatus (const juce::String& text)
@@ -108,7 +108,8 @@ namespace
 
         void dragOut()
         {
-            const int inside = (view.frameToX (view.selection.startFrame) + view.frameToX (view.selection.endFrame)) / 2;
+            const int inside =
+                (view.frameToX (view.selection.startFrame) + view.frameToX (view.selection.endFrame)) / 2;
             view.mouseDown (viewtest::mouseEventAt (view, inside, 50, {}));
             view.mouseDrag (viewtest::mouseEventAt (view, inside + 40, 50, {}));
             view.mouseUp (viewtest::mouseEventAt (view, inside + 40, 50, {}));
@@ -145,7 +146,7 @@ TEST_F (SelectionActions, NormalizingCachesAGainAdjustedCopyOfExactlyTheSelectio
     ASSERT_EQ (audio.getNumSamples(), 48000);
     const float peak = std::max (audio.getMagnitude (0, 0, 48000), audio.getMagnitude (1, 0, 48000));
     EXPECT_LE (peak, targetPeak + 1e-4f);
-    EXPECT_GT (peak, 0.7f);   // the true peak of a cut-off tone lies above its sample peak
+    EXPECT_GT (peak, 0.7f); // the true peak of a cut-off tone lies above its sample peak
 
     // One gain for every sample of both channels.
     const float gain = audio.getSample (0, 100) / tone (1000100, 0);
@@ -280,7 +281,7 @@ TEST_F (SelectionActions, TheFileHoldsTheSelectionAsItWasWhenTheDialogOpened)
 
 TEST_F (SelectionActions, AHalfExpiredSelectionExportsOnlyItsStoredHalf)
 {
-    const int64_t oldest = capacity + 24000 - capacity;   // after feeding 24000 more frames
+    const int64_t oldest = capacity + 24000 - capacity; // after feeding 24000 more frames
     select (oldest - 24000, oldest + 24000);
     viewtest::feed (*engine, 24000, tone);
     view.refreshFromCapture();
@@ -307,7 +308,7 @@ TEST_F (SelectionActions, DragOutKeepsOnlyTheLatestFileAndReportsTheDrop)
     EXPECT_TRUE (first.existsAsFile());
     EXPECT_EQ (viewtest::readWav (first).frames(), 48000);
     EXPECT_FALSE (statuses.contains ("WAV READY"));
-    dragSource->finishers[0] (true);
+    dragSource->finishers[0](true);
     EXPECT_EQ (statuses.strings.getLast(), "WAV READY");
     EXPECT_TRUE (first.existsAsFile()) << "the dropped file stays until the next drag";
 
@@ -318,7 +319,7 @@ TEST_F (SelectionActions, DragOutKeepsOnlyTheLatestFileAndReportsTheDrop)
     EXPECT_EQ (AudioFileExporter::getLatestDragSource(), dragSource->files[1]);
 
     // A drop nobody took says so, and the file still stays until the next drag.
-    dragSource->finishers[1] (false);
+    dragSource->finishers[1](false);
     EXPECT_EQ (statuses.strings.getLast(), "DROP NOT TAKEN");
     EXPECT_TRUE (dragSource->files[1].existsAsFile());
 }
@@ -339,7 +340,9 @@ TEST_F (SelectionActions, WorkersReportingToADestroyedViewAreIgnored)
     auto doomed = std::make_unique<ReplayWaveformComponent> (*engine);
     int statusesAfterDestruction = 0;
     doomed->selection.setRange (1000000, 1048000);
-    doomed->setExportFileChooserFactory ([this] { return std::make_unique<ScriptedChooser> (folder.getChildFile ("late.wav"), dialogTitle, dialogProposal); });
+    doomed->setExportFileChooserFactory (
+        [this]
+        { return std::make_unique<ScriptedChooser> (folder.getChildFile ("late.wav"), dialogTitle, dialogProposal); });
     doomed->normalizeSelectionToTruePeak();
     doomed->exportSelection();
     doomed->onStatusMessage = [&statusesAfterDestruction] (const juce::String&) { ++statusesAfterDestruction; };
@@ -352,19 +355,21 @@ TEST_F (SelectionActions, WorkersReportingToADestroyedViewAreIgnored)
 
 namespace
 {
-    class SelectionActionsConcurrency : public SelectionActions {};
+    class SelectionActionsConcurrency : public SelectionActions
+    {
+    };
 }
 
 TEST_F (SelectionActionsConcurrency, OnlyTheNewestOfSeveralRunningAnalysesIsAccepted)
 {
     select (1000000, 1096000);
     for (int i = 0; i < 6; ++i)
-        view.normalizeSelectionToTruePeak();   // each request makes the earlier ones stale
+        view.normalizeSelectionToTruePeak(); // each request makes the earlier ones stale
 
     ASSERT_TRUE (waitForStatus ("NORMALIZED TO -1 dBTP"));
-    viewtest::pumpFor (1500);                  // the stale workers report too, and are ignored
+    viewtest::pumpFor (1500); // the stale workers report too, and are ignored
     EXPECT_EQ (statuses.strings.indexOf ("NORMALIZED TO -1 dBTP"), statuses.size() - 1);
-    EXPECT_EQ (statuses.size(), 7);            // six "ANALYZING TRUE PEAK", one result
+    EXPECT_EQ (statuses.size(), 7); // six "ANALYZING TRUE PEAK", one result
     EXPECT_FALSE (view.isNormalizing());
     ASSERT_TRUE (view.getNormalizedSelection().has_value());
     EXPECT_EQ (view.getNormalizedSelection()->audio->getNumSamples(), 96000);
@@ -372,8 +377,8 @@ TEST_F (SelectionActionsConcurrency, OnlyTheNewestOfSeveralRunningAnalysesIsAcce
 
 TEST_F (SelectionActions, DraggingOutAudioThatHasRolledAwayReportsItAndLeavesNoFile)
 {
-    viewtest::feed (*engine, 2000, tone);   // frames 0 .. 2000 are gone
-    select (0, 1000);                       // the tick has not cleared it yet
+    viewtest::feed (*engine, 2000, tone); // frames 0 .. 2000 are gone
+    select (0, 1000);                     // the tick has not cleared it yet
     const auto before = AudioFileExporter::getTemporaryFolder().getNumberOfChildFiles (juce::File::findFiles);
 
     view.mouseDown (viewtest::mouseEventAt (view, 0, 50, {}));

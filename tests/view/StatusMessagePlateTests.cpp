@@ -6,7 +6,11 @@ using Kind = StatusMessagePlate::Kind;
 
 TEST (StatusMessagePlate, SteadyStatesAreNotShownResultsAndAnythingElseAre)
 {
-    const struct { const char* text; Kind kind; } cases[] = {
+    const struct
+    {
+        const char* text;
+        Kind kind;
+    } cases[] = {
         { "ALWAYS LISTENING", Kind::steady },
         { "SAMPLER PAUSED", Kind::steady },
         { "", Kind::steady },
@@ -37,14 +41,14 @@ TEST (StatusMessagePlate, ResultsLastTwoAndAHalfSecondsErrorsSixOrUntilTheUserAc
     EXPECT_TRUE (plate.show ("wav ready", 1000.0));
     EXPECT_EQ (plate.visibleText(), "WAV READY");
     EXPECT_FALSE (plate.isShowingError());
-    EXPECT_FALSE (plate.dismissErrors());              // a result is not dismissed by the user
+    EXPECT_FALSE (plate.dismissErrors()); // a result is not dismissed by the user
     EXPECT_FALSE (plate.update (3499.0));
     EXPECT_TRUE (plate.update (3500.0));
     EXPECT_TRUE (plate.visibleText().isEmpty());
 
     EXPECT_TRUE (plate.show ("SELECT AUDIO FIRST", 10000.0));
     EXPECT_TRUE (plate.isShowingError());
-    EXPECT_FALSE (plate.show ("ALWAYS LISTENING", 10100.0));   // a steady state leaves an error up
+    EXPECT_FALSE (plate.show ("ALWAYS LISTENING", 10100.0)); // a steady state leaves an error up
     EXPECT_FALSE (plate.update (15999.0));
     EXPECT_TRUE (plate.update (16000.0));
 
@@ -75,18 +79,23 @@ TEST (StatusMessagePlate, ACaptureErrorStaysWhileNoNewerMessageIsShown)
     plate.update (StatusMessagePlate::resultMilliseconds);
     EXPECT_EQ (plate.visibleText(), "CAPTURE ERROR: CONNECTION REFUSED");
 
-    EXPECT_TRUE (plate.setLastingError ({}));   // capture runs again
+    EXPECT_TRUE (plate.setLastingError ({})); // capture runs again
     EXPECT_TRUE (plate.visibleText().isEmpty());
 }
 
 TEST (StatusMessagePlate, ThePlateIsLegibleAtEveryScaleAndStaysInsideTheWindow)
 {
     StatusMessagePlate plate;
-    EXPECT_TRUE (plate.plateBounds ({ 0, 0, 100, 20 }, { 0, 0, 400, 100 }, 1.0f).isEmpty());   // nothing shown
+    EXPECT_TRUE (plate.plateBounds ({ 0, 0, 100, 20 }, { 0, 0, 400, 100 }, 1.0f).isEmpty()); // nothing shown
 
     const juce::String longError = "CAPTURE ERROR: Connecting to the sound server failed [pulse -1]: "
                                    "Connection refused, and a good deal more text than fits on one line";
-    const struct { float scale; juce::Rectangle<int> window, area; const char* text; } cases[] = {
+    const struct
+    {
+        float scale;
+        juce::Rectangle<int> window, area;
+        const char* text;
+    } cases[] = {
         { 1.0f / 3.0f, { 0, 0, 387, 73 }, { 41, 35, 341, 13 }, "WAV READY" },
         { 1.0f / 3.0f, { 0, 0, 387, 73 }, { 41, 35, 341, 13 }, longError.toRawUTF8() },
         { 0.5f, { 0, 0, 580, 238 }, { 126, 180, 335, 20 }, "EXPORTED AudioCapture_261217_060000_000.wav" },
@@ -125,7 +134,7 @@ TEST (StatusMessagePlate, ThePlateIsLegibleAtEveryScaleAndStaysInsideTheWindow)
         EXPECT_GT (light, 20);
         if (bounds.getX() > 0)
         {
-            EXPECT_EQ (image.getPixelAt (bounds.getX() - 1, bounds.getCentreY()).getAlpha(), 0);   // nothing around it
+            EXPECT_EQ (image.getPixelAt (bounds.getX() - 1, bounds.getCentreY()).getAlpha(), 0); // nothing around it
         }
     }
 }

@@ -42,7 +42,7 @@ TEST (TickRepaint, AnyChangeButThePeaksCountsAsAChange)
     for (size_t i = 0; i < changes.size(); ++i)
     {
         auto changed = base;
-        changes[i] (changed);
+        changes[i](changed);
         EXPECT_FALSE (base.sameApartFromAudio (changed)) << "change " << i;
     }
 }
@@ -57,8 +57,11 @@ TEST (TickRepaint, KalRepaintsThePlotAndNotItsPanel)
         const auto area = renderer.audioDependentArea (geometry);
 
         EXPECT_TRUE (area.toFloat().contains (geometry.plotArea)) << width;
-        EXPECT_FALSE (area.toFloat().intersects (juce::Rectangle<float> (14.0f, 173.0f, 1126.0f, 38.0f) * s)) << "keys, " << width;
-        EXPECT_FALSE (area.toFloat().intersects (juce::Rectangle<float> (26.0f, 15.0f, 76.0f, 33.0f) * s)) << "status word, " << width;
-        EXPECT_FALSE (area.toFloat().intersects (juce::Rectangle<float> (122.0f, 139.0f, 1022.0f, 22.0f) * s)) << "ruler labels, " << width;
+        EXPECT_FALSE (area.toFloat().intersects (juce::Rectangle<float> (14.0f, 173.0f, 1126.0f, 38.0f) * s))
+            << "keys, " << width;
+        EXPECT_FALSE (area.toFloat().intersects (juce::Rectangle<float> (26.0f, 15.0f, 76.0f, 33.0f) * s))
+            << "status word, " << width;
+        EXPECT_FALSE (area.toFloat().intersects (juce::Rectangle<float> (122.0f, 139.0f, 1022.0f, 22.0f) * s))
+            << "ruler labels, " << width;
     }
 }

@@ -10,28 +10,28 @@
 
 namespace
 {
-class ViewTestEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
+    class ViewTestEnvironment : public ::testing::Environment
     {
-        xServer = std::make_unique<XvfbServer>();
-        windowManager = std::make_unique<OpenboxSession>();
-    }
+    public:
+        void SetUp() override
+        {
+            xServer = std::make_unique<XvfbServer>();
+            windowManager = std::make_unique<OpenboxSession>();
+        }
 
-    void TearDown() override
-    {
-        // JUCE closes its display connection after the tests, when it shuts down; the X
-        // server must outlive that.
-        static std::unique_ptr<XvfbServer> keptUntilExit;
-        windowManager.reset();
-        keptUntilExit = std::move (xServer);
-    }
+        void TearDown() override
+        {
+            // JUCE closes its display connection after the tests, when it shuts down; the X
+            // server must outlive that.
+            static std::unique_ptr<XvfbServer> keptUntilExit;
+            windowManager.reset();
+            keptUntilExit = std::move (xServer);
+        }
 
-private:
-    std::unique_ptr<XvfbServer> xServer;
-    std::unique_ptr<OpenboxSession> windowManager;
-};
+    private:
+        std::unique_ptr<XvfbServer> xServer;
+        std::unique_ptr<OpenboxSession> windowManager;
+    };
 
-[[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment (new ViewTestEnvironment());
+    [[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment (new ViewTestEnvironment());
 } // namespace

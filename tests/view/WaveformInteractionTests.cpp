@@ -85,13 +85,13 @@ TEST_F (Interaction, DraggingSelectsReportsEveryStepAndCollapsesOnTheAnchor)
     drag (650);
     EXPECT_EQ (view.selection.startFrame, view.xToFrame (600));
     EXPECT_EQ (view.selection.endFrame, view.xToFrame (650));
-    drag (400);   // across the anchor: start and end swap
+    drag (400); // across the anchor: start and end swap
     EXPECT_EQ (view.selection.startFrame, view.xToFrame (400));
     EXPECT_EQ (view.selection.endFrame, view.xToFrame (600));
     EXPECT_EQ (selectionChanges, 2);
     EXPECT_EQ (view.getSelectionDescription(), "24.00s - 36.00s   12.00s");
 
-    drag (600);   // back onto the anchor: empty
+    drag (600); // back onto the anchor: empty
     EXPECT_FALSE (view.hasSelection());
     release (600);
     EXPECT_EQ (selectionChanges, 4);
@@ -100,7 +100,9 @@ TEST_F (Interaction, DraggingSelectsReportsEveryStepAndCollapsesOnTheAnchor)
 
 TEST_F (Interaction, PressInsideTheSelectionArmsDragOutAndKeepsIt)
 {
-    press (400); drag (500); release (500);
+    press (400);
+    drag (500);
+    release (500);
     const auto start = view.selection.startFrame;
     const auto end = view.selection.endFrame;
     selectionChanges = 0;
@@ -116,19 +118,21 @@ TEST_F (Interaction, PressInsideTheSelectionArmsDragOutAndKeepsIt)
 
 TEST_F (Interaction, DragOutArmsExactlyUpToTheEndPixel)
 {
-    press (400); drag (500); release (500);
+    press (400);
+    drag (500);
+    release (500);
     const int endX = view.frameToX (view.selection.endFrame);
     ASSERT_EQ (endX, 500);
 
     press (endX);
-    drag (endX + 30);      // the first drag event starts the file drag, with no minimum distance
-    drag (endX + 60);      // later events of the same press are ignored
+    drag (endX + 30); // the first drag event starts the file drag, with no minimum distance
+    drag (endX + 60); // later events of the same press are ignored
     release (endX + 60);
     ASSERT_EQ (drags.size(), 1u);
     EXPECT_TRUE (drags[0].existsAsFile());
     EXPECT_EQ (view.selection.endFrame, view.xToFrame (500));
 
-    press (endX + 1);      // one pixel to the right: a new selection
+    press (endX + 1); // one pixel to the right: a new selection
     EXPECT_EQ (view.selection.startFrame, view.xToFrame (endX + 1));
     EXPECT_EQ (view.selection.endFrame, view.selection.startFrame + 1);
     release (endX + 1);
@@ -137,28 +141,38 @@ TEST_F (Interaction, DragOutArmsExactlyUpToTheEndPixel)
 
 TEST_F (Interaction, ShiftDragPansWhenZoomedAndSelectsOtherwise)
 {
-    press (500, shift); drag (600, shift); release (600, shift);
+    press (500, shift);
+    drag (600, shift);
+    release (600, shift);
     EXPECT_TRUE (view.hasSelection()) << "zoom 1: Shift selects";
     EXPECT_EQ (view.getPanFrames(), 0);
 
     view.clearSelection();
     view.setZoomFactorAt (3, width);
-    press (500, shift); drag (600, shift); release (600, shift);
+    press (500, shift);
+    drag (600, shift);
+    release (600, shift);
     EXPECT_FALSE (view.hasSelection());
-    EXPECT_EQ (view.getPanFrames(), 100 * 960000 / width);   // dragging right reveals older audio
+    EXPECT_EQ (view.getPanFrames(), 100 * 960000 / width); // dragging right reveals older audio
 
-    press (600, middle); drag (550, middle); release (550, middle);
+    press (600, middle);
+    drag (550, middle);
+    release (550, middle);
     EXPECT_EQ (view.getPanFrames(), 50 * 960000 / width);
     EXPECT_FALSE (view.hasSelection());
 
     view.setZoomFactorAt (1, width);
-    press (500, middle); drag (600, middle); release (600, middle);
+    press (500, middle);
+    drag (600, middle);
+    release (600, middle);
     EXPECT_FALSE (view.hasSelection()) << "the middle button never selects";
 
     view.featureControlsEnabled = false;
     view.setZoomFactorAt (3, width);
     const auto pan = view.getPanFrames();
-    press (500, shift); drag (600, shift); release (600, shift);
+    press (500, shift);
+    drag (600, shift);
+    release (600, shift);
     EXPECT_EQ (view.getPanFrames(), pan) << "no panning without feature controls";
     EXPECT_TRUE (view.hasSelection());
 }
@@ -166,17 +180,22 @@ TEST_F (Interaction, ShiftDragPansWhenZoomedAndSelectsOtherwise)
 TEST_F (Interaction, CommandClickPausesAndCommandShiftClickZoomsEvenWithoutFeatureControls)
 {
     view.featureControlsEnabled = false;
-    press (500, commandShift); release (500, commandShift);
+    press (500, commandShift);
+    release (500, commandShift);
     EXPECT_EQ (view.getZoomFactor(), 3);
-    press (500, commandShift); release (500, commandShift);
+    press (500, commandShift);
+    release (500, commandShift);
     EXPECT_EQ (view.getZoomFactor(), 6);
-    press (500, commandShift); release (500, commandShift);
+    press (500, commandShift);
+    release (500, commandShift);
     EXPECT_EQ (view.getZoomFactor(), 1);
     EXPECT_FALSE (view.hasSelection());
 
-    press (500, command); release (500, command);
+    press (500, command);
+    release (500, command);
     EXPECT_TRUE (engine->isPaused());
-    press (500, command); release (500, command);
+    press (500, command);
+    release (500, command);
     EXPECT_FALSE (engine->isPaused());
     EXPECT_EQ (statuses, juce::StringArray ({ "SAMPLER PAUSED", "ALWAYS LISTENING" }));
     EXPECT_FALSE (view.hasSelection());
@@ -184,13 +203,17 @@ TEST_F (Interaction, CommandClickPausesAndCommandShiftClickZoomsEvenWithoutFeatu
 
 TEST_F (Interaction, OptionClickPreviewsOnlyWithASelection)
 {
-    press (300, option); release (300, option);
+    press (300, option);
+    release (300, option);
     EXPECT_EQ (previewRequests, 0);
     EXPECT_TRUE (view.hasSelection()) << "without a selection Option+click selects";
 
-    press (300); drag (400); release (400);
+    press (300);
+    drag (400);
+    release (400);
     const auto start = view.selection.startFrame;
-    press (700, option); release (700, option);
+    press (700, option);
+    release (700, option);
     EXPECT_EQ (previewRequests, 1);
     EXPECT_EQ (view.selection.startFrame, start);
 }
@@ -198,9 +221,14 @@ TEST_F (Interaction, OptionClickPreviewsOnlyWithASelection)
 TEST_F (Interaction, KeysClearPausePreviewAndExport)
 {
     int choosersMade = 0;
-    view.setExportFileChooserFactory ([&choosersMade] { ++choosersMade; return std::unique_ptr<ExportFileChooser>(); });
+    view.setExportFileChooserFactory (
+        [&choosersMade]
+        {
+            ++choosersMade;
+            return std::unique_ptr<ExportFileChooser>();
+        });
 
-    EXPECT_TRUE (key (juce::KeyPress::escapeKey));          // without a selection too
+    EXPECT_TRUE (key (juce::KeyPress::escapeKey)); // without a selection too
     EXPECT_EQ (selectionChanges, 1);
     EXPECT_FALSE (key (juce::KeyPress::escapeKey, shift));
     EXPECT_EQ (selectionChanges, 1);
@@ -215,7 +243,9 @@ TEST_F (Interaction, KeysClearPausePreviewAndExport)
     EXPECT_FALSE (key ('E'));
     EXPECT_TRUE (key ('E', command));
     EXPECT_EQ (choosersMade, 0) << "no dialog without a selection";
-    press (300); drag (400); release (400);
+    press (300);
+    drag (400);
+    release (400);
     EXPECT_TRUE (key ('e', command));
     EXPECT_EQ (choosersMade, 1);
 
@@ -227,7 +257,7 @@ TEST_F (Interaction, SnapMovesThePressOntoAKnownOnset)
 {
     // Digital silence, then a loud tone from a block boundary near the middle.
     auto fresh = viewtest::makeEngine();
-    const int64_t onset = 5645 * 256;   // 1 445 120
+    const int64_t onset = 5645 * 256; // 1 445 120
     viewtest::feed (*fresh, capacity, [onset] (int64_t frame, int) { return frame >= onset ? 0.5f : 0.0f; });
     ReplayWaveformComponent snapping (*fresh);
     snapping.setSize (width, 100);
@@ -261,7 +291,7 @@ TEST_F (Interaction, SkinsThatRestrictToThePlotIgnorePressesOutsideIt)
     ASSERT_EQ (view.plotLeft(), 122);
     ASSERT_EQ (view.plotRight(), 1144);
 
-    view.mouseDown (viewtest::mouseEventAt (view, 600, 180, none));   // on the key row
+    view.mouseDown (viewtest::mouseEventAt (view, 600, 180, none)); // on the key row
     EXPECT_FALSE (view.hasSelection());
     view.mouseDown (viewtest::mouseEventAt (view, 600, 60, none));
     EXPECT_TRUE (view.hasSelection());

@@ -68,9 +68,9 @@ TEST (WaveformRenderState, SelectionIsClampedToThePlotAndTimedFromTheWindowStart
     view.setSkinRenderer (std::make_unique<KalRenderer>());
     view.setSize (1160, 218);
     view.featureControlsEnabled = true;
-    view.setZoomFactorAt (3, view.plotRight());   // the last 20 s, live
+    view.setZoomFactorAt (3, view.plotRight()); // the last 20 s, live
 
-    view.selection.setRange (capacity - 1440000, capacity - 480000);   // from 30 s back to 10 s back
+    view.selection.setRange (capacity - 1440000, capacity - 480000); // from 30 s back to 10 s back
     engine->setPaused (true);
     const auto state = view.buildRenderState();
     EXPECT_TRUE (state.hasSelection);
@@ -98,7 +98,7 @@ TEST (WaveformRenderState, KalPaintsALiveViewAtFullAndHalfSize)
     {
         view.setSize (juce::roundToInt (1160 * scale), juce::roundToInt (218 * scale));
         view.selection.setRange (720000, 960000);
-        view.refreshFromCapture();   // fetch peaks
+        view.refreshFromCapture(); // fetch peaks
         ASSERT_EQ (view.buildRenderState().peaks->size(), (size_t) view.plotWidth());
 
         juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
@@ -144,7 +144,7 @@ TEST (WaveformRenderState, SwitchingRenderersKeepsTheViewAndDropsThePeaks)
     view.setPressedSkinControl (std::nullopt);
     EXPECT_FALSE (view.buildRenderState().pressedControl.has_value());
 
-    view.setSkinRenderer (nullptr);   // no renderer: the whole view is the plot
+    view.setSkinRenderer (nullptr); // no renderer: the whole view is the plot
     EXPECT_EQ (view.plotLeft(), 0);
     EXPECT_EQ (view.plotRight(), 1160);
     juce::Image image (juce::Image::ARGB, 1160, 218, true);

@@ -10,7 +10,7 @@ TEST (WindowMoveCheck, HonouredOnceTheWindowIsWhereItWasAskedToGo)
     const juce::Point<int> start { 100, 100 }, requested { 300, 200 };
 
     EXPECT_TRUE (check.worthChecking (start, requested));
-    EXPECT_FALSE (check.worthChecking (start, start + juce::Point<int> (3, 3)));   // too short to tell
+    EXPECT_FALSE (check.worthChecking (start, start + juce::Point<int> (3, 3))); // too short to tell
 
     // A window manager still catching up says nothing yet.
     EXPECT_EQ (check.judge (start, requested, { 180, 150 }), Verdict::unknown);

@@ -14,90 +14,98 @@
 
 namespace
 {
-constexpr int selectionFrames = 48000;
-const juce::Rectangle<int> targetArea { 700, 400, 300, 200 };
-const juce::Point<int> emptyDesktop { 1100, 750 };
-const XdndDragSession::Timeouts shortTimeouts { 600, 1500 };
+    constexpr int selectionFrames = 48000;
+    const juce::Rectangle<int> targetArea { 700, 400, 300, 200 };
+    const juce::Point<int> emptyDesktop { 1100, 750 };
+    const XdndDragSession::Timeouts shortTimeouts { 600, 1500 };
 
-/** A waveform view on screen with a selection, dragging through the program's own source
+    /** A waveform view on screen with a selection, dragging through the program's own source
     (with short time-outs), recording its status texts. */
-struct DragScene
-{
-    DragScene() : engine (viewtest::makeEngine())
+    struct DragScene
     {
-        viewtest::feedConstant (*engine, 4 * selectionFrames, 0.3f);
-        view = std::make_unique<ReplayWaveformComponent> (*engine);
-        view->onStatusMessage = [this] (const juce::String& text) { statuses.add (text); };
-        view->setExternalFileDragSource (std::make_unique<XdndFileDragSource> (shortTimeouts));
-        view->setName (windowName);
-        view->setBounds (100, 100, 580, 109);
-        view->addToDesktop (0);
-        view->setVisible (true);
-        view->selection.setRange (selectionFrames, 2 * selectionFrames);
-        viewtest::pumpFor (300);
-    }
+        DragScene() : engine (viewtest::makeEngine())
+        {
+            viewtest::feedConstant (*engine, 4 * selectionFrames, 0.3f);
+            view = std::make_unique<ReplayWaveformComponent> (*engine);
+            view->onStatusMessage = [this] (const juce::String& text) { statuses.add (text); };
+            view->setExternalFileDragSource (std::make_unique<XdndFileDragSource> (shortTimeouts));
+            view->setName (windowName);
+            view->setBounds (100, 100, 580, 109);
+            view->addToDesktop (0);
+            view->setVisible (true);
+            view->selection.setRange (selectionFrames, 2 * selectionFrames);
+            viewtest::pumpFor (300);
+        }
 
-    ~DragScene() { view->removeFromDesktop(); }
+        ~DragScene() { view->removeFromDesktop(); }
 
-    /** Presses inside the selection, drags to `end` and lets go there (with Escape first
+        /** Presses inside the selection, drags to `end` and lets go there (with Escape first
         when `escape`), pumping the message loop and the target meanwhile; true once the
         drag has reported how it ended. */
-    bool dragTo (juce::Point<int> end, XdndTestTarget* target, bool escape = false)
-    {
-        const auto press = view->getScreenPosition() + juce::Point<int> ((view->frameToX (selectionFrames) + view->frameToX (2 * selectionFrames)) / 2, 50);
-        const auto at = [] (juce::Point<int> p) { return " mousemove " + juce::String (p.x) + " " + juce::String (p.y); };
-        // (The window manager may still be mapping the window on a busy machine.)
-        const juce::String script = "xdotool search --sync --onlyvisible --name ^" + juce::String (windowName) + "$"
-                                  + at (press) + " sleep 0.3 mousedown 1 sleep 0.2"
-                                  + at (press + juce::Point<int> (10, 0)) + " sleep 0.2"
-                                  + at (press + juce::Point<int> (20, 0)) + " sleep 0.2"
-                                  + at (end - juce::Point<int> (30, 10)) + " sleep 0.2"
-                                  + at (end - juce::Point<int> (10, 0)) + " sleep 0.2"
-                                  + at (end) + " sleep 0.4"
-                                  + (escape ? " key Escape sleep 0.3" : "")
-                                  + " mouseup 1";
-        const int before = statuses.size();
-        juce::ChildProcess xdotool;
-
-        if (! xdotool.start (script))
-            return false;
-
-        const auto ended = [this, before]
+        bool dragTo (juce::Point<int> end, XdndTestTarget* target, bool escape = false)
         {
-            for (int i = before; i < statuses.size(); ++i)
-                if (statuses[i] == "WAV READY" || statuses[i] == "DROP NOT TAKEN" || statuses[i] == "COULD NOT START FILE DRAG")
-                    return true;
-            return false;
-        };
-        const bool done = viewtest::pumpUntil ([&]
-        {
-            if (target != nullptr)
-                target->pump();
-            return ended() && ! xdotool.isRunning();
-        }, 15000);
+            const auto press = view->getScreenPosition()
+                + juce::Point<int> ((view->frameToX (selectionFrames) + view->frameToX (2 * selectionFrames)) / 2, 50);
+            const auto at = [] (juce::Point<int> p)
+            { return " mousemove " + juce::String (p.x) + " " + juce::String (p.y); };
+            // (The window manager may still be mapping the window on a busy machine.)
+            const juce::String script = "xdotool search --sync --onlyvisible --name ^" + juce::String (windowName) + "$"
+                + at (press) + " sleep 0.3 mousedown 1 sleep 0.2" + at (press + juce::Point<int> (10, 0)) + " sleep 0.2"
+                + at (press + juce::Point<int> (20, 0)) + " sleep 0.2" + at (end - juce::Point<int> (30, 10))
+                + " sleep 0.2" + at (end - juce::Point<int> (10, 0)) + " sleep 0.2" + at (end) + " sleep 0.4"
+                + (escape ? " key Escape sleep 0.3" : "") + " mouseup 1";
+            const int before = statuses.size();
+            juce::ChildProcess xdotool;
 
-        // Whatever the target still says after the end changes nothing.
-        viewtest::pumpUntil ([target] { if (target != nullptr) target->pump(); return false; }, 200);
-        return done;
-    }
+            if (! xdotool.start (script))
+                return false;
 
-    juce::String outcome() const { return statuses.strings.getLast(); }
+            const auto ended = [this, before]
+            {
+                for (int i = before; i < statuses.size(); ++i)
+                    if (statuses[i] == "WAV READY" || statuses[i] == "DROP NOT TAKEN"
+                        || statuses[i] == "COULD NOT START FILE DRAG")
+                        return true;
+                return false;
+            };
+            const bool done = viewtest::pumpUntil (
+                [&]
+                {
+                    if (target != nullptr)
+                        target->pump();
+                    return ended() && ! xdotool.isRunning();
+                },
+                15000);
 
-    static constexpr const char* windowName = "XdndDragScene";
+            // Whatever the target still says after the end changes nothing.
+            viewtest::pumpUntil (
+                [target]
+                {
+                    if (target != nullptr)
+                        target->pump();
+                    return false;
+                },
+                200);
+            return done;
+        }
 
-    decltype (viewtest::makeEngine()) engine;
-    std::unique_ptr<ReplayWaveformComponent> view;
-    juce::StringArray statuses;
-};
+        juce::String outcome() const { return statuses.strings.getLast(); }
 
-juce::String text (const juce::MemoryBlock& block) { return block.toString(); }
+        static constexpr const char* windowName = "XdndDragScene";
+
+        decltype (viewtest::makeEngine()) engine;
+        std::unique_ptr<ReplayWaveformComponent> view;
+        juce::StringArray statuses;
+    };
+
+    juce::String text (const juce::MemoryBlock& block) { return block.toString(); }
 } // namespace
 
 TEST (XdndDrag, AnAcceptingTargetGetsTheFileAsUriListAndPlainTextAndTheViewSaysWavReady)
 {
     DragScene scene;
     XdndTestTarget::Behaviour slowButWilling;
-    slowButWilling.statusDelayMs = 300;   // longer than the pause between two moves
+    slowButWilling.statusDelayMs = 300; // longer than the pause between two moves
     XdndTestTarget target (targetArea, slowButWilling);
     ASSERT_TRUE (target.isOpen());
 
@@ -113,7 +121,8 @@ TEST (XdndDrag, AnAcceptingTargetGetsTheFileAsUriListAndPlainTextAndTheViewSaysW
     EXPECT_EQ (seen.positionsWhileStatusOwed, 0) << "one position at a time until the status comes";
     EXPECT_TRUE (seen.dropped);
     for (auto* type : { "TARGETS", "text/uri-list", "text/plain", "UTF8_STRING" })
-        EXPECT_TRUE (seen.targetsAnswer.contains (type)) << type << " missing from " << seen.targetsAnswer.joinIntoString (" ");
+        EXPECT_TRUE (seen.targetsAnswer.contains (type))
+            << type << " missing from " << seen.targetsAnswer.joinIntoString (" ");
     EXPECT_EQ (text (seen.uriList), juce::URL (file).toString (false) + "\r\n");
     EXPECT_EQ (text (seen.plainText), file.getFullPathName());
     EXPECT_EQ (juce::URL (text (seen.uriList).trimEnd()).getLocalFile(), file);
@@ -132,12 +141,24 @@ TEST (XdndDrag, WhatTheTargetAnswersDecidesWhatTheViewReports)
         bool dropped;
     };
 
-    const auto with = [] (auto change) { XdndTestTarget::Behaviour b; change (b); return b; };
+    const auto with = [] (auto change)
+    {
+        XdndTestTarget::Behaviour b;
+        change (b);
+        return b;
+    };
     const Case cases[] = {
         { "refuses", with ([] (auto& b) { b.accepts = false; }), "DROP NOT TAKEN", false },
         { "finished but did not take it", with ([] (auto& b) { b.finishedAccepted = false; }), "DROP NOT TAKEN", true },
         // Before version 5 XdndFinished carries no flag: finishing means taken.
-        { "version 3", with ([] (auto& b) { b.version = 3; b.finishedAccepted = false; }), "WAV READY", true },
+        { "version 3",
+          with (
+              [] (auto& b)
+              {
+                  b.version = 3;
+                  b.finishedAccepted = false;
+              }),
+          "WAV READY", true },
         { "through a proxy", with ([] (auto& b) { b.throughProxy = true; }), "WAV READY", true },
         { "never answers a position", with ([] (auto& b) { b.answersStatus = false; }), "DROP NOT TAKEN", false },
         { "never finishes", with ([] (auto& b) { b.sendsFinished = false; }), "DROP NOT TAKEN", true },
@@ -167,7 +188,8 @@ TEST (XdndDrag, WhatTheTargetAnswersDecidesWhatTheViewReports)
 
         if (c.dropped)
         {
-            EXPECT_EQ (text (seen.uriList), juce::URL (AudioFileExporter::getLatestDragSource()).toString (false) + "\r\n");
+            EXPECT_EQ (text (seen.uriList),
+                       juce::URL (AudioFileExporter::getLatestDragSource()).toString (false) + "\r\n");
         }
     }
 }
