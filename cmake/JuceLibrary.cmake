@@ -50,6 +50,15 @@ foreach(module IN LISTS ORVELLE_JUCE_MODULES)
   list(APPEND ORVELLE_JUCE_DEFINITIONS JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
 
+# JUCE's assertions (among them every thread contract written as JUCE_ASSERT_MESSAGE_THREAD)
+# compile to nothing without a debug build. The sanitizer presets keep them while staying
+# optimised: a failed one is written to JUCE's log, which fails the test that hit it (the test
+# programs' logger) or the end-to-end script whose program printed it.
+option(ORVELLE_JUCE_ASSERTIONS "Keep JUCE's assertions (logged) in an optimised build" OFF)
+if(ORVELLE_JUCE_ASSERTIONS OR CMAKE_BUILD_TYPE STREQUAL "Debug")
+  list(APPEND ORVELLE_JUCE_DEFINITIONS JUCE_LOG_ASSERTIONS=1)
+endif()
+
 target_compile_definitions(orvelle_juce PUBLIC ${ORVELLE_JUCE_DEFINITIONS})
 # JUCE's headers are system headers for our warning flags.
 target_include_directories(orvelle_juce SYSTEM PUBLIC "${JUCE_MODULES_DIR}")

@@ -1,6 +1,6 @@
 # JUCE's module headers take about ten seconds to parse, in every source file that includes
 # one; parsed once per build into a precompiled header, a source file then costs what its own
-# code costs. `orvelle_core` makes the header for the program's code, `orvelle_test_support`
+# code costs. `orvelle_capture` makes the header for the program's code, `orvelle_test_support`
 # one that adds GoogleTest for the tests; every other target of ours borrows one of them.
 #
 # A borrowed header must have been made with the same code-generation options; -Winvalid-pch

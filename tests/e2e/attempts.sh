@@ -9,7 +9,7 @@ set -uo pipefail
 script="${1:?usage: attempts.sh <script> <Orvelle binary> <build dir>}"
 shift
 attempts="${ORVELLE_E2E_ATTEMPTS:-1}"
-report='sanitizer report|(ERROR|WARNING): [A-Za-z]+Sanitizer|SUMMARY: [A-Za-z]+Sanitizer|runtime error: '
+report='sanitizer report|(ERROR|WARNING): [A-Za-z]+Sanitizer|SUMMARY: [A-Za-z]+Sanitizer|runtime error: |JUCE Assertion failure'
 
 output="$(mktemp)"
 trap 'rm -f "$output"' EXIT

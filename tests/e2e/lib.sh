@@ -22,9 +22,10 @@ log() { echo "[$(date +%H:%M:%S)] $*"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/slowdown.sh"
 
-# Lists the logs in the work folder that hold a sanitizer report (the programs under test
-# write their standard error there; a sanitizer build reports on it).
-SANITIZER_REPORT='(ERROR|WARNING): [A-Za-z]+Sanitizer|^SUMMARY: [A-Za-z]+Sanitizer|runtime error: '
+# Lists the logs in the work folder that hold a sanitizer report or a failed JUCE assertion
+# (the programs under test write their standard error there; a sanitizer build reports on
+# it and keeps JUCE's assertions).
+SANITIZER_REPORT='(ERROR|WARNING): [A-Za-z]+Sanitizer|^SUMMARY: [A-Za-z]+Sanitizer|runtime error: |JUCE Assertion failure'
 sanitizer_logs() { grep -lE "$SANITIZER_REPORT" "$WORK"/*.log 2>/dev/null || true; }
 
 cleanup() {

@@ -44,7 +44,7 @@ fail() {
   for log in "$WORK"/app-*.log; do
     [ -f "$log" ] || continue
     echo "--- $log"
-    grep -E -A40 'Sanitizer|runtime error: ' "$log" | head -80 || tail -20 "$log"
+    grep -E -A40 'Sanitizer|runtime error: |JUCE Assertion failure' "$log" | head -80 || tail -20 "$log"
   done
   exit 1
 }
@@ -257,8 +257,8 @@ run_scenario() {
   local code=0
   wait "$app" 2>/dev/null || code=$?
   [ "$code" -eq 0 ] || fail "Orvelle exited with status $code"
-  if grep -qE '(ERROR|WARNING): [A-Za-z]+Sanitizer|^SUMMARY: [A-Za-z]+Sanitizer|runtime error: ' "$WORK/app-$mode.log"; then
-    fail "sanitizer report in the program's output"
+  if grep -qE '(ERROR|WARNING): [A-Za-z]+Sanitizer|^SUMMARY: [A-Za-z]+Sanitizer|runtime error: |JUCE Assertion failure' "$WORK/app-$mode.log"; then
+    fail "sanitizer report or failed JUCE assertion in the program's output"
   fi
   kill "$below"; wait "$below" 2>/dev/null || true
   if [ -n "$compositor" ]; then kill "$compositor"; wait "$compositor" 2>/dev/null || true; fi

@@ -1,9 +1,11 @@
+#include "support/AssertionFailureLogger.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <iostream>
 
 #if defined(__SANITIZE_THREAD__)
 // libpulse is not built with the thread sanitizer: the mutexes it creates lazily are
@@ -27,10 +29,19 @@ int main (int argc, char** argv)
     setenv ("XDG_RUNTIME_DIR", runtime.get().getFullPathName().toRawUTF8(), 1);
     setenv ("HOME", home.get().getFullPathName().toRawUTF8(), 1);
 
+    // A failed JUCE assertion fails the test that hit it (the sanitizer and debug builds
+    // keep JUCE's assertions); one outside any test fails the program.
+    AssertionFailureLogger assertionLog;
+
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
+    }
+    if (AssertionFailureLogger::assertionCount() > 0 && result == 0)
+    {
+        std::cerr << AssertionFailureLogger::assertionCount() << " JUCE assertion(s) failed outside a test\n";
+        result = 1;
     }
     return result;
 }
