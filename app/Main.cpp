@@ -4,7 +4,10 @@
 #include "app/SondrelApplication.h"
 #include "view/X11Platform.h"
 
+#include <csignal>
 #include <iostream>
+#include <string>
+#include <vector>
 
 // The process entry. One instance runs per user session: a second start hands its
 // command line to the running one (which comes to the front, switches skin or saves the
@@ -16,14 +19,17 @@ namespace
     constexpr int replyTimeoutMs = InstanceServer::handlerTimeoutMs + 5000;
 
     const char* const noAnswerText = "Orvelle is running but did not answer.";
-    const char* const noChannelText =
-        "Orvelle cannot reach a running instance: its private runtime folder is unusable.";
+    const char* const noChannelText = "Orvelle cannot reach a running instance: ";
 
-    // Capture started by main() before the application object exists; the application hands it
-    // to its main component.
+    // Capture and the instance channel started by main() before the application object
+    // exists; the application takes both over.
     std::unique_ptr<EarlyCapture> startedCapture;
+    std::unique_ptr<InstanceServer> startedServer;
 
-    juce::JUCEApplicationBase* createApplication() { return new SondrelApplication (std::move (startedCapture)); }
+    juce::JUCEApplicationBase* createApplication()
+    {
+        return new SondrelApplication (std::move (startedCapture), std::move (startedServer));
+    }
 
     juce::StringArray argumentsOf (int argc, char* argv[])
     {
@@ -35,74 +41,99 @@ namespace
         return arguments;
     }
 
-    void print (const InstanceChannel::Reply& reply)
+    void print (const InstanceChannel::Reply& reply, bool outputIsPath)
     {
         if (reply.output.isNotEmpty())
-            std::cout << reply.output << std::endl;
+            std::cout << (outputIsPath ? SaveLastCommand::printablePath (reply.output) : reply.output) << std::endl;
 
         if (reply.error.isNotEmpty())
             std::cerr << reply.error << std::endl;
     }
 
-    /** Gives the arguments to the running instance; the exit status for this process. */
-    int handOver (juce::StringArray arguments)
+    int refuse (SaveLastCommand::ExitStatus status, const juce::String& text)
     {
-        if (SaveLastCommand::isRequested (arguments))
+        print ({ status, {}, text }, false);
+        return status;
+    }
+
+    /** Gives the arguments to the running instance; the exit status for this process. The
+        arguments go as the bytes the process got: the instance checks them. */
+    int handOver (int argc, char* argv[])
+    {
+        const bool saveLast = SaveLastCommand::isRequested (argumentsOf (argc, argv));
+        juce::MemoryBlock request;
+
+        if (saveLast)
         {
             juce::String error;
-            const auto parsed = SaveLastCommand::parse (arguments, juce::File::getCurrentWorkingDirectory(), error);
+            auto status = SaveLastCommand::wrongArguments;
+            const auto parsed =
+                SaveLastCommand::parse (argumentsOf (argc, argv), SaveLastCommand::currentFolder(), error, status);
 
             if (! parsed.has_value())
-            {
-                print ({ SaveLastCommand::wrongArguments, {}, error });
-                return SaveLastCommand::wrongArguments;
-            }
+                return refuse (status, error);
 
             // The instance runs elsewhere: it gets the output file as a full path.
-            arguments = { juce::String (SaveLastCommand::saveLastOption) + "=" + juce::String (parsed->getSeconds()) };
+            juce::StringArray arguments { juce::String (SaveLastCommand::saveLastOption) + "="
+                                          + juce::String (parsed->getSeconds()) };
 
             if (parsed->getOutputFile() != juce::File())
                 arguments.add (SaveLastCommand::outputOption + parsed->getOutputFile().getFullPathName());
+
+            request = InstanceChannel::encodeRequest (arguments);
+        }
+        else
+        {
+            request = InstanceChannel::encodeRequest (std::vector<std::string> (argv + 1, argv + argc));
         }
 
-        const auto reply = InstanceChannel::send (arguments, connectTimeoutMs, replyTimeoutMs);
+        const auto reply = InstanceChannel::send (request, connectTimeoutMs, replyTimeoutMs);
 
         if (! reply.has_value())
-        {
-            print ({ SaveLastCommand::failed, {}, noAnswerText });
-            return SaveLastCommand::failed;
-        }
+            return refuse (SaveLastCommand::failed, noAnswerText);
 
-        print (*reply);
+        print (*reply, saveLast);
         return reply->exitStatus;
     }
 } // namespace
 
 int main (int argc, char* argv[])
 {
+    // A write past the file-size limit fails with EFBIG and the export says so; the signal's
+    // default action would end the whole program instead.
+    std::signal (SIGXFSZ, SIG_IGN);
+
     juce::JUCEApplicationBase::createInstance = &createApplication;
     const auto arguments = argumentsOf (argc, argv);
+    juce::String reason;
 
-    switch (InstanceServer::acquire())
+    switch (InstanceServer::acquire (reason))
     {
     case InstanceServer::Acquired::anotherRunning:
-        return handOver (arguments);
+        return handOver (argc, argv);
 
     case InstanceServer::Acquired::unavailable:
         if (SaveLastCommand::isRequested (arguments))
-        {
-            print ({ SaveLastCommand::failed, {}, noChannelText });
-            return SaveLastCommand::failed;
-        }
-        std::cerr << "Sondrel instance channel: unavailable (" << noChannelText << "); running without it."
-                  << std::endl;
+            return refuse (SaveLastCommand::failed, noChannelText + reason);
+
+        std::cerr << "Orvelle: no instance channel (" << reason << "); running without it." << std::endl;
         break;
 
     case InstanceServer::Acquired::primary:
         if (SaveLastCommand::isRequested (arguments))
         {
-            print (SaveLastCommand::notRunningReply());
+            print (SaveLastCommand::notRunningReply(), false);
             return SaveLastCommand::failed;
+        }
+
+        // Listening starts at once: a second start from here on is answered once the window
+        // exists, however long start-up takes.
+        startedServer = InstanceServer::createForAcquiredLock();
+
+        if (startedServer != nullptr && ! startedServer->start (reason))
+        {
+            std::cerr << "Orvelle: no instance channel (" << reason << "); running without it." << std::endl;
+            startedServer = nullptr;
         }
         break;
     }
@@ -111,6 +142,7 @@ int main (int argc, char* argv[])
     if (const auto problem = X11Platform::checkDisplayCanBeOpened(); problem.isNotEmpty())
     {
         std::cerr << "Orvelle: " << problem << std::endl;
+        startedServer = nullptr;
         return 1;
     }
 

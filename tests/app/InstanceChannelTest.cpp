@@ -22,7 +22,9 @@ TEST (InstanceChannelMessages, RequestsAndRepliesSurviveTheirEncoding)
 {
     const juce::StringArray arguments { "--skin=punkdog", "", "a name with spaces",
                                         juce::String::fromUTF8 ("--output=录音/一.wav"), "line\nfeed" };
-    EXPECT_EQ (InstanceChannel::decodeRequest (InstanceChannel::encodeRequest (arguments)), arguments);
+    juce::StringArray decodedArguments;
+    EXPECT_TRUE (InstanceChannel::decodeRequest (InstanceChannel::encodeRequest (arguments), decodedArguments).wasOk());
+    EXPECT_EQ (decodedArguments, arguments);
 
     const InstanceChannel::Reply reply { 3, "/home/me/Music/x.wav", juce::String::fromUTF8 ("Only 2.0 s — saved") };
     const auto decoded = InstanceChannel::decodeReply (InstanceChannel::encodeReply (reply));
@@ -43,14 +45,15 @@ TEST_F (InstanceChannelFixture, TheFirstStartServesAndASecondStartIsAnswered)
     EXPECT_EQ (InstanceServer::acquire(), InstanceServer::Acquired::anotherRunning);
 
     juce::StringArray received;
-    auto server = InstanceServer::createForAcquiredLock (
+    auto server = InstanceServer::createForAcquiredLock();
+    ASSERT_NE (server, nullptr);
+    ASSERT_TRUE (server->start());
+    server->setHandler (
         [&received] (const juce::StringArray& arguments, InstanceServer::RespondFunction respond)
         {
             received = arguments;
             respond ({ 0, "front", {} });
         });
-    ASSERT_NE (server, nullptr);
-    ASSERT_TRUE (server->start());
 
     std::optional<InstanceChannel::Reply> reply;
     std::thread secondStart ([&reply] { reply = InstanceChannel::send ({ "--skin=kal" }, 1000, 5000); });
@@ -66,7 +69,7 @@ TEST_F (InstanceChannelFixture, TheFirstStartServesAndASecondStartIsAnswered)
     EXPECT_FALSE (runtime.child ("Orvelle").getChildFile ("instance.sock").exists());
     EXPECT_FALSE (InstanceChannel::send ({ "--skin=kal" }, 100, 100).has_value());
     EXPECT_EQ (InstanceServer::acquire(), InstanceServer::Acquired::primary);
-    InstanceServer::createForAcquiredLock ({}); // releases the lock again
+    InstanceServer::createForAcquiredLock(); // releases the lock again
 }
 
 TEST_F (InstanceChannelFixture, AFolderOthersCouldReachIsNeverUsed)
@@ -93,5 +96,5 @@ TEST_F (InstanceChannelFixture, AFolderOthersCouldReachIsNeverUsed)
     };
     ASSERT_EQ (lstat (folder.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
-    InstanceServer::createForAcquiredLock ({});
+    InstanceServer::createForAcquiredLock();
 }
