@@ -29,7 +29,10 @@ namespace
     const char* const busyText = "Orvelle is busy answering other requests; try again.";
     const char* const refusedPrefix = "Orvelle refused the request: ";
 
-    juce::String describeErrno (const juce::String& what) { return what + ": " + juce::String (std::strerror (errno)) + "."; }
+    juce::String describeErrno (const juce::String& what)
+    {
+        return what + ": " + juce::String (std::strerror (errno)) + ".";
+    }
 } // namespace
 
 struct InstanceServer::Client

@@ -1,10 +1,10 @@
 #include "app/InstanceChannel.h"
 #include "app/InstanceServer.h"
+#include "app/ProcessSignals.h"
 #include "app/SaveLastCommand.h"
 #include "app/SondrelApplication.h"
 #include "view/X11Platform.h"
 
-#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -99,9 +99,7 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    // A write past the file-size limit fails with EFBIG and the export says so; the signal's
-    // default action would end the whole program instead.
-    std::signal (SIGXFSZ, SIG_IGN);
+    ProcessSignals::setUp();
 
     juce::JUCEApplicationBase::createInstance = &createApplication;
     const auto arguments = argumentsOf (argc, argv);
