@@ -5,6 +5,7 @@
 #include "app/SondrelApplication.h"
 #include "view/X11Platform.h"
 
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -56,6 +57,16 @@ namespace
         return status;
     }
 
+    /** The first argument (counted from 1) that is not valid UTF-8, or 0. */
+    int firstArgumentNotUtf8 (int argc, char* argv[])
+    {
+        for (int i = 1; i < argc; ++i)
+            if (! InstanceChannel::isValidUtf8 (argv[i], std::strlen (argv[i])))
+                return i;
+
+        return 0;
+    }
+
     /** Gives the arguments to the running instance; the exit status for this process. The
         arguments go as the bytes the process got: the instance checks them. */
     int handOver (int argc, char* argv[])
@@ -104,11 +115,23 @@ int main (int argc, char* argv[])
     juce::JUCEApplicationBase::createInstance = &createApplication;
     const auto arguments = argumentsOf (argc, argv);
     juce::String reason;
+    const auto acquired = InstanceServer::acquire (reason);
 
-    switch (InstanceServer::acquire (reason))
+    if (acquired == InstanceServer::Acquired::anotherRunning)
+        return handOver (argc, argv);
+
+    // The running instance checks what a second start hands it; a first start checks its own.
+    if (const int bad = firstArgumentNotUtf8 (argc, argv); bad != 0)
+    {
+        InstanceServer::createForAcquiredLock(); // lets the lock go
+        return refuse (SaveLastCommand::wrongArguments,
+                       "Orvelle: argument " + juce::String (bad) + " is not valid UTF-8.");
+    }
+
+    switch (acquired)
     {
     case InstanceServer::Acquired::anotherRunning:
-        return handOver (argc, argv);
+        break;
 
     case InstanceServer::Acquired::unavailable:
         if (SaveLastCommand::isRequested (arguments))
