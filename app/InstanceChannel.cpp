@@ -1,33 +1,21 @@
 #include "app/InstanceChannel.h"
 
+#include "tools/PrivateFolder.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
 {
-    constexpr const char* runtimeFolderName = "Orvelle";
-    constexpr const char* temporaryFolderPrefix = "Orvelle-";
-    constexpr mode_t privateFolderMode = 0700;
-    constexpr mode_t groupAndOtherBits = 0077;
     constexpr int connectRetryMs = 50;
-    constexpr int replyLineCount = 3;
-
-    juce::File runtimeFolder()
-    {
-        const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
-
-        if (juce::File::isAbsolutePath (runtime))
-            return juce::File (runtime).getChildFile (runtimeFolderName);
-
-        return juce::File::getSpecialLocation (juce::File::tempDirectory)
-            .getChildFile (temporaryFolderPrefix + juce::String (static_cast<int> (getuid())));
-    }
+    constexpr int replyFieldCount = 3;
+    constexpr int maximumStatusDigits = 3;
+    constexpr size_t chunkBytes = 4096;
 
     int connectOnce (const juce::File& socketFile)
     {
@@ -53,43 +41,98 @@ namespace
         return socket;
     }
 
-    int connectWithRetries (const juce::File& socketFile, int timeoutMs)
+    int connectWithRetries (const juce::File& socketFile, ChannelDeadline deadline)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
         for (;;)
         {
             if (const int socket = connectOnce (socketFile); socket >= 0)
                 return socket;
 
-            if (juce::Time::getMillisecondCounter() >= deadline)
+            if (deadline.hasPassed())
                 return -1;
 
-            juce::Thread::sleep (connectRetryMs);
+            std::this_thread::sleep_for (
+                std::chrono::milliseconds (deadline.remainingMs (ChannelDeadline::Clock::now(), connectRetryMs)));
         }
     }
+
+    /** Waits until the socket is ready for `events`; false at the deadline or on an error. */
+    bool waitFor (int socket, short events, ChannelDeadline deadline)
+    {
+        for (;;)
+        {
+            if (deadline.hasPassed())
+                return false;
+
+            pollfd waitFor { socket, events, 0 };
+            const int ready = ::poll (&waitFor, 1, deadline.remainingMs());
+
+            if (ready < 0 && errno == EINTR)
+                continue;
+
+            if (ready < 0)
+                return false;
+
+            if (ready > 0)
+                return true;
+        }
+    }
+
+    /** The length of the well-formed UTF-8 sequence starting at `bytes`, 0 when it is not one. */
+    size_t utf8SequenceLength (const unsigned char* bytes, size_t available)
+    {
+        const unsigned char lead = bytes[0];
+
+        if (lead < 0x80)
+            return 1;
+
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf; // the allowed range of the second byte
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+            length = 2;
+        else if (lead == 0xe0)
+            length = 3, low = 0xa0;
+        else if (lead == 0xed)
+            length = 3, high = 0x9f; // no surrogates
+        else if (lead >= 0xe1 && lead <= 0xef)
+            length = 3;
+        else if (lead == 0xf0)
+            length = 4, low = 0x90;
+        else if (lead >= 0xf1 && lead <= 0xf3)
+            length = 4;
+        else if (lead == 0xf4)
+            length = 4, high = 0x8f; // nothing past U+10FFFF
+        else
+            return 0;
+
+        if (available < length || bytes[1] < low || bytes[1] > high)
+            return 0;
+
+        for (size_t i = 2; i < length; ++i)
+            if (bytes[i] < 0x80 || bytes[i] > 0xbf)
+                return 0;
+
+        return length;
+    }
+
+    juce::Result refuse (const juce::String& reason) { return juce::Result::fail (reason); }
 } // namespace
 
-juce::File InstanceChannel::folder() { return runtimeFolder(); }
+juce::File InstanceChannel::folder() { return PrivateFolder::location (folderName); }
 
-bool InstanceChannel::preparePrivateFolder (const juce::File& folder)
+juce::Result InstanceChannel::preparePrivateFolder (const juce::File& folder)
 {
-    const auto path = folder.getFullPathName().toStdString();
-
-    if (::mkdir (path.c_str(), privateFolderMode) != 0 && errno != EEXIST)
-        return false;
-
-    struct stat info
-    {
-    };
-
-    if (::lstat (path.c_str(), &info) != 0)
-        return false;
-
-    return S_ISDIR (info.st_mode) && info.st_uid == getuid() && (info.st_mode & groupAndOtherBits) == 0;
+    return PrivateFolder::prepare (folder);
 }
 
 std::optional<InstanceChannel::Reply> InstanceChannel::send (const juce::StringArray& arguments, int connectTimeoutMs,
+                                                             int replyTimeoutMs)
+{
+    return send (encodeRequest (arguments), connectTimeoutMs, replyTimeoutMs);
+}
+
+std::optional<InstanceChannel::Reply> InstanceChannel::send (const juce::MemoryBlock& request, int connectTimeoutMs,
                                                              int replyTimeoutMs)
 {
     const auto channelFolder = folder();
@@ -97,16 +140,18 @@ std::optional<InstanceChannel::Reply> InstanceChannel::send (const juce::StringA
     if (! channelFolder.isDirectory())
         return std::nullopt;
 
-    const int socket = connectWithRetries (channelFolder.getChildFile (socketFileName), connectTimeoutMs);
+    const int socket =
+        connectWithRetries (channelFolder.getChildFile (socketFileName), ChannelDeadline::afterMs (connectTimeoutMs));
 
     if (socket < 0)
         return std::nullopt;
 
     std::optional<Reply> reply;
     juce::MemoryBlock answer;
+    const auto deadline = ChannelDeadline::afterMs (replyTimeoutMs);
 
-    if (writeAll (socket, encodeRequest (arguments)) && ::shutdown (socket, SHUT_WR) == 0
-        && readAll (socket, answer, maximumReplyBytes, replyTimeoutMs))
+    if (writeAll (socket, request, deadline) && ::shutdown (socket, SHUT_WR) == 0
+        && readAll (socket, answer, maximumReplyBytes, deadline))
         reply = decodeReply (answer);
 
     ::close (socket);
@@ -115,11 +160,74 @@ std::optional<InstanceChannel::Reply> InstanceChannel::send (const juce::StringA
 
 juce::MemoryBlock InstanceChannel::encodeRequest (const juce::StringArray& arguments)
 {
+    std::vector<std::string> bytes;
+
+    for (const auto& argument : arguments)
+        bytes.push_back (argument.toStdString());
+
+    return encodeRequest (bytes);
+}
+
+juce::MemoryBlock InstanceChannel::encodeRequest (const std::vector<std::string>& arguments)
+{
     juce::MemoryBlock bytes;
 
     for (const auto& argument : arguments)
     {
-        const auto utf8 = argument.toStdString();
+        bytes.append (argument.data(), argument.size());
+        bytes.append ("", 1);
+    }
+
+    return bytes;
+}
+
+juce::Result InstanceChannel::decodeRequest (const juce::MemoryBlock& bytes, juce::StringArray& arguments)
+{
+    arguments.clear();
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const size_t size = bytes.getSize();
+
+    if (size > static_cast<size_t> (maximumRequestBytes))
+        return refuse ("The request is larger than " + juce::String (maximumRequestBytes) + " bytes.");
+
+    if (size > 0 && data[size - 1] != '\0')
+        return refuse ("The request is cut short: its last argument is not ended.");
+
+    juce::StringArray decoded;
+    size_t start = 0;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (data[i] != '\0')
+            continue;
+
+        const auto number = juce::String (decoded.size() + 1);
+        const size_t length = i - start;
+
+        if (decoded.size() == maximumArguments)
+            return refuse ("The request has more than " + juce::String (maximumArguments) + " arguments.");
+
+        if (length > static_cast<size_t> (maximumArgumentBytes))
+            return refuse ("Argument " + number + " is longer than " + juce::String (maximumArgumentBytes) + " bytes.");
+
+        if (! isValidUtf8 (data + start, length))
+            return refuse ("Argument " + number + " is not valid UTF-8.");
+
+        decoded.add (juce::String::fromUTF8 (data + start, static_cast<int> (length)));
+        start = i + 1;
+    }
+
+    arguments = std::move (decoded);
+    return juce::Result::ok();
+}
+
+juce::MemoryBlock InstanceChannel::encodeReply (const Reply& reply)
+{
+    juce::MemoryBlock bytes;
+
+    for (const auto& field : { juce::String (reply.exitStatus), reply.output, reply.error })
+    {
+        const auto utf8 = field.toStdString();
         bytes.append (utf8.data(), utf8.size());
         bytes.append ("", 1);
     }
@@ -127,69 +235,66 @@ juce::MemoryBlock InstanceChannel::encodeRequest (const juce::StringArray& argum
     return bytes;
 }
 
-juce::StringArray InstanceChannel::decodeRequest (const juce::MemoryBlock& bytes)
-{
-    juce::StringArray arguments;
-    const auto* data = static_cast<const char*> (bytes.getData());
-    size_t start = 0;
-
-    for (size_t i = 0; i < bytes.getSize(); ++i)
-    {
-        if (data[i] == '\0')
-        {
-            arguments.add (juce::String::fromUTF8 (data + start, static_cast<int> (i - start)));
-            start = i + 1;
-        }
-    }
-
-    return arguments;
-}
-
-juce::MemoryBlock InstanceChannel::encodeReply (const Reply& reply)
-{
-    const auto text = juce::String (reply.exitStatus) + "\n" + reply.output.replaceCharacter ('\n', ' ') + "\n"
-        + reply.error.replaceCharacter ('\n', ' ');
-    const auto utf8 = text.toStdString();
-    return juce::MemoryBlock (utf8.data(), utf8.size());
-}
-
 std::optional<InstanceChannel::Reply> InstanceChannel::decodeReply (const juce::MemoryBlock& bytes)
 {
-    const auto text =
-        juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getSize()));
-    juce::StringArray lines;
-    lines.addTokens (text, "\n", {});
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const size_t size = bytes.getSize();
+    std::vector<juce::String> fields;
+    size_t start = 0;
 
-    if (lines.size() != replyLineCount || lines[0].isEmpty() || ! lines[0].containsOnly ("0123456789"))
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (data[i] != '\0')
+            continue;
+
+        if (fields.size() == replyFieldCount || ! isValidUtf8 (data + start, i - start))
+            return std::nullopt;
+
+        fields.push_back (juce::String::fromUTF8 (data + start, static_cast<int> (i - start)));
+        start = i + 1;
+    }
+
+    if (start != size || fields.size() != replyFieldCount)
         return std::nullopt;
 
-    return Reply { lines[0].getIntValue(), lines[1], lines[2] };
+    const auto& status = fields[0];
+
+    if (status.isEmpty() || status.length() > maximumStatusDigits || ! status.containsOnly ("0123456789")
+        || status.getIntValue() > maximumExitStatus)
+        return std::nullopt;
+
+    return Reply { status.getIntValue(), fields[1], fields[2] };
 }
 
-bool InstanceChannel::readAll (int socket, juce::MemoryBlock& into, int maximumBytes, int timeoutMs)
+bool InstanceChannel::isValidUtf8 (const char* bytes, size_t size)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    char chunk[4096];
+    const auto* unsignedBytes = reinterpret_cast<const unsigned char*> (bytes);
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto length = utf8SequenceLength (unsignedBytes + i, size - i);
+
+        if (length == 0)
+            return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
+bool InstanceChannel::readAll (int socket, juce::MemoryBlock& into, int maximumBytes, ChannelDeadline deadline)
+{
+    char chunk[chunkBytes];
 
     for (;;)
     {
-        const auto now = juce::Time::getMillisecondCounter();
-
-        if (now >= deadline)
+        if (! waitFor (socket, POLLIN, deadline))
             return false;
 
-        pollfd waitFor { socket, POLLIN, 0 };
-        const int ready = ::poll (&waitFor, 1, static_cast<int> (deadline - now));
+        const auto count = ::recv (socket, chunk, sizeof (chunk), MSG_DONTWAIT);
 
-        if (ready < 0 && errno == EINTR)
-            continue;
-
-        if (ready <= 0)
-            return false;
-
-        const auto count = ::read (socket, chunk, sizeof (chunk));
-
-        if (count < 0 && errno == EINTR)
+        if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
 
         if (count < 0)
@@ -198,23 +303,26 @@ bool InstanceChannel::readAll (int socket, juce::MemoryBlock& into, int maximumB
         if (count == 0)
             return true;
 
-        if (static_cast<int> (into.getSize()) + static_cast<int> (count) > maximumBytes)
+        if (into.getSize() + static_cast<size_t> (count) > static_cast<size_t> (maximumBytes))
             return false;
 
         into.append (chunk, static_cast<size_t> (count));
     }
 }
 
-bool InstanceChannel::writeAll (int socket, const juce::MemoryBlock& bytes)
+bool InstanceChannel::writeAll (int socket, const juce::MemoryBlock& bytes, ChannelDeadline deadline)
 {
     const auto* data = static_cast<const char*> (bytes.getData());
     size_t written = 0;
 
     while (written < bytes.getSize())
     {
-        const auto count = ::send (socket, data + written, bytes.getSize() - written, MSG_NOSIGNAL);
+        if (! waitFor (socket, POLLOUT, deadline))
+            return false;
 
-        if (count < 0 && errno == EINTR)
+        const auto count = ::send (socket, data + written, bytes.getSize() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
+
+        if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
 
         if (count <= 0)

@@ -1,6 +1,5 @@
 #include "app/InstanceServer.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,38 +8,112 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace
 {
     constexpr int acceptPollMs = 200;
     constexpr int answerPollMs = 100;
-    constexpr int listenBacklog = 4;
+    constexpr int busyReplyTimeoutMs = 200;
+    constexpr int listenBacklog = 16;
+    constexpr int stopTimeoutMs = acceptPollMs * 10;
     constexpr mode_t lockFileMode = 0600;
+    constexpr int failedStatus = 1;
 
-    // The lock taken by acquire(), handed to the server the application creates later.
+    // The lock taken by acquire(), handed to the server made for it.
     int acquiredLockDescriptor = -1;
 
     const char* const notAnsweredText = "Orvelle did not answer in time.";
     const char* const shuttingDownText = "Orvelle is closing.";
+    const char* const busyText = "Orvelle is busy answering other requests; try again.";
+    const char* const refusedPrefix = "Orvelle refused the request: ";
+
+    juce::String describeErrno (const juce::String& what)
+    {
+        return what + ": " + juce::String (std::strerror (errno)) + ".";
+    }
 } // namespace
+
+struct InstanceServer::Client
+{
+    std::thread thread;
+    std::atomic<bool> finished { false };
+};
+
+// What client threads and posted messages share with the server: the handler and the
+// requests waiting for one. Shared, so that a message posted before the server went still
+// finds it.
+struct InstanceServer::Dispatch
+{
+    struct Waiting
+    {
+        juce::StringArray arguments;
+        RespondFunction respond;
+    };
+
+    std::mutex lock;
+    RequestHandler handler;
+    std::vector<Waiting> waiting;
+    bool closed = false;
+
+    /** Hands the request to the handler when one is set, else keeps it for later; answers
+        at once once the server is closed. Message thread; locks briefly. */
+    void handOrKeep (const juce::StringArray& arguments, const RespondFunction& respond)
+    {
+        RequestHandler current;
+        {
+            std::lock_guard<std::mutex> guard (lock);
+
+            if (! closed && ! handler)
+            {
+                waiting.push_back ({ arguments, respond });
+                return;
+            }
+
+            current = handler;
+        }
+
+        if (current)
+            current (arguments, respond);
+        else
+            respond ({ failedStatus, {}, shuttingDownText });
+    }
+};
 
 InstanceServer::Acquired InstanceServer::acquire()
 {
+    juce::String reason;
+    return acquire (reason);
+}
+
+InstanceServer::Acquired InstanceServer::acquire (juce::String& reason)
+{
     const auto folder = InstanceChannel::folder();
 
-    if (! InstanceChannel::preparePrivateFolder (folder))
+    if (const auto prepared = InstanceChannel::preparePrivateFolder (folder); prepared.failed())
+    {
+        reason = prepared.getErrorMessage();
         return Acquired::unavailable;
+    }
 
-    const auto lockPath = folder.getChildFile (InstanceChannel::lockFileName).getFullPathName().toStdString();
-    const int descriptor = ::open (lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, lockFileMode);
+    const auto lockFile = folder.getChildFile (InstanceChannel::lockFileName);
+    const int descriptor =
+        ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, lockFileMode);
 
     if (descriptor < 0)
+    {
+        reason = describeErrno ("Cannot open the lock file " + lockFile.getFullPathName());
         return Acquired::unavailable;
+    }
 
     if (::flock (descriptor, LOCK_EX | LOCK_NB) != 0)
     {
         const bool held = errno == EWOULDBLOCK;
+
+        if (! held)
+            reason = describeErrno ("Cannot lock " + lockFile.getFullPathName());
+
         ::close (descriptor);
         return held ? Acquired::anotherRunning : Acquired::unavailable;
     }
@@ -52,25 +125,38 @@ InstanceServer::Acquired InstanceServer::acquire()
     return Acquired::primary;
 }
 
-std::unique_ptr<InstanceServer> InstanceServer::createForAcquiredLock (RequestHandler handler)
+std::unique_ptr<InstanceServer> InstanceServer::createForAcquiredLock()
 {
     if (acquiredLockDescriptor < 0)
         return {};
 
     const int descriptor = std::exchange (acquiredLockDescriptor, -1);
-    return std::unique_ptr<InstanceServer> (new InstanceServer (descriptor, std::move (handler)));
+    return std::unique_ptr<InstanceServer> (new InstanceServer (descriptor));
 }
 
-InstanceServer::InstanceServer (int lockDescriptorToOwn, RequestHandler requestHandler)
+InstanceServer::InstanceServer (int lockDescriptorToOwn)
     : juce::Thread ("Instance channel"), lockDescriptor (lockDescriptorToOwn),
       socketFile (InstanceChannel::folder().getChildFile (InstanceChannel::socketFileName)),
-      handler (std::move (requestHandler))
+      dispatch (std::make_shared<Dispatch>())
 {
 }
 
 InstanceServer::~InstanceServer()
 {
-    stopThread (acceptPollMs * 10);
+    std::vector<Dispatch::Waiting> unanswered;
+    {
+        std::lock_guard<std::mutex> guard (dispatch->lock);
+        dispatch->closed = true;
+        dispatch->handler = nullptr;
+        unanswered.swap (dispatch->waiting);
+    }
+
+    for (auto& request : unanswered)
+        request.respond ({ failedStatus, {}, shuttingDownText });
+
+    stopping = true;
+    stopThread (stopTimeoutMs);
+    joinFinishedClients (true);
 
     if (listeningSocket >= 0)
     {
@@ -84,12 +170,21 @@ InstanceServer::~InstanceServer()
 
 bool InstanceServer::start()
 {
+    juce::String reason;
+    return start (reason);
+}
+
+bool InstanceServer::start (juce::String& reason)
+{
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     const auto path = socketFile.getFullPathName().toStdString();
 
     if (path.size() >= sizeof (address.sun_path))
+    {
+        reason = "The socket path " + socketFile.getFullPathName() + " is longer than a Unix socket allows.";
         return false;
+    }
 
     std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
 
@@ -98,23 +193,53 @@ bool InstanceServer::start()
     listeningSocket = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 
     if (listeningSocket < 0)
+    {
+        reason = describeErrno ("Cannot make a socket");
         return false;
+    }
 
     if (::bind (listeningSocket, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0
         || ::listen (listeningSocket, listenBacklog) != 0)
     {
+        reason = describeErrno ("Cannot listen on " + socketFile.getFullPathName());
         ::close (listeningSocket);
         listeningSocket = -1;
         return false;
     }
 
-    return startThread();
+    if (! startThread())
+    {
+        reason = "Cannot start the instance channel's thread.";
+        return false;
+    }
+
+    return true;
+}
+
+void InstanceServer::setHandler (RequestHandler newHandler)
+{
+    std::vector<Dispatch::Waiting> ready;
+    {
+        std::lock_guard<std::mutex> guard (dispatch->lock);
+
+        if (dispatch->closed)
+            return;
+
+        dispatch->handler = newHandler;
+
+        if (newHandler)
+            ready.swap (dispatch->waiting);
+    }
+
+    for (auto& request : ready)
+        newHandler (request.arguments, request.respond);
 }
 
 void InstanceServer::run()
 {
     while (! threadShouldExit())
     {
+        joinFinishedClients (false);
         pollfd waitFor { listeningSocket, POLLIN, 0 };
 
         if (::poll (&waitFor, 1, acceptPollMs) <= 0)
@@ -122,12 +247,61 @@ void InstanceServer::run()
 
         const int connection = ::accept4 (listeningSocket, nullptr, nullptr, SOCK_CLOEXEC);
 
-        if (connection < 0)
-            continue;
-
-        serve (connection);
-        ::close (connection);
+        if (connection >= 0)
+            acceptClient (connection);
     }
+}
+
+void InstanceServer::acceptClient (int connection)
+{
+    std::lock_guard<std::mutex> guard (clientsLock);
+
+    if (static_cast<int> (clients.size()) < maximumClients)
+    {
+        auto& client = clients.emplace_back();
+
+        try
+        {
+            client.thread = std::thread (
+                [this, connection, &client]
+                {
+                    serve (connection);
+                    ::close (connection);
+                    client.finished = true;
+                });
+            return;
+        }
+        catch (const std::system_error&)
+        {
+            clients.pop_back();
+        }
+    }
+
+    InstanceChannel::writeAll (connection, InstanceChannel::encodeReply ({ failedStatus, {}, busyText }),
+                               ChannelDeadline::afterMs (busyReplyTimeoutMs));
+    ::close (connection);
+}
+
+void InstanceServer::joinFinishedClients (bool all)
+{
+    std::list<Client> done;
+    {
+        std::lock_guard<std::mutex> guard (clientsLock);
+
+        for (auto it = clients.begin(); it != clients.end();)
+        {
+            const auto next = std::next (it);
+
+            if (all || it->finished)
+                done.splice (done.end(), clients, it);
+
+            it = next;
+        }
+    }
+
+    for (auto& client : done)
+        if (client.thread.joinable())
+            client.thread.join();
 }
 
 void InstanceServer::serve (int connection)
@@ -137,11 +311,18 @@ void InstanceServer::serve (int connection)
 
     juce::MemoryBlock request;
 
-    if (! InstanceChannel::readAll (connection, request, InstanceChannel::maximumRequestBytes, requestTimeoutMs))
+    if (! InstanceChannel::readAll (connection, request, InstanceChannel::maximumRequestBytes,
+                                    ChannelDeadline::afterMs (requestTimeoutMs)))
         return;
 
-    InstanceChannel::writeAll (
-        connection, InstanceChannel::encodeReply (askMessageThread (InstanceChannel::decodeRequest (request))));
+    juce::StringArray arguments;
+    const auto decoded = InstanceChannel::decodeRequest (request, arguments);
+    const auto reply = decoded.failed()
+        ? InstanceChannel::Reply { refusedRequestStatus, {}, refusedPrefix + decoded.getErrorMessage() }
+        : askHandler (arguments);
+
+    InstanceChannel::writeAll (connection, InstanceChannel::encodeReply (reply),
+                               ChannelDeadline::afterMs (replyWriteTimeoutMs));
 }
 
 bool InstanceServer::peerIsThisUser (int connection) const
@@ -153,7 +334,7 @@ bool InstanceServer::peerIsThisUser (int connection) const
         && credentials.uid == getuid();
 }
 
-InstanceChannel::Reply InstanceServer::askMessageThread (const juce::StringArray& arguments)
+InstanceChannel::Reply InstanceServer::askHandler (const juce::StringArray& arguments)
 {
     struct Answer
     {
@@ -163,27 +344,44 @@ InstanceChannel::Reply InstanceServer::askMessageThread (const juce::StringArray
 
     auto answer = std::make_shared<Answer>();
     auto future = answer->promise.get_future();
-    auto respond = [answer] (InstanceChannel::Reply reply)
+    RespondFunction respond = [answer] (InstanceChannel::Reply reply)
     {
         if (! answer->given.exchange (true))
             answer->promise.set_value (std::move (reply));
     };
 
-    auto requestHandler = handler;
-    const bool posted =
-        juce::MessageManager::callAsync ([requestHandler, arguments, respond] { requestHandler (arguments, respond); });
+    bool handlerSet = false;
+    {
+        std::lock_guard<std::mutex> guard (dispatch->lock);
 
-    if (! posted)
-        return { 1, {}, shuttingDownText };
+        if (dispatch->closed)
+            return { failedStatus, {}, shuttingDownText };
 
-    for (int waited = 0; waited < handlerTimeoutMs; waited += answerPollMs)
+        handlerSet = static_cast<bool> (dispatch->handler);
+
+        if (! handlerSet)
+            dispatch->waiting.push_back ({ arguments, respond });
+    }
+
+    if (handlerSet)
+    {
+        auto shared = dispatch;
+
+        if (! juce::MessageManager::callAsync ([shared, arguments, respond]
+                                               { shared->handOrKeep (arguments, respond); }))
+            return { failedStatus, {}, shuttingDownText };
+    }
+
+    const auto deadline = ChannelDeadline::afterMs (handlerTimeoutMs);
+
+    while (! deadline.hasPassed())
     {
         if (future.wait_for (std::chrono::milliseconds (answerPollMs)) == std::future_status::ready)
             return future.get();
 
-        if (threadShouldExit())
-            return { 1, {}, shuttingDownText };
+        if (stopping)
+            return { failedStatus, {}, shuttingDownText };
     }
 
-    return { 1, {}, notAnsweredText };
+    return { failedStatus, {}, notAnsweredText };
 }

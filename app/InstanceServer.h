@@ -4,16 +4,28 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
+#include <list>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 /**
     The running instance's side of the instance channel: holds the user's instance lock for
     the life of the process and answers second starts on the channel's socket.
 
-    `acquire` runs once at process start, before the application object exists; the
-    listening thread serves one connection at a time, accepts only peers of this user
-    (their credentials are checked), and hands each request to the message thread.
+    `acquire` runs once at process start; the server for the lock is created and starts
+    listening at once, before the application and its window exist, so that a second
+    start is never left without an answer. Requests wait until the application sets its
+    handler (`setHandler`) and are then answered.
+
+    The listening thread accepts connections; each client is served on a thread of its
+    own with its own deadlines, so a slow or stuck client holds up no other. Only peers of
+    this user are served (their credentials are checked); a request is checked
+    (InstanceChannel::decodeRequest) before any of it is used, and a bad one is answered
+    with the reason and exit status 2.
 */
 class InstanceServer : private juce::Thread
 {
@@ -31,33 +43,54 @@ public:
     };
 
     static constexpr int requestTimeoutMs = 2000;
+    static constexpr int replyWriteTimeoutMs = 2000;
     static constexpr int handlerTimeoutMs = 60000;
+    static constexpr int maximumClients = 32;
+    static constexpr int refusedRequestStatus = 2;
 
-    /** Takes the user's instance lock (without waiting). Any thread; file I/O. */
+    /** Takes the user's instance lock (without waiting). When unavailable, `reason` says
+        why. Any thread; file I/O. */
+    static Acquired acquire (juce::String& reason);
     static Acquired acquire();
 
-    /** The server for the lock taken by `acquire` (null when none was taken). Message thread. */
-    static std::unique_ptr<InstanceServer> createForAcquiredLock (RequestHandler handler);
+    /** The server for the lock taken by `acquire` (null when none was taken). Any thread,
+        before the server is shared. */
+    static std::unique_ptr<InstanceServer> createForAcquiredLock();
 
-    /** Stops listening, removes the socket and releases the lock. Message thread; waits
-        for the listening thread. */
+    /** Stops listening, answers the requests still waiting, removes the socket and releases
+        the lock. Waits for the listening and client threads. */
     ~InstanceServer() override;
 
-    /** Starts listening; false when the socket cannot be set up. Message thread. */
+    /** Starts listening; false when the socket cannot be set up (`reason` says why). The
+        thread that created the server. */
+    bool start (juce::String& reason);
     bool start();
 
+    /** Sets the function that answers requests and hands it the requests that have been
+        waiting for one; an empty function makes new requests wait again. Message thread;
+        locks briefly. */
+    void setHandler (RequestHandler handler);
+
 private:
-    InstanceServer (int lockDescriptor, RequestHandler handler);
+    struct Client;
+    struct Dispatch;
+
+    explicit InstanceServer (int lockDescriptor);
 
     void run() override;
+    void acceptClient (int connection);
+    void joinFinishedClients (bool all);
     void serve (int connection);
     bool peerIsThisUser (int connection) const;
-    InstanceChannel::Reply askMessageThread (const juce::StringArray& arguments);
+    InstanceChannel::Reply askHandler (const juce::StringArray& arguments);
 
     int lockDescriptor = -1;
     int listeningSocket = -1;
     juce::File socketFile;
-    RequestHandler handler;
+    std::shared_ptr<Dispatch> dispatch;
+    std::atomic<bool> stopping { false };
+    std::mutex clientsLock;
+    std::list<Client> clients;
 
     JUCE_DECLARE_NON_COPYABLE (InstanceServer)
 };

@@ -1,10 +1,14 @@
 #include "app/InstanceChannel.h"
 #include "app/InstanceServer.h"
+#include "app/ProcessSignals.h"
 #include "app/SaveLastCommand.h"
 #include "app/SondrelApplication.h"
 #include "view/X11Platform.h"
 
+#include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 // The process entry. One instance runs per user session: a second start hands its
 // command line to the running one (which comes to the front, switches skin or saves the
@@ -16,14 +20,17 @@ namespace
     constexpr int replyTimeoutMs = InstanceServer::handlerTimeoutMs + 5000;
 
     const char* const noAnswerText = "Orvelle is running but did not answer.";
-    const char* const noChannelText =
-        "Orvelle cannot reach a running instance: its private runtime folder is unusable.";
+    const char* const noChannelText = "Orvelle cannot reach a running instance: ";
 
-    // Capture started by main() before the application object exists; the application hands it
-    // to its main component.
+    // Capture and the instance channel started by main() before the application object
+    // exists; the application takes both over.
     std::unique_ptr<EarlyCapture> startedCapture;
+    std::unique_ptr<InstanceServer> startedServer;
 
-    juce::JUCEApplicationBase* createApplication() { return new SondrelApplication (std::move (startedCapture)); }
+    juce::JUCEApplicationBase* createApplication()
+    {
+        return new SondrelApplication (std::move (startedCapture), std::move (startedServer));
+    }
 
     juce::StringArray argumentsOf (int argc, char* argv[])
     {
@@ -35,74 +42,119 @@ namespace
         return arguments;
     }
 
-    void print (const InstanceChannel::Reply& reply)
+    void print (const InstanceChannel::Reply& reply, bool outputIsPath)
     {
         if (reply.output.isNotEmpty())
-            std::cout << reply.output << std::endl;
+            std::cout << (outputIsPath ? SaveLastCommand::printablePath (reply.output) : reply.output) << std::endl;
 
         if (reply.error.isNotEmpty())
             std::cerr << reply.error << std::endl;
     }
 
-    /** Gives the arguments to the running instance; the exit status for this process. */
-    int handOver (juce::StringArray arguments)
+    int refuse (SaveLastCommand::ExitStatus status, const juce::String& text)
     {
-        if (SaveLastCommand::isRequested (arguments))
+        print ({ status, {}, text }, false);
+        return status;
+    }
+
+    /** The first argument (counted from 1) that is not valid UTF-8, or 0. */
+    int firstArgumentNotUtf8 (int argc, char* argv[])
+    {
+        for (int i = 1; i < argc; ++i)
+            if (! InstanceChannel::isValidUtf8 (argv[i], std::strlen (argv[i])))
+                return i;
+
+        return 0;
+    }
+
+    /** Gives the arguments to the running instance; the exit status for this process. The
+        arguments go as the bytes the process got: the instance checks them. */
+    int handOver (int argc, char* argv[])
+    {
+        const bool saveLast = SaveLastCommand::isRequested (argumentsOf (argc, argv));
+        juce::MemoryBlock request;
+
+        if (saveLast)
         {
             juce::String error;
-            const auto parsed = SaveLastCommand::parse (arguments, juce::File::getCurrentWorkingDirectory(), error);
+            auto status = SaveLastCommand::wrongArguments;
+            const auto parsed =
+                SaveLastCommand::parse (argumentsOf (argc, argv), SaveLastCommand::currentFolder(), error, status);
 
             if (! parsed.has_value())
-            {
-                print ({ SaveLastCommand::wrongArguments, {}, error });
-                return SaveLastCommand::wrongArguments;
-            }
+                return refuse (status, error);
 
             // The instance runs elsewhere: it gets the output file as a full path.
-            arguments = { juce::String (SaveLastCommand::saveLastOption) + "=" + juce::String (parsed->getSeconds()) };
+            juce::StringArray arguments { juce::String (SaveLastCommand::saveLastOption) + "="
+                                          + juce::String (parsed->getSeconds()) };
 
             if (parsed->getOutputFile() != juce::File())
                 arguments.add (SaveLastCommand::outputOption + parsed->getOutputFile().getFullPathName());
+
+            request = InstanceChannel::encodeRequest (arguments);
+        }
+        else
+        {
+            request = InstanceChannel::encodeRequest (std::vector<std::string> (argv + 1, argv + argc));
         }
 
-        const auto reply = InstanceChannel::send (arguments, connectTimeoutMs, replyTimeoutMs);
+        const auto reply = InstanceChannel::send (request, connectTimeoutMs, replyTimeoutMs);
 
         if (! reply.has_value())
-        {
-            print ({ SaveLastCommand::failed, {}, noAnswerText });
-            return SaveLastCommand::failed;
-        }
+            return refuse (SaveLastCommand::failed, noAnswerText);
 
-        print (*reply);
+        print (*reply, saveLast);
         return reply->exitStatus;
     }
 } // namespace
 
 int main (int argc, char* argv[])
 {
+    ProcessSignals::setUp();
+
     juce::JUCEApplicationBase::createInstance = &createApplication;
     const auto arguments = argumentsOf (argc, argv);
+    juce::String reason;
+    const auto acquired = InstanceServer::acquire (reason);
 
-    switch (InstanceServer::acquire())
+    if (acquired == InstanceServer::Acquired::anotherRunning)
+        return handOver (argc, argv);
+
+    // The running instance checks what a second start hands it; a first start checks its own.
+    if (const int bad = firstArgumentNotUtf8 (argc, argv); bad != 0)
+    {
+        InstanceServer::createForAcquiredLock(); // lets the lock go
+        return refuse (SaveLastCommand::wrongArguments,
+                       "Orvelle: argument " + juce::String (bad) + " is not valid UTF-8.");
+    }
+
+    switch (acquired)
     {
     case InstanceServer::Acquired::anotherRunning:
-        return handOver (arguments);
+        break;
 
     case InstanceServer::Acquired::unavailable:
         if (SaveLastCommand::isRequested (arguments))
-        {
-            print ({ SaveLastCommand::failed, {}, noChannelText });
-            return SaveLastCommand::failed;
-        }
-        std::cerr << "Sondrel instance channel: unavailable (" << noChannelText << "); running without it."
-                  << std::endl;
+            return refuse (SaveLastCommand::failed, noChannelText + reason);
+
+        std::cerr << "Orvelle: no instance channel (" << reason << "); running without it." << std::endl;
         break;
 
     case InstanceServer::Acquired::primary:
         if (SaveLastCommand::isRequested (arguments))
         {
-            print (SaveLastCommand::notRunningReply());
+            print (SaveLastCommand::notRunningReply(), false);
             return SaveLastCommand::failed;
+        }
+
+        // Listening starts at once: a second start from here on is answered once the window
+        // exists, however long start-up takes.
+        startedServer = InstanceServer::createForAcquiredLock();
+
+        if (startedServer != nullptr && ! startedServer->start (reason))
+        {
+            std::cerr << "Orvelle: no instance channel (" << reason << "); running without it." << std::endl;
+            startedServer = nullptr;
         }
         break;
     }
@@ -111,6 +163,7 @@ int main (int argc, char* argv[])
     if (const auto problem = X11Platform::checkDisplayCanBeOpened(); problem.isNotEmpty())
     {
         std::cerr << "Orvelle: " << problem << std::endl;
+        startedServer = nullptr;
         return 1;
     }
 

@@ -5,8 +5,10 @@
 #include "tools/AudioFileExporter.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -17,6 +19,40 @@ namespace
         "--save-last takes a whole number of seconds from 1 to 60, as in --save-last=10.";
     const char* const emptyOutputText = "--output= needs a file name.";
     const char* const nothingCapturedText = "Nothing has been captured yet: there is no audio to save.";
+    const char* const noCurrentFolderText =
+        " is a relative path, but the current folder no longer exists: give --output a full path.";
+    const char* const relativeInRequestText = " is not a full path.";
+    const char* const pausedNothingText =
+        "Capture is paused and nothing had been captured before: there is no audio to save.";
+    const char* const failedNothingText =
+        "Capture has failed and nothing had been captured before: there is no audio to save.";
+    const char* const plainPathCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@%=";
+
+    constexpr juce::juce_wchar firstPrintable = 0x20;
+    constexpr juce::juce_wchar deleteCharacter = 0x7f;
+    constexpr juce::juce_wchar lastControlCharacter = 0x9f;
+    constexpr juce::juce_wchar firstNonAscii = 0x80;
+
+    bool isControl (juce::juce_wchar c)
+    {
+        return c < firstPrintable || (c >= deleteCharacter && c <= lastControlCharacter);
+    }
+
+    /** What the capture engine was doing, when that is why the saved seconds are not the last ones. */
+    enum class CaptureCondition
+    {
+        capturing,
+        paused,
+        failed
+    };
+
+    CaptureCondition conditionOf (const AudioCaptureEngine& engine)
+    {
+        if (engine.getState() == AudioCaptureEngine::State::Failed)
+            return CaptureCondition::failed;
+
+        return engine.isPaused() ? CaptureCondition::paused : CaptureCondition::capturing;
+    }
 
     juce::String optionValue (const juce::StringArray& arguments, const juce::String& option)
     {
@@ -47,6 +83,16 @@ bool SaveLastCommand::isRequested (const juce::StringArray& arguments) { return 
 std::optional<SaveLastCommand> SaveLastCommand::parse (const juce::StringArray& arguments,
                                                        const juce::File& workingFolder, juce::String& error)
 {
+    ExitStatus status = wrongArguments;
+    return parse (arguments, workingFolder, error, status);
+}
+
+std::optional<SaveLastCommand> SaveLastCommand::parse (const juce::StringArray& arguments,
+                                                       const juce::File& workingFolder, juce::String& error,
+                                                       ExitStatus& status)
+{
+    status = wrongArguments;
+
     const auto secondsText = optionValue (arguments, juce::String (saveLastOption) + "=").trim();
     const int seconds = secondsText.getIntValue();
 
@@ -69,7 +115,15 @@ std::optional<SaveLastCommand> SaveLastCommand::parse (const juce::StringArray& 
             return std::nullopt;
         }
 
-        output = workingFolder.getChildFile (path);
+        if (! juce::File::isAbsolutePath (path) && workingFolder == juce::File())
+        {
+            status = failed;
+            error = "--output=" + printablePath (path)
+                + (currentFolder() == juce::File() ? noCurrentFolderText : relativeInRequestText);
+            return std::nullopt;
+        }
+
+        output = juce::File::isAbsolutePath (path) ? juce::File (path) : workingFolder.getChildFile (path);
     }
 
     return SaveLastCommand (seconds, output);
@@ -78,6 +132,55 @@ std::optional<SaveLastCommand> SaveLastCommand::parse (const juce::StringArray& 
 juce::File SaveLastCommand::defaultFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile (musicSubfolderName);
+}
+
+juce::File SaveLastCommand::currentFolder()
+{
+    char path[PATH_MAX];
+
+    if (::getcwd (path, sizeof (path)) == nullptr || ! juce::File::isAbsolutePath (juce::CharPointer_UTF8 (path)))
+        return {};
+
+    const juce::File folder { juce::String (juce::CharPointer_UTF8 (path)) };
+    return folder.isDirectory() ? folder : juce::File();
+}
+
+juce::String SaveLastCommand::printablePath (const juce::String& path)
+{
+    bool plain = path.isNotEmpty(), control = false;
+
+    for (auto c : path)
+    {
+        control = control || isControl (c);
+        plain = plain && (c >= firstNonAscii ? ! isControl (c) : juce::String (plainPathCharacters).containsChar (c));
+    }
+
+    if (plain)
+        return path;
+
+    if (! control)
+        return "'" + path.replace ("'", "'\\''") + "'";
+
+    juce::String quoted ("$'");
+
+    for (auto c : path)
+    {
+        if (c == '\\' || c == '\'')
+            quoted << "\\" << juce::String::charToString (c);
+        else if (c == '\n')
+            quoted << "\\n";
+        else if (c == '\t')
+            quoted << "\\t";
+        else if (isControl (c))
+            for (auto byte : juce::String::charToString (c).toStdString())
+                quoted << "\\x"
+                       << juce::String::toHexString (static_cast<int> (static_cast<unsigned char> (byte)))
+                              .paddedLeft ('0', 2);
+        else
+            quoted << juce::String::charToString (c);
+    }
+
+    return quoted + "'";
 }
 
 InstanceChannel::Reply SaveLastCommand::notRunningReply() { return { failed, {}, notRunningText }; }
@@ -92,7 +195,8 @@ juce::Result SaveLastCommand::chooseTarget (juce::File& target) const
     if (outputFile != juce::File())
     {
         if (outputFile.isDirectory())
-            return juce::Result::fail ("Cannot save to " + outputFile.getFullPathName() + ": it is a folder.");
+            return juce::Result::fail ("Cannot save to " + printablePath (outputFile.getFullPathName())
+                                       + ": it is a folder.");
 
         target = outputFile;
         return juce::Result::ok();
@@ -105,7 +209,7 @@ juce::Result SaveLastCommand::chooseTarget (juce::File& target) const
         folder.getParentDirectory().createDirectory();
 
         if (::mkdir (folder.getFullPathName().toRawUTF8(), privateFolderMode) != 0 && ! folder.isDirectory())
-            return juce::Result::fail ("Cannot create the folder " + folder.getFullPathName() + ": "
+            return juce::Result::fail ("Cannot create the folder " + printablePath (folder.getFullPathName()) + ": "
                                        + juce::String (std::strerror (errno)) + ".");
     }
 
@@ -116,13 +220,17 @@ juce::Result SaveLastCommand::chooseTarget (juce::File& target) const
 
 void SaveLastCommand::run (const AudioCaptureEngine& engine, DoneCallback done) const
 {
+    const auto condition = conditionOf (engine);
     const auto end = engine.getTotalFramesWritten();
     const auto wanted = static_cast<int64_t> (seconds) * RollingAudioBuffer::sampleRate;
     auto audio = engine.getAudioRange (end - wanted, end);
 
     if (audio.getNumSamples() == 0)
     {
-        done ({ failed, {}, nothingCapturedText }, 0);
+        const char* text = condition == CaptureCondition::paused ? pausedNothingText
+            : condition == CaptureCondition::failed              ? failedNothingText
+                                                                 : nothingCapturedText;
+        done ({ failed, {}, text }, 0);
         return;
     }
 
@@ -139,22 +247,46 @@ void SaveLastCommand::run (const AudioCaptureEngine& engine, DoneCallback done) 
 
     AudioFileExporter::exportWavAsync (
         std::move (audio), target,
-        [done = std::move (done), savedFrames, wanted, askedSeconds] (juce::Result result, juce::File file)
+        [done = std::move (done), savedFrames, wanted, askedSeconds, condition] (juce::Result result, juce::File file)
         {
             if (result.failed())
             {
-                done ({ failed, {}, "Cannot write " + file.getFullPathName() + ": " + result.getErrorMessage() }, 0);
+                done ({ failed,
+                        {},
+                        "Cannot write " + printablePath (file.getFullPathName()) + ": " + result.getErrorMessage() },
+                      0);
                 return;
             }
 
             const int savedSeconds =
                 juce::jmax (1, juce::roundToInt (static_cast<double> (savedFrames) / RollingAudioBuffer::sampleRate));
+            const bool shorter = savedFrames < wanted;
+            const auto fewer =
+                shorter ? ", fewer than the " + juce::String (askedSeconds) + " s asked for" : juce::String();
 
-            if (savedFrames < wanted)
+            if (condition == CaptureCondition::paused)
             {
                 done ({ savedShorter, file.getFullPathName(),
-                        "Only " + describeSeconds (savedFrames) + " had been captured, fewer than the "
-                            + juce::String (askedSeconds) + " s asked for; saved what there is." },
+                        "Capture is paused: saved the last " + describeSeconds (savedFrames)
+                            + " captured before the pause" + fewer + "." },
+                      savedSeconds);
+                return;
+            }
+
+            if (condition == CaptureCondition::failed)
+            {
+                done ({ savedShorter, file.getFullPathName(),
+                        "Capture has failed: saved the last " + describeSeconds (savedFrames)
+                            + " captured before it failed" + fewer + "." },
+                      savedSeconds);
+                return;
+            }
+
+            if (shorter)
+            {
+                done ({ savedShorter, file.getFullPathName(),
+                        "Only " + describeSeconds (savedFrames) + " had been captured" + fewer
+                            + "; saved what there is." },
                       savedSeconds);
                 return;
             }

@@ -17,8 +17,10 @@ class AudioCaptureEngine;
 
     The second start parses and checks its own command line (`parse`) and hands it to the
     running instance, which carries it out (`run`). Exit statuses: 0 saved; 1 nothing saved
-    (no instance, nothing captured, folder or file not writable); 2 wrong arguments; 3 saved,
-    but fewer seconds than asked for had been captured.
+    (no instance, nothing captured, folder or file not writable, a relative --output with no
+    current folder to take it from); 2 wrong arguments; 3 saved, but fewer seconds than
+    asked for had been captured, or capture is paused or has failed (what had been captured
+    before is saved, and the error text says so).
 */
 class SaveLastCommand
 {
@@ -41,9 +43,21 @@ public:
     static bool isRequested (const juce::StringArray& arguments);
 
     /** Reads --save-last=N and --output=<file>; a relative output path is taken from
-        `workingFolder`. Nothing, with `error` saying why, when they are not usable. Any thread. */
+        `workingFolder`, and refused when that is the empty juce::File (no usable current
+        folder, or a request that must carry full paths). Nothing, with `error` saying why
+        and `status` the exit status for it, when they are not usable. Any thread. */
+    static std::optional<SaveLastCommand> parse (const juce::StringArray& arguments, const juce::File& workingFolder,
+                                                 juce::String& error, ExitStatus& status);
     static std::optional<SaveLastCommand> parse (const juce::StringArray& arguments, const juce::File& workingFolder,
                                                  juce::String& error);
+
+    /** The process's current folder, or the empty juce::File when it has none that exists
+        (it was deleted, or lies outside the process's root). Any thread. */
+    static juce::File currentFolder();
+
+    /** The path as printed: unchanged when a shell reads it as it is, else quoted as a
+        POSIX shell reads it back ('...' or, with control characters, $'...'). Any thread. */
+    static juce::String printablePath (const juce::String& path);
 
     /** The folder for files without --output: "Orvelle" in the user's music folder. */
     static juce::File defaultFolder();

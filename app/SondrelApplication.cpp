@@ -120,8 +120,9 @@ void SondrelApplication::MainWindow::closeButtonPressed()
 }
 
 //==============================================================================
-SondrelApplication::SondrelApplication (std::unique_ptr<EarlyCapture> startedCapture)
-    : earlyCapture (std::move (startedCapture))
+SondrelApplication::SondrelApplication (std::unique_ptr<EarlyCapture> startedCapture,
+                                        std::unique_ptr<InstanceServer> startedServer)
+    : earlyCapture (std::move (startedCapture)), instanceServer (std::move (startedServer))
 {
 }
 
@@ -264,12 +265,10 @@ void SondrelApplication::initialise (const juce::String& commandLine)
     mainWindow->addKeyListener (commandManager.getKeyMappings());
     setApplicationCommandManagerToWatch (&commandManager);
 
-    instanceServer = InstanceServer::createForAcquiredLock (
-        [this] (const juce::StringArray& arguments, InstanceServer::RespondFunction respond)
-        { handleInstanceRequest (arguments, std::move (respond)); });
-
-    if (instanceServer != nullptr && ! instanceServer->start())
-        instanceServer = nullptr;
+    // Requests that came while the window was being made are answered now.
+    if (instanceServer != nullptr)
+        instanceServer->setHandler ([this] (const juce::StringArray& arguments, InstanceServer::RespondFunction respond)
+                                    { handleInstanceRequest (arguments, std::move (respond)); });
 }
 
 void SondrelApplication::shutdown()
@@ -366,11 +365,13 @@ void SondrelApplication::handleInstanceRequest (const juce::StringArray& argumen
     if (SaveLastCommand::isRequested (arguments))
     {
         juce::String error;
-        const auto parsed = SaveLastCommand::parse (arguments, juce::File::getCurrentWorkingDirectory(), error);
+        auto status = SaveLastCommand::wrongArguments;
+        // A request carries full paths: this process's own folder has nothing to do with it.
+        const auto parsed = SaveLastCommand::parse (arguments, juce::File(), error, status);
 
         if (! parsed.has_value())
         {
-            respond ({ SaveLastCommand::wrongArguments, {}, error });
+            respond ({ status, {}, error });
             return;
         }
 

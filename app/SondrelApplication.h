@@ -45,9 +45,11 @@ public:
     };
 
     SondrelApplication() = default;
-    /** With capture that the process started before it made the application object; the
-        main component takes it over. */
-    explicit SondrelApplication (std::unique_ptr<EarlyCapture> startedCapture);
+    /** With capture that the process started before it made the application object (the
+        main component takes it over) and the instance channel's server, already listening
+        (requests wait until the window exists); either may be null. */
+    explicit SondrelApplication (std::unique_ptr<EarlyCapture> startedCapture,
+                                 std::unique_ptr<InstanceServer> startedServer = {});
 
     const juce::String getApplicationName() override { return "Orvelle"; }
     const juce::String getApplicationVersion() override;

@@ -1,4 +1,5 @@
 #include "tools/AudioFileExporter.h"
+#include "tools/PrivateFolder.h"
 #include "tools/ReplacementFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -29,14 +30,11 @@ namespace
 {
     constexpr size_t streamBufferSize = 32768;
     constexpr int wavQualityOption = 0;
-    constexpr mode_t privateFolderMode = 0700;
-    constexpr mode_t groupAndOtherBits = 0077;
     constexpr mode_t chosenFileMode = 0666; // less the umask, as any program's new file
     constexpr mode_t dragFileMode = 0600;
     constexpr int wavExtensionLength = 4; // ".wav"
 
     const char* const runtimeFolderName = "Sondrel";
-    const char* const sharedTempFolderPrefix = "Sondrel-";
 
     /** "Sentence." with a reason becomes "Sentence: reason." */
     juce::String withReason (const char* sentence, const juce::Result& reason)
@@ -66,48 +64,18 @@ juce::String AudioFileExporter::makeTimestampedWavFileName()
                                     now.getSeconds(), now.getMilliseconds());
 }
 
-juce::File AudioFileExporter::getTemporaryFolder()
-{
-    const char* runtimeDirectory = std::getenv ("XDG_RUNTIME_DIR");
-
-    if (runtimeDirectory != nullptr && juce::File::isAbsolutePath (juce::CharPointer_UTF8 (runtimeDirectory)))
-        return juce::File (juce::CharPointer_UTF8 (runtimeDirectory)).getChildFile (runtimeFolderName);
-
-    return juce::File::getSpecialLocation (juce::File::tempDirectory)
-        .getChildFile (sharedTempFolderPrefix + juce::String ((juce::int64) geteuid()));
-}
+juce::File AudioFileExporter::getTemporaryFolder() { return PrivateFolder::location (runtimeFolderName); }
 
 juce::File AudioFileExporter::getProcessDragFolder()
 {
     return getTemporaryFolder().getChildFile (juce::String ((juce::int64) getpid()));
 }
 
-bool AudioFileExporter::isOwnPrivateFolder (const juce::File& folder)
-{
-    // Opened without following a link, then checked and narrowed through the descriptor:
-    // what is checked is what is used.
-    const int descriptor = open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-
-    struct stat info
-    {
-    };
-    bool usable = fstat (descriptor, &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == geteuid();
-
-    if (usable && (info.st_mode & groupAndOtherBits) != 0)
-        usable = fchmod (descriptor, privateFolderMode) == 0;
-
-    close (descriptor);
-    return usable;
-}
+bool AudioFileExporter::isOwnPrivateFolder (const juce::File& folder) { return PrivateFolder::check (folder).wasOk(); }
 
 bool AudioFileExporter::preparePrivateFolder (const juce::File& folder)
 {
-    if (mkdir (folder.getFullPathName().toRawUTF8(), privateFolderMode) != 0 && errno != EEXIST)
-        return false;
-
-    return isOwnPrivateFolder (folder);
+    return PrivateFolder::prepare (folder).wasOk();
 }
 
 bool AudioFileExporter::belongsToRunningProcess (const juce::String& entryName)

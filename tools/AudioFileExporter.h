@@ -16,11 +16,11 @@
     place only once it is complete (ReplacementFile): a failed export leaves no partial
     file, and an existing file it was to replace stays exactly as it was.
 
-    The temporary folder is private to the user: "Sondrel" inside $XDG_RUNTIME_DIR
-    when that is set, otherwise "Sondrel-<uid>" inside the system temporary folder.
-    It must be a real folder (not a link) owned by the user with no permissions for
-    group or others: our own folder with looser permissions is narrowed to 0700, any
-    other folder is never used and never cleaned. Each running process keeps its drag
+    The temporary folder is the user's private folder "Sondrel" (PrivateFolder: inside
+    $XDG_RUNTIME_DIR when that is set, otherwise inside the user's cache folder). It must
+    be a real folder (not a link) owned by the user with no permissions for group or
+    others: our own folder with looser permissions is narrowed to 0700, any other folder
+    is never used and never cleaned. Each running process keeps its drag
     files in its own subfolder, named after its process id, so that programs running
     side by side never delete each other's files; drag files are created new (never
     through a link) with mode 0600.

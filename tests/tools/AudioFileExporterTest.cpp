@@ -1,4 +1,5 @@
 #include "tools/AudioFileExporter.h"
+#include "app/ProcessSignals.h"
 #include "support/MessagePump.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedTmpfs.h"
@@ -57,28 +58,24 @@ namespace
         EXPECT_LE (worst, quantisationStep * 1.0001);
     }
 
-    /** Lowers this process's file size limit while it lives; writes past it fail (EFBIG). */
+    /** Lowers this process's file size limit while it lives; writes past it fail (EFBIG).
+        The signal such a write raises is left as the program sets it at its start. */
     class ScopedFileSizeLimit
     {
     public:
         explicit ScopedFileSizeLimit (rlim_t bytes)
         {
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            ProcessSignals::setUp();
             getrlimit (RLIMIT_FSIZE, &previous);
             rlimit lowered = previous;
             lowered.rlim_cur = bytes;
             setrlimit (RLIMIT_FSIZE, &lowered);
         }
 
-        ~ScopedFileSizeLimit()
-        {
-            setrlimit (RLIMIT_FSIZE, &previous);
-            std::signal (SIGXFSZ, previousHandler);
-        }
+        ~ScopedFileSizeLimit() { setrlimit (RLIMIT_FSIZE, &previous); }
 
     private:
         rlimit previous {};
-        void (*previousHandler) (int) = nullptr;
     };
 
     /** The names a folder holds, hidden ones included, sorted. */
@@ -105,11 +102,9 @@ namespace
         TestFolder scratch { "orvelle-export" };
         ScopedEnvironment noRuntimeFolder { "XDG_RUNTIME_DIR", std::nullopt };
         ScopedEnvironment privateTemp { "TMPDIR", scratch.get().getFullPathName().toStdString() };
+        ScopedEnvironment privateCache { "XDG_CACHE_HOME", scratch.get().getFullPathName().toStdString() };
 
-        juce::File temporaryFolder() const
-        {
-            return scratch.child ("Sondrel-" + juce::String ((juce::int64) geteuid()));
-        }
+        juce::File temporaryFolder() const { return scratch.child ("Sondrel"); }
 
         void TearDown() override { AudioFileExporter::cleanupTemporaryFiles(); }
     };
@@ -364,6 +359,27 @@ TEST_F (ExporterFixture, RuntimeFolderIsPreferredWhenSet)
     EXPECT_EQ (AudioFileExporter::getTemporaryFolder(), runtime.getChildFile ("Sondrel"));
     EXPECT_EQ (AudioFileExporter::makeTemporaryFile().getParentDirectory().getParentDirectory(),
                runtime.getChildFile ("Sondrel"));
+}
+
+TEST_F (ExporterFixture, WithoutARuntimeFolderTheSharedTemporaryFolderIsNotUsed)
+{
+    // Another local user may create "Sondrel-<uid>" in the shared temporary folder first;
+    // drag files then still have a private folder, in the user's cache folder.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+
+    const auto planted = scratch.child ("Sondrel-" + juce::String ((juce::int64) geteuid()));
+    ASSERT_TRUE (planted.createDirectory());
+    ASSERT_EQ (chown (planted.getFullPathName().toRawUTF8(), otherUser, otherUser), 0);
+    const auto cache = scratch.child ("cache");
+    ScopedEnvironment cacheFolder ("XDG_CACHE_HOME", cache.getFullPathName().toStdString());
+
+    const auto file = AudioFileExporter::makeTemporaryFile();
+    ASSERT_NE (file, juce::File());
+    EXPECT_TRUE (file.isAChildOf (cache.getChildFile ("Sondrel")));
+    EXPECT_TRUE (
+        AudioFileExporter::exportWav (makeNoise (2, 100), file, AudioFileExporter::Destination::dragFile).wasOk());
+    EXPECT_EQ (permissionsOf (cache.getChildFile ("Sondrel")), 0700u);
 }
 
 TEST_F (ExporterFixture, AFolderPlantedByAnotherUserIsNeverUsedOrCleaned)
