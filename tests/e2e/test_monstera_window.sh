@@ -2,6 +2,8 @@
 # at half the design size, the tone played into the sound server shows up on the jungle
 # track, the character bobs while listening, a drag across the track selects (the coral
 # band, the status bubble with the selection's times) and the character hops.
+# Timing-dependent: the bob and hop are seen by comparing screenshots taken at uneven
+# moments, which a loaded machine can make land on the same frame every time.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 start_x

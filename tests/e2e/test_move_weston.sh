@@ -4,6 +4,8 @@
 # drags go to it at once. A quick flick of the handle before that (too short to tell, but
 # the program did ask for a move that never happened) changes nothing. Afterwards the
 # right-click menu opens at the pointer, not where the window was before the moves.
+# Timing-dependent: weston's X11 backend learns where the pointer is only from motion it
+# happens to see (see start_weston), so a drag given while it is still catching up is lost.
 source "$(dirname "${BASH_SOURCE[0]}")/private_namespace.sh" "$@"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
