@@ -12,6 +12,11 @@ BUILD="${2:?usage: test script <Orvelle binary> <build dir>}"
 DROP_TARGET="$BUILD/tests/orvelle_drop_target"
 # (A script that hides /tmp behind a private one names another parent in ORVELLE_E2E_TMPDIR.)
 WORK="$(mktemp -d "${ORVELLE_E2E_TMPDIR:-/tmp}/orvelle-e2e.XXXXXX")"
+# Sockets and runtime folders (the servers', the program's) live in a short folder of their
+# own in /tmp, the private one of a script in its own namespaces: a Unix socket's path holds
+# at most 107 bytes, and the work folder may be deep inside a checkout.
+RUNTIME="$(mktemp -d /tmp/orvelle-run.XXXXXX)"
+chmod 700 "$RUNTIME"
 STATUS_LOG="$WORK/status.log"
 SINK=orvelle_e2e
 PIDS=()
@@ -46,6 +51,7 @@ cleanup() {
     grep -E -A30 "$SANITIZER_REPORT" "$report" | head -60 >&2
     status=1
   done
+  rm -rf "$RUNTIME"
   if [ "$status" -ne 0 ]; then
     echo "--- status log"; cat "$STATUS_LOG" 2>/dev/null || true
     echo "--- program output"; grep -v '^ALSA lib' "$WORK/app.log" 2>/dev/null | tail -20 || true
@@ -118,7 +124,7 @@ start_openbox() {
 # XWayland; the program's windows then live on XWayland's display, which becomes DISPLAY,
 # while pointer input is given on WESTON_OUTPUT_DISPLAY (the X server weston draws into).
 start_weston() {
-  local runtime="$WORK/weston"
+  local runtime="$RUNTIME/weston"
   mkdir -p "$runtime"; chmod 700 "$runtime"
   WESTON_OUTPUT_DISPLAY=$DISPLAY
   env -u WAYLAND_DISPLAY HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
@@ -144,7 +150,7 @@ start_weston() {
 # XWayland takes the first free display number: run it in a private namespace (see
 # test_drag_out_mutter.sh).
 start_mutter() {
-  MUTTER_RUNTIME="$WORK/mutter"
+  MUTTER_RUNTIME="$RUNTIME/mutter"
   mkdir -p "$MUTTER_RUNTIME/home"; chmod 700 "$MUTTER_RUNTIME"
   COMPOSITOR_OUTPUT_DISPLAY=$DISPLAY
   dbus-daemon --session --nofork --address="unix:path=$MUTTER_RUNTIME/bus" >"$WORK/dbus.log" 2>&1 &
@@ -168,7 +174,7 @@ wayland_client() {
 }
 
 start_pulse() {
-  local runtime="$WORK/pulse"
+  local runtime="$RUNTIME/pulse"
   mkdir -p "$runtime"
   HOME="$runtime" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime" PULSE_RUNTIME_PATH="$runtime" \
     PULSE_STATE_PATH="$runtime" \
@@ -186,7 +192,7 @@ start_pulse() {
 # pipewire-pulse) with the null sink as its default output; PulseAudio clients reach it through
 # PULSE_SERVER and PipeWire clients (the program among them) through PIPEWIRE_REMOTE.
 start_pipewire() {
-  local runtime="$WORK/pipewire"
+  local runtime="$RUNTIME/pipewire"
   mkdir -p "$runtime"; chmod 700 "$runtime"
   local run=(env -u PIPEWIRE_REMOTE HOME="$runtime" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime"
              XDG_STATE_HOME="$runtime" PULSE_RUNTIME_PATH="$runtime" PULSE_STATE_PATH="$runtime"
@@ -209,14 +215,21 @@ start_pipewire() {
   log "PipeWire at $PIPEWIRE_REMOTE, its PulseAudio service at $PULSE_SERVER"
 }
 
+# The program's home folder (kept with the logs) and its runtime folder (its instance socket
+# and drag files).
+APP_RUNTIME="$RUNTIME/app"
+make_app_folders() {
+  mkdir -p "$WORK/home" "$APP_RUNTIME"
+  chmod 700 "$APP_RUNTIME"
+}
+
 # start_app [program arguments...]: starts the program with a private HOME and waits for its window.
 # Its drag files go to a private runtime folder: every start empties the drag-file folder,
 # so programs started by other tests must not share it.
 start_app() {
-  mkdir -p "$WORK/home" "$WORK/runtime"
-  chmod 700 "$WORK/runtime"
+  make_app_folders
   : >"$STATUS_LOG"
-  env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" ORVELLE_STATUS_LOG="$STATUS_LOG" \
+  env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$APP_RUNTIME" ORVELLE_STATUS_LOG="$STATUS_LOG" \
     "$APP" "$@" >>"$WORK/app.log" 2>&1 &
   APP_PID=$!
   PIDS+=("$APP_PID")

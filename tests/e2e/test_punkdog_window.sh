@@ -25,7 +25,7 @@ fi
 APP="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/slowdown.sh"
 trap 'echo "FAIL: unexpected error at line $LINENO: $BASH_COMMAND"' ERR
-WORK=$(mktemp -d)
+WORK=$(mktemp -d /tmp/orvelle-punkdog.XXXXXX)   # short: its sockets live here
 PIDS=()
 cleanup() {
   if [ -n "${ORVELLE_E2E_KEEP:-}" ] && [ ! -e "$ORVELLE_E2E_KEEP" ]; then cp -r "$WORK" "$ORVELLE_E2E_KEEP"; fi

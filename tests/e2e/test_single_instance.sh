@@ -10,7 +10,7 @@ start_pulse
 # sets OUT, ERR and CODE.
 second_start() {
   local status=0
-  env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" \
+  env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$APP_RUNTIME" \
     timeout 90 "$APP" "$@" >"$WORK/second.out" 2>"$WORK/second.err" || status=$?
   CODE=$status
   OUT=$(cat "$WORK/second.out")
@@ -21,7 +21,7 @@ second_start() {
 expect_code() { [ "$CODE" -eq "$1" ] || fail "$2: exit status $CODE, expected $1 ($ERR)"; }
 
 # Without a running program there is nothing to save from.
-mkdir -p "$WORK/home" "$WORK/runtime"; chmod 700 "$WORK/runtime"
+make_app_folders
 second_start --save-last=5
 expect_code 1 "no instance running"
 [[ "$ERR" == *"not running"* ]] || fail "no instance: message was '$ERR'"

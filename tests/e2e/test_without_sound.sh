@@ -8,7 +8,7 @@ start_x
 
 # --- No sound server at all (and no sound card in this environment). The settings path
 # is a FIFO, too: start-up must not wait for a writer that never comes.
-export PULSE_SERVER="unix:$WORK/no-server-here"
+export PULSE_SERVER="unix:$RUNTIME/no-server-here"
 mkdir -p "$WORK/home/.config/Sondrel"
 mkfifo "$WORK/home/.config/Sondrel/Sondrel.settings"
 start_app
