@@ -36,7 +36,10 @@ wait_until 5 "KAL at start" kal_size_shown
 second_start --SKIN=PunkDog
 expect_code 0 "hand-over with --skin="
 wait_until 5 "Punk Dog after the hand-over" punkdog_size_shown
-[ "$(pgrep -c -f "^$APP")" -eq 1 ] || fail "more than one Orvelle process runs"
+# (Counted among this test's own processes: other tests may run the program beside it.)
+own_app_processes() { local pid n=0; for pid in $(pgrep -f "^$APP" || true); do
+  tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "HOME=$WORK/home" && n=$((n + 1)); done; echo "$n"; }
+[ "$(own_app_processes)" -eq 1 ] || fail "more than one Orvelle process runs"
 second_start --try-skin=kal
 expect_code 0 "hand-over back to KAL with --try-skin="
 wait_until 5 "KAL after the second hand-over" kal_size_shown
@@ -46,7 +49,7 @@ wait_until 5 "KAL after the second hand-over" kal_size_shown
 holds_five_seconds() { second_start --save-last=5 --output="$WORK/probe.wav"; [ "$CODE" -eq 0 ]; }
 wait_until 30 "five seconds of captured audio" holds_five_seconds
 play_burst 2 0.5
-sleep 0.5
+wait_until 10 "the burst in the waveform" kal_ink_at_newest_end
 mark_status
 second_start --save-last=4 --output=last.wav
 expect_code 0 "--save-last=4"
