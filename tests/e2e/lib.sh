@@ -357,21 +357,24 @@ last_status_is() { [ "$(last_status)" = "$1" ]; }
 is_description() { grep -Eq '^[0-9.]+s - [0-9.]+s' <<<"$1"; }
 
 # mark_status, a drag that selects, then wait_for_selection: waits until the status line
-# describes a selection made since the mark and has stopped changing (a slow build may still
-# be working through the drag's last motions), and sets DESCRIPTION to it.
+# describes a selection made since the mark and its length has stopped changing (a slow
+# build may still be working through the drag's last motions; while listening, the times
+# move on with the audio but the length stays), and sets DESCRIPTION to it.
 wait_for_selection() {
-  SELECTION_LINES=""; SELECTION_STEADY_LOOKS=0
+  SELECTION_LENGTH=""; SELECTION_STEADY_LOOKS=0
   wait_until "${1:-10}" "a selection since the mark" selection_settled
   DESCRIPTION=$(last_status)
 }
 selection_settled() {
-  local lines
-  lines=$(wc -l <"$STATUS_LOG")
-  [ "$lines" -gt "$STATUS_MARK" ] && is_description "$(last_status)" || return 1
-  [ "$lines" = "${SELECTION_LINES:-}" ] && [ "$((++SELECTION_STEADY_LOOKS))" -ge 3 ] && return 0
-  [ "$lines" = "${SELECTION_LINES:-}" ] || SELECTION_STEADY_LOOKS=0
-  SELECTION_LINES=$lines
-  return 1
+  local length
+  [ "$(wc -l <"$STATUS_LOG")" -gt "$STATUS_MARK" ] && is_description "$(last_status)" || return 1
+  length=$(last_status | awk '{ print $NF }')
+  if [ "$length" = "$SELECTION_LENGTH" ]; then
+    SELECTION_STEADY_LOOKS=$((SELECTION_STEADY_LOOKS + 1))
+  else
+    SELECTION_LENGTH=$length; SELECTION_STEADY_LOOKS=0
+  fi
+  [ "$SELECTION_STEADY_LOOKS" -ge 2 ]
 }
 
 # mark_status, then an action, then wait_for_new_status TEXT: TEXT appeared after the mark.
@@ -441,7 +444,7 @@ drag() {
 # has been captured and drawn.
 kal_ink_at_newest_end() {
   read_geometry
-  convert "$(screenshot newest)" -crop "60x1+$((WX + 61 + 451))+$((WY + 25))" -depth 8 txt:- |
+  convert "$(DISPLAY="${POINTER_DISPLAY:-$DISPLAY}" screenshot newest)" -crop "60x1+$((WX + 61 + 451))+$((WY + 25))" -depth 8 txt:- |
     awk -F'[ ,:()]+' 'NR > 1 && $4 < 100 { found = 1 } END { exit !found }'
 }
 

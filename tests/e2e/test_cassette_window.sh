@@ -35,10 +35,11 @@ at_design 750 300; FROM_X=$PX; ROW_Y=$PY
 at_design 880 300; TO_X=$PX
 mark_status
 drag "$FROM_X" "$ROW_Y" "$TO_X" "$ROW_Y"
+# (The band moves on with the audio: it is looked for at once, the description after.)
+amber_band() { read -r r g b < <(pixel_at_design "$(screenshot selected)" 810 200); [ "$r" -gt "$b" ] && [ "$r" -ge 50 ] && [ "$g" -gt "$b" ]; }
+wait_until_quiet 3 amber_band || fail "no amber band after the drag: $r $g $b"
 wait_for_selection
 log "selection: $DESCRIPTION"
-read -r r g b < <(pixel_at_design "$(screenshot selected)" 810 200)
-[ "$r" -gt "$b" ] && [ "$r" -ge 50 ] && [ "$g" -gt "$b" ] || fail "no amber band after the drag: $r $g $b"
 
 # The record button pauses: the first lamp turns amber; pressed again it resumes.
 mark_status

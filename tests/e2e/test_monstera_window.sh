@@ -62,14 +62,13 @@ at_design 830 150; FROM_X=$PX; ROW_Y=$PY
 at_design 945 150; TO_X=$PX
 mark_status
 drag "$FROM_X" "$ROW_Y" "$TO_X" "$ROW_Y"
+xdotool mousemove $((WX + WW / 2)) $((WY + WH + 40))   # off the window: no hover readout
+# The band shows once the window has drawn the selection without the hover readout (it
+# moves on with the audio: it is looked for at once, the description after).
+coral_band() { SHOT=$(screenshot selected); read -r r g b < <(pixel_at_design "$SHOT" 890 100); [ "$r" -gt $((g + 18)) ] && [ "$r" -ge 90 ]; }
+wait_until 3 "the coral band" coral_band
 wait_for_selection
 log "selection: $DESCRIPTION"
-xdotool mousemove $((WX + WW / 2)) $((WY + WH + 40))   # off the window: no hover readout
-pointer_off_app() { ! pointer_on_app; }
-wait_until 5 "the pointer to leave the window" pointer_off_app
-# The band shows once the window has drawn the selection without the hover readout.
-coral_band() { SHOT=$(screenshot selected); read -r r g b < <(pixel_at_design "$SHOT" 890 100); [ "$r" -gt $((g + 18)) ] && [ "$r" -ge 90 ]; }
-wait_until 5 "the coral band" coral_band
 read -r r g b < <(pixel_at_design "$SHOT" 890 100)
 [ "$r" -gt $((g + 18)) ] && [ "$r" -ge 90 ] || fail "no coral band after the drag: $r $g $b"
 read -r r g b < <(pixel_at_design "$SHOT" 540 300)

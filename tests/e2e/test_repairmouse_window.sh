@@ -47,11 +47,11 @@ design_point 665 242; FROM_X=$DX; ROW_Y=$DY
 design_point 735 242; TO_X=$DX
 mark_status
 drag $FROM_X $ROW_Y $TO_X $ROW_Y
+# (The band moves on with the audio: it is looked for at once, the description after.)
+band_lit() { read -r r1 g1 b1 < <(pixel "$(screenshot selected)" $BAND_X $BAND_Y); [ $((r1 + b1)) -gt $((r0 + b0 + 20)) ]; }
+wait_until_quiet 3 band_lit || fail "no selection band: $r0 $g0 $b0 before, $r1 $g1 $b1 after"
 wait_for_selection
 log "selection: $DESCRIPTION"
-SHOT=$(screenshot selected)
-read -r r1 g1 b1 < <(pixel "$SHOT" $BAND_X $BAND_Y)
-[ $((r1 + b1)) -gt $((r0 + b0 + 20)) ] || fail "no selection band: $r0 $g0 $b0 before, $r1 $g1 $b1 after"
 awk -v d="$DESCRIPTION" 'BEGIN { exit !(tolower(d) ~ /[0-9]+\.[0-9]+ ?s/) }' ||
   fail "the status line does not describe the selection: $DESCRIPTION"
 

@@ -44,12 +44,13 @@ second_start --try-skin=kal
 expect_code 0 "hand-over back to KAL with --try-skin="
 wait_until 5 "KAL after the second hand-over" kal_size_shown
 
-# Save the last seconds: a burst played just before is in the file, at the asked length.
-# (First let the buffer hold five seconds: capture starts a moment after the window.)
+# Save the last seconds: a tone playing is in the file, at the asked length. (First let the
+# buffer hold five seconds: capture starts a moment after the window; and the tone must
+# have reached the waveform.)
 holds_five_seconds() { second_start --save-last=5 --output="$WORK/probe.wav"; [ "$CODE" -eq 0 ]; }
 wait_until 30 "five seconds of captured audio" holds_five_seconds
-play_burst 2 0.5
-wait_until 10 "the burst in the waveform" kal_ink_at_newest_end
+play_tone 60 0.5
+wait_until 10 "the tone in the waveform" kal_ink_at_newest_end
 mark_status
 second_start --save-last=4 --output=last.wav
 expect_code 0 "--save-last=4"
@@ -61,7 +62,7 @@ wait_for_new_status "SAVED LAST 4S"
 duration=$(soxi -D "$WORK/last.wav")
 awk -v d="$duration" 'BEGIN { exit !(d > 3.99 && d < 4.01) }' || fail "length $duration s, expected 4 s"
 peak=$(sox "$WORK/last.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
-awk -v p="$peak" 'BEGIN { exit !(p > 0.4) }' || fail "the burst is not in the saved seconds (peak $peak)"
+awk -v p="$peak" 'BEGIN { exit !(p > 0.4) }' || fail "the tone is not in the saved seconds (peak $peak)"
 
 # Without --output the file goes to the music folder's Orvelle folder, created private.
 second_start --save-last=2

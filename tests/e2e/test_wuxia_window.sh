@@ -35,9 +35,10 @@ read -r r g b < <(pixel "$(screenshot before)" $BAND_X $BAND_Y)
 [ "$r" -lt 60 ] || fail "the blade is not dark above the waveform before selecting: $r $g $b"
 mark_status
 drag $FROM_X $ROW_Y $TO_X $ROW_Y
+# (The band moves on with the audio: it is looked for at once, the description after.)
+red_band() { read -r r g b < <(pixel "$(screenshot selected)" $BAND_X $BAND_Y); [ "$r" -gt $((g + 25)) ]; }
+wait_until_quiet 3 red_band || fail "no red selection band after the drag: $r $g $b"
 wait_for_selection
-read -r r g b < <(pixel "$(screenshot selected)" $BAND_X $BAND_Y)
-[ "$r" -gt $((g + 25)) ] || fail "no red selection band after the drag: $r $g $b"
 log "selection: $DESCRIPTION"
 DURATION=$(echo "$DESCRIPTION" | awk '{print $NF}' | tr -d s)
 awk -v d="$DURATION" 'BEGIN { exit !(d > 0.5 && d < 10) }' || fail "selection length \"$DURATION\""
