@@ -32,12 +32,15 @@ select_burst() {
   log "selection: $DESCRIPTION"
   # Where drags end: below the program's window, on whatever fills the screen there.
   DROP_X=$((WX + 290)); DROP_Y=$((WY + WH + 120))
-  DESKTOP_AT_DROP=$(pixel_on "$POINTER_DISPLAY" $DROP_X $DROP_Y)
+  # A point beside it where a target shows (a compositor may draw the pointer at the drop
+  # point itself).
+  PROBE_X=$((DROP_X + 60)); PROBE_Y=$((DROP_Y + 30))
+  DESKTOP_AT_DROP=$(pixel_on "$POINTER_DISPLAY" $PROBE_X $PROBE_Y)
 }
 
-# True once a window other than the desktop shows at the drop point (a target that has
-# been mapped and stacked there), or once only the desktop shows again.
-target_at_drop() { [ "$(pixel_on "$POINTER_DISPLAY" $DROP_X $DROP_Y)" != "$DESKTOP_AT_DROP" ]; }
+# True once a window other than the desktop shows beside the drop point (a target that has
+# been mapped and stacked there); desktop_at_drop, once only the desktop shows there again.
+target_at_drop() { [ "$(pixel_on "$POINTER_DISPLAY" $PROBE_X $PROBE_Y)" != "$DESKTOP_AT_DROP" ]; }
 desktop_at_drop() { ! target_at_drop; }
 
 # The dropped file holds the selection: 48 kHz, 24 bits, two channels, its length, the burst.
@@ -76,7 +79,9 @@ drag_out_onto() {
     grep -q '^dragDrop' "$out" && fail "the refusing $label target got a drop"
   fi
   DISPLAY="$POINTER_DISPLAY" screenshot "dropped-$label" >/dev/null
-  kill "$target_pid"
+  # (A target started through a shell function runs as the child of a subshell.)
+  pkill -TERM -P "$target_pid" 2>/dev/null || true
+  kill "$target_pid" 2>/dev/null || true
   wait "$target_pid" 2>/dev/null || true
   wait_until 10 "the $label target to leave the screen" desktop_at_drop
   log "$label ($mode): as expected"

@@ -185,7 +185,7 @@ start_pulse() {
   mkdir -p "$runtime"
   HOME="$runtime" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime" PULSE_RUNTIME_PATH="$runtime" \
     PULSE_STATE_PATH="$runtime" \
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=error --disable-shm=yes \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=error --enable-memfd=no \
       --load="module-null-sink sink_name=$SINK channels=2 rate=48000" \
       --load="module-native-protocol-unix auth-anonymous=1 socket=$runtime/native" \
       >"$WORK/pulse.log" 2>&1 &
@@ -449,7 +449,10 @@ kal_ink_at_newest_end() {
 }
 
 # pixel_on <display> <x> <y>: "R G B" of one screen point of that display.
-pixel_on() { DISPLAY="$1" import -window root -crop "1x1+$2+$3" -depth 8 txt:- | awk -F'[(),]+' 'NR == 2 { printf "%d %d %d\n", $2, $3, $4 }'; }
+pixel_on() {
+  DISPLAY="$1" import -window root -crop "1x1+$2+$3" -depth 8 txt:- |
+    sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
 
 # Plays a tone burst into the null sink: play_burst <seconds> <amplitude>.
 play_burst() {

@@ -79,15 +79,19 @@ wait_for_new_status "ALWAYS LISTENING"
 mark_status
 xdotool key space
 wait_for_new_status "SAMPLER PAUSED"
+# The selection moved on with the audio while listening: its middle, from its description
+# (seconds from the plot's left edge, ten seconds across 511 columns at this zoom).
+read -r T1 T2 < <(grep -E '^[0-9.]+s - [0-9.]+s' "$STATUS_LOG" | tail -1 | awk '{ print $1 + 0, $3 + 0 }')
+SEL_MIDDLE=$(awk -v a="$T1" -v b="$T2" -v x="$((WX + 61))" 'BEGIN { printf "%d", x + (a + b) / 2 * 511 / 10 }')
 
 # Drag from inside the selection onto the drop target.
 "$DROP_TARGET" 40 560 320 200 >"$WORK/drop.log" 2>&1 &
 PIDS+=($!)
 wait_until 15 "the drop target" grep -q ready "$WORK/drop.log"
-drop_target_shown() { [ "$(pixel_on "$DISPLAY" 200 660)" = "$DROP_TARGET_RGB" ]; }
+drop_target_shown() { [ "$(pixel_on "$DISPLAY" 260 700)" = "$DROP_TARGET_RGB" ]; }
 wait_until 10 "the drop target on screen" drop_target_shown
 mark_status
-drag $(((SEL_LEFT + SEL_RIGHT) / 2)) $ROW_Y 200 660 20
+drag $SEL_MIDDLE $ROW_Y 200 660 20
 wait_until 10 "the drop" grep -q '^filesDropped ' "$WORK/drop.log"
 wait_for_new_status "DRAG OUT TO CREATE WAV"
 wait_for_new_status "WAV READY"
