@@ -145,7 +145,8 @@ start_weston() {
   # Weston's X11 backend moves its pointer by the difference between motion events and
   # learns where the pointer is only when it enters the output window. Its window opens
   # under the pointer, so whether it heard of that entry is luck; until it does, its pointer
-  # is elsewhere than the one given here. Take the pointer out of the window and back in.
+  # is elsewhere than the one given here. Take the pointer out of the window and back in
+  # (the pauses give the backend time to handle each crossing: it shows no sign of having).
   DISPLAY="$WESTON_OUTPUT_DISPLAY" xdotool mousemove 1270 790 sleep 0.2 mousemove 600 380 sleep 0.2
   log "weston on $WESTON_OUTPUT_DISPLAY, XWayland on $DISPLAY"
 }
