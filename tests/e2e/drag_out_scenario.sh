@@ -13,9 +13,9 @@ pointer() { DISPLAY="$POINTER_DISPLAY" xdotool "$@"; }
 
 # Pauses the program and selects the last part of the minute, which holds a tone burst.
 select_burst() {
-  play_burst 2 0.5
-  sleep 0.3
   focus_app
+  play_burst 2 0.5
+  wait_until 10 "the burst in the waveform" kal_ink_at_newest_end
   mark_status
   pointer key space
   wait_for_new_status "SAMPLER PAUSED"
@@ -24,14 +24,24 @@ select_burst() {
   # 110 columns are the last 13 seconds (or what has been heard of them since the start).
   ROW_Y=$((WY + 25)); SEL_LEFT=$((WX + 61 + 400)); SEL_RIGHT=$((WX + 61 + 509))
   # From the newest end back: the selection stops at the oldest audio heard.
+  mark_status
   DISPLAY="$POINTER_DISPLAY" drag $SEL_RIGHT $ROW_Y $SEL_LEFT $ROW_Y
-  DESCRIPTION=$(last_status)
+  wait_for_selection
   DURATION=$(echo "$DESCRIPTION" | awk '{print $NF}' | tr -d s)
   awk -v d="$DURATION" 'BEGIN { exit !(d > 2.2 && d < 16) }' || fail "selection \"$DESCRIPTION\""
   log "selection: $DESCRIPTION"
   # Where drags end: below the program's window, on whatever fills the screen there.
   DROP_X=$((WX + 290)); DROP_Y=$((WY + WH + 120))
+  # A point beside it where a target shows (a compositor may draw the pointer at the drop
+  # point itself).
+  PROBE_X=$((DROP_X + 60)); PROBE_Y=$((DROP_Y + 30))
+  DESKTOP_AT_DROP=$(pixel_on "$POINTER_DISPLAY" $PROBE_X $PROBE_Y)
 }
+
+# True once a window other than the desktop shows beside the drop point (a target that has
+# been mapped and stacked there); desktop_at_drop, once only the desktop shows there again.
+target_at_drop() { [ "$(pixel_on "$POINTER_DISPLAY" $PROBE_X $PROBE_Y)" != "$DESKTOP_AT_DROP" ]; }
+desktop_at_drop() { ! target_at_drop; }
 
 # The dropped file holds the selection: 48 kHz, 24 bits, two channels, its length, the burst.
 check_dropped_file() {
@@ -54,7 +64,7 @@ drag_out_onto() {
   target_pid=$!
   PIDS+=("$target_pid")
   wait_until 15 "the $label target" grep -q '^ready' "$out"
-  sleep 1
+  wait_until 10 "the $label target under the drop point" target_at_drop
   mark_status
   # From inside the selection (near its newest end) to below the program's window.
   DISPLAY="$POINTER_DISPLAY" drag $((SEL_RIGHT - 8)) $ROW_Y $DROP_X $DROP_Y 20
@@ -69,7 +79,10 @@ drag_out_onto() {
     grep -q '^dragDrop' "$out" && fail "the refusing $label target got a drop"
   fi
   DISPLAY="$POINTER_DISPLAY" screenshot "dropped-$label" >/dev/null
-  kill "$target_pid"
+  # (A target started through a shell function runs as the child of a subshell.)
+  pkill -TERM -P "$target_pid" 2>/dev/null || true
+  kill "$target_pid" 2>/dev/null || true
   wait "$target_pid" 2>/dev/null || true
+  wait_until 10 "the $label target to leave the screen" desktop_at_drop
   log "$label ($mode): as expected"
 }

@@ -10,8 +10,14 @@ set -euo pipefail
 APP="${1:?usage: test script <Orvelle binary> <build dir>}"
 BUILD="${2:?usage: test script <Orvelle binary> <build dir>}"
 DROP_TARGET="$BUILD/tests/orvelle_drop_target"
+DROP_TARGET_RGB="34 102 170"   # the colour it fills its window with
 # (A script that hides /tmp behind a private one names another parent in ORVELLE_E2E_TMPDIR.)
 WORK="$(mktemp -d "${ORVELLE_E2E_TMPDIR:-/tmp}/orvelle-e2e.XXXXXX")"
+# Sockets and runtime folders (the servers', the program's) live in a short folder of their
+# own in /tmp, the private one of a script in its own namespaces: a Unix socket's path holds
+# at most 107 bytes, and the work folder may be deep inside a checkout.
+RUNTIME="$(mktemp -d /tmp/orvelle-run.XXXXXX)"
+chmod 700 "$RUNTIME"
 STATUS_LOG="$WORK/status.log"
 SINK=orvelle_e2e
 PIDS=()
@@ -38,7 +44,7 @@ cleanup() {
   done
   for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
     # A process that ignores SIGTERM for five seconds is killed.
-    for _ in $(seq 50); do kill -0 "${PIDS[$i]}" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 50); do kill -0 "${PIDS[$i]}" 2>/dev/null || break; poll_pause; done
     kill -9 "${PIDS[$i]}" 2>/dev/null || true
     wait "${PIDS[$i]}" 2>/dev/null || true
   done
@@ -47,6 +53,7 @@ cleanup() {
     grep -E -A30 "$SANITIZER_REPORT" "$report" | head -60 >&2
     status=1
   done
+  rm -rf "$RUNTIME"
   if [ "$status" -ne 0 ]; then
     echo "--- status log"; cat "$STATUS_LOG" 2>/dev/null || true
     echo "--- program output"; grep -v '^ALSA lib' "$WORK/app.log" 2>/dev/null | tail -20 || true
@@ -60,15 +67,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The pause between two looks of a poll: a real tenth of a second, never stretched (only
+# time-outs stretch with a slower build).
+poll_pause() { command sleep 0.1; }
+
 # Polls a command until it succeeds; fails the test after the timeout (seconds).
 wait_until() {
   local timeout="$1" what="$2"; shift 2
   local deadline=$((SECONDS + $(stretched "$timeout")))
   until "$@"; do
     [ "$SECONDS" -ge "$deadline" ] && fail "timed out waiting for $what"
-    sleep 0.1
+    poll_pause
   done
 }
+
+x_server_answers() { xdpyinfo -display "$1" >/dev/null 2>&1; }
 
 start_x() {
   local n pid started=""
@@ -77,7 +90,7 @@ start_x() {
     Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
     pid=$!
     # Another process may have taken the number meanwhile: then this server exits.
-    if wait_until_quiet 5 test -e "/tmp/.X11-unix/X$n" && sleep 0.3 && kill -0 "$pid" 2>/dev/null &&
+    if wait_until_quiet 5 x_server_answers ":$n" && kill -0 "$pid" 2>/dev/null &&
        [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ]; then
       PIDS+=("$pid")
       export DISPLAY=":$n"
@@ -104,7 +117,7 @@ wait_until_quiet() {
   local deadline=$((SECONDS + $(stretched "$timeout")))
   until "$@"; do
     [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.1
+    poll_pause
   done
 }
 
@@ -119,7 +132,7 @@ start_openbox() {
 # XWayland; the program's windows then live on XWayland's display, which becomes DISPLAY,
 # while pointer input is given on WESTON_OUTPUT_DISPLAY (the X server weston draws into).
 start_weston() {
-  local runtime="$WORK/weston"
+  local runtime="$RUNTIME/weston"
   mkdir -p "$runtime"; chmod 700 "$runtime"
   WESTON_OUTPUT_DISPLAY=$DISPLAY
   env -u WAYLAND_DISPLAY HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
@@ -133,7 +146,8 @@ start_weston() {
   # Weston's X11 backend moves its pointer by the difference between motion events and
   # learns where the pointer is only when it enters the output window. Its window opens
   # under the pointer, so whether it heard of that entry is luck; until it does, its pointer
-  # is elsewhere than the one given here. Take the pointer out of the window and back in.
+  # is elsewhere than the one given here. Take the pointer out of the window and back in
+  # (the pauses give the backend time to handle each crossing: it shows no sign of having).
   DISPLAY="$WESTON_OUTPUT_DISPLAY" xdotool mousemove 1270 790 sleep 0.2 mousemove 600 380 sleep 0.2
   log "weston on $WESTON_OUTPUT_DISPLAY, XWayland on $DISPLAY"
 }
@@ -145,7 +159,7 @@ start_weston() {
 # XWayland takes the first free display number: run it in a private namespace (see
 # test_drag_out_mutter.sh).
 start_mutter() {
-  MUTTER_RUNTIME="$WORK/mutter"
+  MUTTER_RUNTIME="$RUNTIME/mutter"
   mkdir -p "$MUTTER_RUNTIME/home"; chmod 700 "$MUTTER_RUNTIME"
   COMPOSITOR_OUTPUT_DISPLAY=$DISPLAY
   dbus-daemon --session --nofork --address="unix:path=$MUTTER_RUNTIME/bus" >"$WORK/dbus.log" 2>&1 &
@@ -169,11 +183,11 @@ wayland_client() {
 }
 
 start_pulse() {
-  local runtime="$WORK/pulse"
+  local runtime="$RUNTIME/pulse"
   mkdir -p "$runtime"
   HOME="$runtime" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime" PULSE_RUNTIME_PATH="$runtime" \
     PULSE_STATE_PATH="$runtime" \
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=error \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=error --enable-memfd=no \
       --load="module-null-sink sink_name=$SINK channels=2 rate=48000" \
       --load="module-native-protocol-unix auth-anonymous=1 socket=$runtime/native" \
       >"$WORK/pulse.log" 2>&1 &
@@ -187,7 +201,7 @@ start_pulse() {
 # pipewire-pulse) with the null sink as its default output; PulseAudio clients reach it through
 # PULSE_SERVER and PipeWire clients (the program among them) through PIPEWIRE_REMOTE.
 start_pipewire() {
-  local runtime="$WORK/pipewire"
+  local runtime="$RUNTIME/pipewire"
   mkdir -p "$runtime"; chmod 700 "$runtime"
   local run=(env -u PIPEWIRE_REMOTE HOME="$runtime" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime"
              XDG_STATE_HOME="$runtime" PULSE_RUNTIME_PATH="$runtime" PULSE_STATE_PATH="$runtime"
@@ -210,19 +224,27 @@ start_pipewire() {
   log "PipeWire at $PIPEWIRE_REMOTE, its PulseAudio service at $PULSE_SERVER"
 }
 
+# The program's home folder (kept with the logs) and its runtime folder (its instance socket
+# and drag files).
+APP_RUNTIME="$RUNTIME/app"
+make_app_folders() {
+  mkdir -p "$WORK/home" "$APP_RUNTIME"
+  chmod 700 "$APP_RUNTIME"
+}
+
 # start_app [program arguments...]: starts the program with a private HOME and waits for its window.
 # Its drag files go to a private runtime folder: every start empties the drag-file folder,
 # so programs started by other tests must not share it.
 start_app() {
-  mkdir -p "$WORK/home" "$WORK/runtime"
-  chmod 700 "$WORK/runtime"
+  make_app_folders
   : >"$STATUS_LOG"
-  env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" ORVELLE_STATUS_LOG="$STATUS_LOG" \
+  env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$APP_RUNTIME" ORVELLE_STATUS_LOG="$STATUS_LOG" \
     "$APP" "$@" >>"$WORK/app.log" 2>&1 &
   APP_PID=$!
   PIDS+=("$APP_PID")
   wait_until 15 "the Orvelle window" find_window
-  sleep 0.3
+  wait_until 10 "the program's first status" test -s "$STATUS_LOG"
+  APP_DISPLAY=$DISPLAY
   log "Orvelle window $WIN at $(window_geometry)"
 }
 
@@ -286,8 +308,11 @@ handle_point() {
 # True when the window under the pointer is Orvelle's, or the frame a window manager put
 # around it (a skin with transparent parts lets the pointer through until its next check of
 # where the pointer is, and a new window makes that check once it is running).
+# (Asked on the display the program's window is on, APP_DISPLAY, whichever display the
+# pointer is moved on: a nested compositor's XWayland learns of the pointer from it.)
 pointer_on_app() {
   local under window parent root
+  local -x DISPLAY="${APP_DISPLAY:-$DISPLAY}"
   under=$(xdotool getmouselocation --shell 2>/dev/null | sed -n 's/^WINDOW=//p')
   root=$(xwininfo -root | awk '/Window id:/ {print $4}')
   window=$(printf '0x%x' "$WIN")
@@ -299,29 +324,60 @@ pointer_on_app() {
   return 1
 }
 
+# point_at X Y: puts the pointer there (on the program's window) and waits until the
+# window has it. (POINTER_DISPLAY, when set, takes pointer and keys: a nested compositor's
+# display.)
+point_at() {
+  DISPLAY="${POINTER_DISPLAY:-$DISPLAY}" xdotool mousemove "$1" "$2"
+  wait_until 5 "the window to take the pointer at $1,$2" pointer_on_app
+}
+
 # Puts the pointer on the drag handle (sets HX HY) and waits until the window has it there.
-# (POINTER_DISPLAY, when set, takes pointer and keys: a nested compositor's display, whose
-# windows this display does not see; there a pause stands in for the check.)
 point_at_handle() {
   handle_point
-  DISPLAY="${POINTER_DISPLAY:-$DISPLAY}" xdotool mousemove $HX $HY
-  if [ -n "${POINTER_DISPLAY:-}" ]; then
-    sleep 0.2
-  else
-    wait_until 5 "the window to take the pointer at $HX,$HY" pointer_on_app
-  fi
+  point_at $HX $HY
 }
+
+# True while the save dialog (DIALOG, its window) has the keyboard.
+dialog_has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$DIALOG" ]; }
+
+# True while the program's window has the keyboard.
+app_has_keyboard() { [ "$(DISPLAY="${APP_DISPLAY:-$DISPLAY}" xdotool getwindowfocus 2>/dev/null)" = "$WIN" ]; }
 
 # Clicks the drag handle (gives the window the keyboard) without moving the window.
 focus_app() {
   point_at_handle
   DISPLAY="${POINTER_DISPLAY:-$DISPLAY}" xdotool click 1
-  sleep 0.3
+  wait_until 5 "the window to take the keyboard" app_has_keyboard
 }
 
 status_contains() { grep -qxF "$1" "$STATUS_LOG"; }
 last_status() { tail -n 1 "$STATUS_LOG"; }
 last_status_is() { [ "$(last_status)" = "$1" ]; }
+
+# A selection's description, as the status line gives it ("12.30s - 14.80s   2.50s").
+is_description() { grep -Eq '^[0-9.]+s - [0-9.]+s' <<<"$1"; }
+
+# mark_status, a drag that selects, then wait_for_selection: waits until the status line
+# describes a selection made since the mark and its length has stopped changing (a slow
+# build may still be working through the drag's last motions; while listening, the times
+# move on with the audio but the length stays), and sets DESCRIPTION to it.
+wait_for_selection() {
+  SELECTION_LENGTH=""; SELECTION_STEADY_LOOKS=0
+  wait_until "${1:-10}" "a selection since the mark" selection_settled
+  DESCRIPTION=$(last_status)
+}
+selection_settled() {
+  local length
+  [ "$(wc -l <"$STATUS_LOG")" -gt "$STATUS_MARK" ] && is_description "$(last_status)" || return 1
+  length=$(last_status | awk '{ print $NF }')
+  if [ "$length" = "$SELECTION_LENGTH" ]; then
+    SELECTION_STEADY_LOOKS=$((SELECTION_STEADY_LOOKS + 1))
+  else
+    SELECTION_LENGTH=$length; SELECTION_STEADY_LOOKS=0
+  fi
+  [ "$SELECTION_STEADY_LOOKS" -ge 2 ]
+}
 
 # mark_status, then an action, then wait_for_new_status TEXT: TEXT appeared after the mark.
 mark_status() { STATUS_MARK=$(wc -l <"$STATUS_LOG"); }
@@ -332,6 +388,22 @@ wait_for_status() { wait_until "${2:-10}" "status \"$1\"" status_contains "$1"; 
 wait_for_last_status() { wait_until "${2:-10}" "last status \"$1\"" last_status_is "$1"; log "status now: $1"; }
 
 screenshot() { import -window root "$WORK/$1.png"; echo "$WORK/$1.png"; }
+
+# wait_for_still_picture <name> <width> <height> <x> <y>: waits until two screenshots in a
+# row show the same pixels in that region (a repaint asked for has been drawn; the
+# picture stands still while paused), keeping the last one as <name>.png in SHOT.
+wait_for_still_picture() {
+  STILL_PREVIOUS=""
+  wait_until 10 "the picture of $1 to stand still" picture_repeats "$@"
+}
+picture_repeats() {
+  local current
+  SHOT=$(screenshot "$1")
+  current=$(convert "$SHOT" -crop "$2x$3+$4+$5" +repage rgb:- | md5sum)
+  [ "$current" = "$STILL_PREVIOUS" ] && return 0
+  STILL_PREVIOUS=$current
+  return 1
+}
 
 # pixel <png> <x> <y> -> "R G B" (0..255)
 pixel() {
@@ -344,26 +416,44 @@ drag_on() {
   DISPLAY="$display" drag "$@"
 }
 
-# Drags with the left button from (x1, y1) to (x2, y2) in small steps.
+# The pace of a drag (time is the subject here: how fast a hand moves): a pause after each
+# motion step, and a rest on the end point before the release, which also gives a drop
+# target the time an XDND exchange over the last position takes. Stretched like the rest.
+DRAG_STEP_SECONDS=0.12
+DRAG_REST_SECONDS=0.4
+stretched_seconds() { awk -v s="$1" -v f="$E2E_SLOWDOWN" 'BEGIN { print s * f }'; }
+
+# Drags with the left button from (x1, y1), a point on the program's window, to (x2, y2) in
+# small steps, given as one xdotool command so the pace holds on a loaded machine.
 drag() {
-  local x1=$1 y1=$2 x2=$3 y2=$4 steps=${5:-12} i
+  local x1=$1 y1=$2 x2=$3 y2=$4 steps=${5:-12} i pace rest
+  pace=$(stretched_seconds $DRAG_STEP_SECONDS)
+  rest=$(stretched_seconds $DRAG_REST_SECONDS)
   xdotool mousemove "$x1" "$y1"
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.2
+  wait_until 5 "the window to take the pointer at $x1,$y1" pointer_on_app
+  local gesture=(mousedown 1 sleep "$pace")
   for i in $(seq 1 "$steps"); do
-    xdotool mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
-    sleep 0.05
+    gesture+=(mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps)) sleep "$pace")
   done
   # Rest on the end point, then nudge off it and back, so the last motion the program
   # handles before the release is the end point even when it is running behind.
-  sleep 0.4
-  xdotool mousemove_relative -- 1 0
-  sleep 0.1
-  xdotool mousemove "$x2" "$y2"
-  sleep 0.4
-  xdotool mouseup 1
-  sleep 0.3
+  gesture+=(sleep "$rest" mousemove_relative -- 1 0 sleep "$pace" mousemove "$x2" "$y2" sleep "$rest" mouseup 1)
+  xdotool "${gesture[@]}"
+}
+
+# KAL at half size (the plot from WX + 61 over 511 columns, the row above the centre line
+# at WY + 25): true when the newest columns show waveform ink, i.e. audio played just now
+# has been captured and drawn.
+kal_ink_at_newest_end() {
+  read_geometry
+  convert "$(DISPLAY="${POINTER_DISPLAY:-$DISPLAY}" screenshot newest)" -crop "60x1+$((WX + 61 + 451))+$((WY + 25))" -depth 8 txt:- |
+    awk -F'[ ,:()]+' 'NR > 1 && $4 < 100 { found = 1 } END { exit !found }'
+}
+
+# pixel_on <display> <x> <y>: "R G B" of one screen point of that display.
+pixel_on() {
+  DISPLAY="$1" import -window root -crop "1x1+$2+$3" -depth 8 txt:- |
+    sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
 }
 
 # Plays a tone burst into the null sink: play_burst <seconds> <amplitude>.

@@ -29,25 +29,29 @@ lamp_is_live() { read -r r g b < <(pixel "$(screenshot live)" $LAMP_X $LAMP_Y); 
 wait_until 10 "the LIVE lamp" lamp_is_live
 log "lamp is LIVE"
 
-# A burst of tone appears in the waveform.
+# A burst of tone appears in the waveform. (The window takes the keyboard first: the burst
+# has to be paused within the last ten seconds.)
+focus_app
 play_burst $BURST_SECONDS $BURST_AMPLITUDE
-sleep 0.5
+wait_until 10 "the burst in the waveform" kal_ink_at_newest_end
 
 # Pause (Space) so the picture stands still, then zoom to the last ten seconds.
-focus_app
 mark_status
 xdotool key space
 wait_for_new_status "SAMPLER PAUSED"
 read_geometry
 ZOOM_X=$((WX + 184)); KEYS_Y=$((WY + 95))
-xdotool mousemove $ZOOM_X $KEYS_Y click 1; sleep 0.3
-xdotool mousemove $ZOOM_X $KEYS_Y click 1
+point_at $ZOOM_X $KEYS_Y
+mark_status
+xdotool click 1
+wait_for_new_status "HORIZONTAL ZOOM 3X"
+xdotool click 1
 wait_for_last_status "HORIZONTAL ZOOM 6X"
-sleep 0.5
 
 # The burst: the plot (design 122..1144) columns with ink above the centre line at design y 50.
-shot=$(screenshot burst)
 ROW_Y=$((WY + 25))
+wait_for_still_picture burst 511 1 $((WX + 61)) $ROW_Y
+shot=$SHOT
 read -r BURST_LEFT BURST_RIGHT < <(convert "$shot" -crop "511x1+$((WX + 61))+$ROW_Y" -depth 8 txt:- |
   awk -F'[ ,:()]+' 'NR > 1 && $4 < 100 { if (min == "") min = $1; max = $1 } END { print min, max }')
 [ -n "$BURST_LEFT" ] || fail "no burst in the waveform"
@@ -58,8 +62,9 @@ log "burst spans plot columns $BURST_LEFT..$BURST_RIGHT"
 
 # Select it: from just before to just after.
 SEL_LEFT=$((WX + 61 + BURST_LEFT - 3)); SEL_RIGHT=$((WX + 61 + BURST_RIGHT + 3))
+mark_status
 drag $SEL_LEFT $ROW_Y $SEL_RIGHT $ROW_Y
-DESCRIPTION=$(last_status)
+wait_for_selection
 log "selection: $DESCRIPTION"
 DURATION=$(echo "$DESCRIPTION" | awk '{print $NF}' | tr -d s)
 awk -v d="$DURATION" 'BEGIN { exit !(d > 1.9 && d < 2.6) }' || fail "selection length $DURATION s"
@@ -74,14 +79,19 @@ wait_for_new_status "ALWAYS LISTENING"
 mark_status
 xdotool key space
 wait_for_new_status "SAMPLER PAUSED"
+# The selection moved on with the audio while listening: its middle, from its description
+# (seconds from the plot's left edge, ten seconds across 511 columns at this zoom).
+read -r T1 T2 < <(grep -E '^[0-9.]+s - [0-9.]+s' "$STATUS_LOG" | tail -1 | awk '{ print $1 + 0, $3 + 0 }')
+SEL_MIDDLE=$(awk -v a="$T1" -v b="$T2" -v x="$((WX + 61))" 'BEGIN { printf "%d", x + (a + b) / 2 * 511 / 10 }')
 
 # Drag from inside the selection onto the drop target.
 "$DROP_TARGET" 40 560 320 200 >"$WORK/drop.log" 2>&1 &
 PIDS+=($!)
 wait_until 15 "the drop target" grep -q ready "$WORK/drop.log"
-sleep 0.5
+drop_target_shown() { [ "$(pixel_on "$DISPLAY" 260 700)" = "$DROP_TARGET_RGB" ]; }
+wait_until 10 "the drop target on screen" drop_target_shown
 mark_status
-drag $(((SEL_LEFT + SEL_RIGHT) / 2)) $ROW_Y 200 660 20
+drag $SEL_MIDDLE $ROW_Y 200 660 20
 wait_until 10 "the drop" grep -q '^filesDropped ' "$WORK/drop.log"
 wait_for_new_status "DRAG OUT TO CREATE WAV"
 wait_for_new_status "WAV READY"
@@ -117,7 +127,7 @@ wait_until 10 "the save dialog to close" sh -c '! xdotool search --onlyvisible -
 focus_app
 xdotool key Escape
 wait_for_last_status "ALWAYS LISTENING"
-sleep 0.3
+sleep 0.3   # a while in which nothing may happen: time itself is what is checked
 last_status_is "ALWAYS LISTENING" || fail "the selection came back"
 
 quit_app

@@ -21,7 +21,7 @@ at_design() {
   PX=$(awk -v x="$1" -v w="$WW" -v o="$WX" 'BEGIN { printf "%d", o + x * w / 1160 }')
   PY=$(awk -v y="$2" -v w="$WW" -v o="$WY" 'BEGIN { printf "%d", o + y * w / 1160 }')
 }
-click_design() { at_design "$1" "$2"; xdotool mousemove "$PX" "$PY"; sleep 0.3; xdotool click 1; }
+click_design() { at_design "$1" "$2"; point_at "$PX" "$PY"; xdotool click 1; }
 pixel_at_design() { at_design "$2" "$3"; pixel "$1" "$PX" "$PY"; }
 
 # The tone fills the tape window from the right (newest) end: wait until it passes design
@@ -35,18 +35,18 @@ at_design 750 300; FROM_X=$PX; ROW_Y=$PY
 at_design 880 300; TO_X=$PX
 mark_status
 drag "$FROM_X" "$ROW_Y" "$TO_X" "$ROW_Y"
-wait_until 10 "a selection" sh -c "tail -n 1 '$STATUS_LOG' | grep -q 's\$'"
-log "selection: $(last_status)"
-read -r r g b < <(pixel_at_design "$(screenshot selected)" 810 200)
-[ "$r" -gt "$b" ] && [ "$r" -ge 50 ] && [ "$g" -gt "$b" ] || fail "no amber band after the drag: $r $g $b"
+# (The band moves on with the audio: it is looked for at once, the description after.)
+amber_band() { read -r r g b < <(pixel_at_design "$(screenshot selected)" 810 200); [ "$r" -gt "$b" ] && [ "$r" -ge 50 ] && [ "$g" -gt "$b" ]; }
+wait_until_quiet 3 amber_band || fail "no amber band after the drag: $r $g $b"
+wait_for_selection
+log "selection: $DESCRIPTION"
 
 # The record button pauses: the first lamp turns amber; pressed again it resumes.
 mark_status
 click_design 213 439
 wait_for_new_status "SAMPLER PAUSED"
-sleep 0.3
-read -r r g b < <(pixel_at_design "$(screenshot paused)" 503 446)
-[ "$r" -gt 200 ] && [ "$g" -gt 120 ] && [ "$b" -lt 80 ] || fail "the first lamp is not amber while paused: $r $g $b"
+lamp_amber() { read -r r g b < <(pixel_at_design "$(screenshot paused)" 503 446); [ "$r" -gt 200 ] && [ "$g" -gt 120 ] && [ "$b" -lt 80 ]; }
+wait_until 5 "the first lamp to turn amber while paused" lamp_amber
 mark_status
 click_design 213 439
 wait_for_new_status "ALWAYS LISTENING"
@@ -57,7 +57,7 @@ wait_until 15 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save
 log "save dialog open"
 DIALOG=$(xdotool search --onlyvisible --name "Save selected audio" | head -1)
 xdotool windowactivate --sync "$DIALOG" 2>/dev/null || xdotool windowfocus "$DIALOG" 2>/dev/null || true
-sleep 0.5
+wait_until 5 "the save dialog to take the keyboard" dialog_has_keyboard
 mark_status
 xdotool key Return
 wait_until 15 "the export" sh -c "tail -n +$((STATUS_MARK + 1)) '$STATUS_LOG' | grep -q '^EXPORTED '"

@@ -18,7 +18,7 @@ drag_out_onto gtk-refusing refuse env GDK_BACKEND=x11
 "$DROP_TARGET" $((DROP_X - 200)) $((DROP_Y - 60)) 400 140 >"$WORK/drop.log" 2>&1 &
 PIDS+=($!)
 wait_until 15 "the drop target" grep -q ready "$WORK/drop.log"
-sleep 0.5
+wait_until 10 "the drop target under the drop point" target_at_drop
 mark_status
 drag $((SEL_RIGHT - 8)) $ROW_Y $DROP_X $DROP_Y 20
 wait_for_new_status "WAV READY"

@@ -39,8 +39,9 @@ log "waveform in the trough"
 at_design 568 134
 FACE_X=$PX FACE_Y=$PY
 mark_status
-xdotool mousemove $FACE_X $FACE_Y click 1
-sleep 1
+point_at $FACE_X $FACE_Y
+xdotool click 1
+sleep 1   # a while in which nothing may happen: time itself is what is checked
 status_since_mark "SELECT AUDIO FIRST" && fail "the face took a click without a selection"
 xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1 && fail "a save dialog opened without a selection"
 read_geometry
@@ -69,8 +70,7 @@ changed=$(compare -metric AE "$WORK/tear-before.png" "$WORK/tear-after.png" null
 log "band and tear shown ($changed pixels of the tear's place changed)"
 
 # The face exports the selection through the save dialog.
-xdotool mousemove $FACE_X $FACE_Y
-sleep 0.3
+point_at $FACE_X $FACE_Y
 xdotool click 1
 wait_until 15 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
 log "save dialog open"

@@ -60,17 +60,25 @@ other_statuses_since_mark() {
   tail -n +$((STATUS_MARK + 1)) "$STATUS_LOG" | grep -Ev '^[0-9.]+s - [0-9.]+s' | grep -vxF -e "${1:-}" -e "${2:-}" || true
 }
 
+selection_cleared() { ! description_like "$(last_status)"; }
+menus_closed() { ! xdotool search --onlyvisible --name '^menu$' >/dev/null 2>&1; }
+menus_open() { ! menus_closed; }
+save_dialog_has_keyboard() {
+  DIALOG=$(xdotool search --onlyvisible --name "Save selected audio" 2>/dev/null | head -1)
+  [ -n "$DIALOG" ] && dialog_has_keyboard
+}
+
 # A tone burst, selected by a drag over the plot (each step below takes a fresh one: a
 # selection leaves the sixty seconds while a slow machine works through the steps).
 fresh_selection() {
   focus_app
   xdotool key Escape     # a press inside an older selection would drag it out instead
-  sleep 0.3
+  wait_until 5 "the selection to clear" selection_cleared
   play_burst 1 0.5
-  sleep 0.3
-  read_geometry
+  wait_until 10 "the burst in the waveform" kal_ink_at_newest_end
+  mark_status
   drag $((WX + 480)) $((WY + 25)) $((WX + 560)) $((WY + 25))
-  description_like "$(last_status)" || fail "no selection after the drag: $(last_status)"
+  wait_for_selection
 }
 
 # True once the screen around the pointer differs from BEFORE_MENU by a menu's worth of
@@ -83,17 +91,15 @@ menu_drawn() {   # menu_drawn <name> <x> <y>
 }
 
 right_click_opens_menu_only() {   # right_click_opens_menu_only <name> <x> <y>
-  xdotool mousemove "$2" "$3"
-  sleep 0.4
+  point_at "$2" "$3"
   BEFORE_MENU=$(screenshot "before-menu-$1")
   xdotool click 3
-  sleep 0.8
-  # (A slow build may take a few seconds more to draw it.)
-  wait_until_quiet 5 menu_drawn "$1" "$2" "$3" ||
+  # (A slow build may take a few seconds to draw it.)
+  wait_until_quiet 10 menu_drawn "$1" "$2" "$3" ||
     fail "a right-click on $1 opened no menu ($MENU_CHANGED pixels changed)"
   # Closed by a click far away (Escape would close only a submenu the pointer opened).
   xdotool mousemove 5 5 click 1
-  sleep 0.5
+  wait_until 5 "the menu to close" menus_closed
   log "right-click on $1: menu"
 }
 
@@ -104,7 +110,7 @@ run_mode() {
     xcompmgr >/dev/null 2>&1 &
     compositor=$!
     PIDS+=("$compositor")
-    sleep 1
+    sleep 1   # xcompmgr gives no sign of having started: its start-up time is waited out
   fi
   mkdir -p "$DESKTOP_DIR"
   rm -f "$DESKTOP_DIR"/*.wav
@@ -129,15 +135,15 @@ run_mode() {
   mark_status
   xdotool mousemove "$PX" "$PY" click 1
   wait_for_new_status "SNAP ON"
-  sleep 0.2
-  shown=$(plate_mean "plate-snap-$mode")
-  darker_by "$clear" "$shown" 0.25 || fail "no plate for SNAP ON (brightness $clear before, $shown with it)"
-  sleep 3
+  plate_shown() { shown=$(plate_mean "plate-snap-$mode"); darker_by "$clear" "$shown" 0.25; }
+  wait_until_quiet 2 plate_shown || fail "no plate for SNAP ON (brightness $clear before, $shown with it)"
+  sleep 3   # a result's time on the plate: time itself is what is checked
   gone=$(plate_mean "plate-gone-$mode")
   darker_by "$clear" "$gone" 0.1 && fail "the SNAP ON plate is still there after 3 s ($gone)"
   log "SNAP ON showed on the plate ($clear -> $shown) and went ($gone)"
+  mark_status
   xdotool click 1      # snap off again
-  sleep 0.3
+  wait_for_new_status "SNAP OFF"
 
   # A selection, then right-clicks everywhere: the menu, and nothing else. (A fresh selection
   # for every three targets: on a slow run a selection would otherwise leave the sixty seconds.)
@@ -167,17 +173,15 @@ run_mode() {
   fresh_selection
   focus_app
   xdotool key ctrl+e
-  wait_until 30 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
-  sleep 0.8
+  wait_until 30 "the save dialog with the keyboard" save_dialog_has_keyboard
   xdotool key Escape
   wait_until 10 "Escape to close the save dialog" sh -c '! xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
-  sleep 0.3
+  sleep 0.3   # a while in which Escape must not reach the window: time itself is checked
   description_like "$(last_status)" || fail "Escape in the save dialog reached the window: $(last_status)"
   mark_status
   focus_app
   xdotool key ctrl+e
-  wait_until 30 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
-  sleep 0.8
+  wait_until 30 "the save dialog with the keyboard" save_dialog_has_keyboard
   xdotool type --delay 40 "typed"
   xdotool key Return
   wait_for_new_status "EXPORTED TYPED.WAV" 15
@@ -188,13 +192,12 @@ run_mode() {
   # Into a read-only folder: the error stays on the plate past a result's time, until a press.
   fresh_selection
   make_desktop_read_only
-  sleep 3                # no result on the plate any more
+  sleep 3                # a result's time, so none is on the plate any more: time itself
   clear=$(plate_mean "plate-before-error-$mode")
   mark_status
   focus_app
   xdotool key ctrl+e
-  wait_until 30 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
-  sleep 0.8
+  wait_until 30 "the save dialog with the keyboard" save_dialog_has_keyboard
   xdotool type --delay 40 "refused"
   xdotool key Return
   wait_until 15 "an export error" sh -c "tail -n +$((STATUS_MARK + 1)) '$STATUS_LOG' | grep -Ev '^[0-9.]+s - |^ALWAYS LISTENING\$' | grep -q ."
@@ -207,9 +210,8 @@ run_mode() {
   darker_by "$clear" "$shown" 0.25 || fail "the export error is not on screen after 4 s ($clear before, $shown now)"
   handle_point
   xdotool mousemove $HX $HY click 1
-  sleep 0.5
-  gone=$(plate_mean "plate-error-dismissed-$mode")
-  darker_by "$clear" "$gone" 0.1 && fail "the error plate stayed after a press ($gone)"
+  plate_gone() { gone=$(plate_mean "plate-error-dismissed-$mode"); ! darker_by "$clear" "$gone" 0.1; }
+  wait_until_quiet 3 plate_gone || fail "the error plate stayed after a press ($gone)"
   log "the export error showed on the plate ($clear -> $shown) until the next press ($gone)"
   release_desktop
 
@@ -233,13 +235,11 @@ run_mode() {
   # The context-menu key opens the menu; its last item quits.
   read_geometry
   at_design 633 60
-  xdotool mousemove "$PX" "$PY"
-  sleep 0.3
+  point_at "$PX" "$PY"
   xdotool key Menu
-  sleep 0.8
+  wait_until 10 "the menu from the menu key" menus_open
   screenshot "menu-key-$mode" >/dev/null
   xdotool key Up
-  sleep 0.3
   screenshot "menu-quit-$mode" >/dev/null
   xdotool key Return
   wait_until 10 "Orvelle to quit from its menu" sh -c "! kill -0 $APP_PID 2>/dev/null"

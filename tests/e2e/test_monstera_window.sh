@@ -2,6 +2,8 @@
 # at half the design size, the tone played into the sound server shows up on the jungle
 # track, the character bobs while listening, a drag across the track selects (the coral
 # band, the status bubble with the selection's times) and the character hops.
+# Timing-dependent: the bob and hop are seen by comparing screenshots taken at uneven
+# moments, which a loaded machine can make land on the same frame every time.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 start_x
@@ -35,7 +37,7 @@ character_moves() {
   local first next pause
   first=$(character_checksum)
   for pause in 0.05 0.13 0.21 0.08 0.17 0.29 0.11 0.23; do
-    sleep "$pause"
+    sleep "$pause"   # uneven moments between looks: time itself is the subject
     next=$(character_checksum)
     [ "$next" != "$first" ] && return 0
   done
@@ -60,11 +62,13 @@ at_design 830 150; FROM_X=$PX; ROW_Y=$PY
 at_design 945 150; TO_X=$PX
 mark_status
 drag "$FROM_X" "$ROW_Y" "$TO_X" "$ROW_Y"
-wait_until 10 "a selection" sh -c "tail -n 1 '$STATUS_LOG' | grep -q 's\$'"
-log "selection: $(last_status)"
 xdotool mousemove $((WX + WW / 2)) $((WY + WH + 40))   # off the window: no hover readout
-sleep 0.5
-SHOT=$(screenshot selected)
+# The band shows once the window has drawn the selection without the hover readout (it
+# moves on with the audio: it is looked for at once, the description after).
+coral_band() { SHOT=$(screenshot selected); read -r r g b < <(pixel_at_design "$SHOT" 890 100); [ "$r" -gt $((g + 18)) ] && [ "$r" -ge 90 ]; }
+wait_until 3 "the coral band" coral_band
+wait_for_selection
+log "selection: $DESCRIPTION"
 read -r r g b < <(pixel_at_design "$SHOT" 890 100)
 [ "$r" -gt $((g + 18)) ] && [ "$r" -ge 90 ] || fail "no coral band after the drag: $r $g $b"
 read -r r g b < <(pixel_at_design "$SHOT" 540 300)

@@ -4,6 +4,8 @@
 # drags go to it at once. A quick flick of the handle before that (too short to tell, but
 # the program did ask for a move that never happened) changes nothing. Afterwards the
 # right-click menu opens at the pointer, not where the window was before the moves.
+# Timing-dependent: weston's X11 backend learns where the pointer is only from motion it
+# happens to see (see start_weston), so a drag given while it is still catching up is lost.
 source "$(dirname "${BASH_SOURCE[0]}")/private_namespace.sh" "$@"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -28,7 +30,7 @@ log "window at $WX,$WY"
 read_geometry
 DISPLAY="$WESTON_OUTPUT_DISPLAY" xdotool mousemove $((WX + 26)) $((WY + 53)) sleep 0.2 mousedown 1 sleep 0.1 \
   mousemove $((WX + 56)) $((WY + 53)) sleep 0.05 mouseup 1
-sleep 1
+sleep 1   # a while in which the flick may not move the window: time itself
 settle_geometry
 log "after a flick the window is at $WX,$WY"
 START_X=$WX; START_Y=$WY
@@ -46,15 +48,17 @@ wait_until 5 "the second drag to move the window" moved_by 100 60
 log "second drag moved the window to $WX,$WY"
 
 MENU_X=$((WX + 26)); MENU_Y=$((WY + 53))
-DISPLAY="$WESTON_OUTPUT_DISPLAY" xdotool mousemove $MENU_X $MENU_Y sleep 0.3 click 3
+POINTER_DISPLAY=$WESTON_OUTPUT_DISPLAY point_at $MENU_X $MENU_Y
+DISPLAY="$WESTON_OUTPUT_DISPLAY" xdotool click 3
 menu_geometry() { xwininfo -root -tree | awk '$2 == "\"menu\":" { print $(NF-1) }' | head -1; }
-wait_until 5 "the menu" sh -c "xwininfo -root -tree | grep -q '\"menu\":'"
-sleep 0.3
+menu_open() { xwininfo -root -tree | grep -q '"menu":'; }
+menu_closed() { ! menu_open; }
+wait_until 5 "the menu" menu_open
 # "WxH+X+Y": the menu's corner is at the pointer.
 IFS='x+' read -r _ _ MX MY <<<"$(menu_geometry)"
 log "menu at $MX,$MY, pointer at $MENU_X,$MENU_Y"
 [ $((MX - MENU_X)) -ge -4 ] && [ $((MX - MENU_X)) -le 4 ] && [ $((MY - MENU_Y)) -ge -4 ] && [ $((MY - MENU_Y)) -le 4 ] ||
   fail "the menu opened at $MX,$MY, away from the pointer at $MENU_X,$MENU_Y"
 DISPLAY="$WESTON_OUTPUT_DISPLAY" xdotool key Escape
-sleep 0.5
+wait_until 5 "the menu to close" menu_closed
 quit_app

@@ -25,34 +25,37 @@ ink_runs() {
                       END { if (start != "") print start ".." last }'
 }
 
-# Space pauses, so the picture stands still.
+# Space pauses, so the picture stands still (the window has the keyboard: focus_app).
 pause() {
-  focus_app
   mark_status
   xdotool key space
   wait_for_new_status "SAMPLER PAUSED"
-  sleep 0.5
 }
 
 sox -n -r 48000 -c 2 -b 16 "$WORK/burst.wav" synth $BURST_SECONDS sine 1000 vol $BURST_AMPLITUDE
+focus_app
 paplay -d "$SINK" "$WORK/burst.wav"
-sleep 0.5
+wait_until 10 "the burst in the waveform" kal_ink_at_newest_end
 pause
 # Two clicks on the zoom key show the last ten seconds.
-xdotool mousemove $((WX + 184)) $((WY + 95)) click 1; sleep 0.3
-xdotool mousemove $((WX + 184)) $((WY + 95)) click 1
+point_at $((WX + 184)) $((WY + 95))
+mark_status
+xdotool click 1
+wait_for_new_status "HORIZONTAL ZOOM 3X"
+xdotool click 1
 wait_for_last_status "HORIZONTAL ZOOM 6X"
-sleep 0.5
+wait_for_still_picture burst "$PLOT_WIDTH" 1 $((WX + PLOT_LEFT)) $((WY + ROW))
 
-mapfile -t RUNS < <(ink_runs "$(screenshot burst)")
+mapfile -t RUNS < <(ink_runs "$SHOT")
 [ "${#RUNS[@]}" -eq 1 ] || fail "expected the one burst in the waveform, found: ${RUNS[*]:-none}"
 BURST_LEFT=${RUNS[0]%..*}; BURST_RIGHT=${RUNS[0]#*..}
 log "burst spans plot columns $BURST_LEFT..$BURST_RIGHT"
 
 # Select it, from just before to just after, and resume listening.
 SEL_LEFT=$((WX + PLOT_LEFT + BURST_LEFT - 3)); SEL_RIGHT=$((WX + PLOT_LEFT + BURST_RIGHT + 3))
+mark_status
 drag $SEL_LEFT $((WY + ROW)) $SEL_RIGHT $((WY + ROW))
-DESCRIPTION=$(last_status)
+wait_for_selection
 log "selection: $DESCRIPTION"
 focus_app
 mark_status
@@ -60,14 +63,17 @@ xdotool key space
 wait_for_new_status "ALWAYS LISTENING"
 
 # Preview it while a recorder beside us listens to what the output device plays.
+recording_streams() { pactl list short source-outputs | wc -l; }
+RECORDING_BEFORE=$(recording_streams)
 parec -d "$SINK.monitor" --format=float32le --rate=48000 --channels=2 --latency-msec=20 --file-format=wav "$WORK/played.wav" &
 RECORDER=$!
 PIDS+=($RECORDER)
-sleep 0.5
+recorder_listens() { [ "$(recording_streams)" -gt "$RECORDING_BEFORE" ]; }
+wait_until 10 "the recorder to listen" recorder_listens
 mark_status
 xdotool key shift+space
 wait_for_new_status "PREVIEWING SELECTION"
-sleep $((BURST_SECONDS + 1))
+sleep $((BURST_SECONDS + 1))   # the preview plays for the burst's length: time itself
 kill -INT $RECORDER; wait $RECORDER 2>/dev/null || true
 PLAYED_PEAK=$(sox "$WORK/played.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
 log "the output device played the preview at peak $PLAYED_PEAK"
@@ -78,11 +84,13 @@ awk -v p="$PLAYED_PEAK" 'BEGIN { exit !(p > 0.4) }' || fail "the preview was not
 focus_app
 xdotool key Escape
 wait_for_last_status "ALWAYS LISTENING"
+focus_app
 pause
-xdotool mousemove $((WX + 184)) $((WY + 95)) click 1
+point_at $((WX + 184)) $((WY + 95))
+xdotool click 1
 wait_for_last_status "HORIZONTAL ZOOM 1X"
-sleep 0.5
-shot=$(screenshot after_preview)
+wait_for_still_picture after_preview "$PLOT_WIDTH" 1 $((WX + PLOT_LEFT)) $((WY + ROW))
+shot=$SHOT
 mapfile -t RUNS < <(ink_runs "$shot")
 log "ink after the preview: ${RUNS[*]:-none}"
 [ "${#RUNS[@]}" -eq 1 ] || fail "the waveform shows ${#RUNS[@]} bursts after the preview: ${RUNS[*]:-none}"

@@ -25,7 +25,7 @@ fi
 APP="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/slowdown.sh"
 trap 'echo "FAIL: unexpected error at line $LINENO: $BASH_COMMAND"' ERR
-WORK=$(mktemp -d)
+WORK=$(mktemp -d /tmp/orvelle-punkdog.XXXXXX)   # short: its sockets live here
 PIDS=()
 cleanup() {
   if [ -n "${ORVELLE_E2E_KEEP:-}" ] && [ ! -e "$ORVELLE_E2E_KEEP" ]; then cp -r "$WORK" "$ORVELLE_E2E_KEEP"; fi
@@ -131,15 +131,14 @@ run_scenario() {
     xcompmgr >/dev/null 2>&1 &
     compositor=$!
     PIDS+=("$compositor")
-    sleep 1
+    sleep 1   # xcompmgr gives no sign of having started: its start-up time is waited out
   fi
 
   # The window beneath: white, full screen, logs every button press.
   xev -geometry 1280x800+0+0 -event button >"$WORK/below.log" 2>&1 &
   local below=$!
   PIDS+=("$below")
-  eventually xwininfo -name "Event Tester" >/dev/null 2>&1 || fail "no window beneath"
-  sleep 0.5
+  eventually xdotool search --onlyvisible --name "Event Tester" >/dev/null 2>&1 || fail "no window beneath"
 
   "$APP" --skin=punkdog >"$WORK/app-$mode.log" 2>&1 &
   local app=$!
@@ -147,18 +146,17 @@ run_scenario() {
   eventually punkdog_size_shown || fail "no Punk Dog window (${WW:-?} x ${WH:-?})"
   # Audio arrives and the skin paints (a sanitizer build takes a while for its first frame).
   eventually grip_tab_painted || fail "the grip's tab is not painted"
-  sleep 1
 
   # Transparent corner: the window beneath shows there, and gets the click.
   at_design 1150 12
   local cx=$PX cy=$PY
   local screen
-  screen=$(shot "corner-$mode")
-  is_white "$(pixel "$screen" "$cx" "$cy")" || fail "corner does not show the window beneath: $(pixel "$screen" "$cx" "$cy")"
+  corner_shows_beneath() { screen=$(shot "corner-$mode"); is_white "$(pixel "$screen" "$cx" "$cy")"; }
+  eventually corner_shows_beneath || fail "corner does not show the window beneath: $(pixel "$screen" "$cx" "$cy")"
   local before
   before=$(button_presses)
   xdotool mousemove "$cx" "$cy"
-  sleep 0.4
+  sleep 0.4   # the window lets the pointer through after its next look at it, on a timer
   xdotool click 1
   eventually bash -c "[ \$(grep -c '^ButtonPress' '$WORK/below.log') -gt $before ]" \
     || fail "a click on the transparent corner did not reach the window beneath"
@@ -173,7 +171,7 @@ run_scenario() {
   if [ "$mode" = plain ]; then
     before=$(button_presses)
     xdotool mousemove "$gx" "$gy"
-    sleep 0.4
+    sleep 0.4   # the window lets the pointer through after its next look at it, on a timer
     xdotool click 1
     eventually bash -c "[ \$(grep -c '^ButtonPress' '$WORK/below.log') -gt $before ]" \
       || fail "a click on the grip corner did not reach the window beneath"
@@ -182,10 +180,10 @@ run_scenario() {
   # The collar keeps its clicks.
   at_design 600 262
   xdotool mousemove "$PX" "$PY"
-  sleep 0.4
+  sleep 0.4   # the window takes the pointer back after its next look at it, on a timer
   before=$(button_presses)
   xdotool click 1
-  sleep 0.6
+  sleep 0.6   # a while in which the click must not reach the window beneath: time itself
   [ "$(button_presses)" -eq "$before" ] || fail "a click on the collar went through the window"
 
   # Only the audio captured since start is on screen, filling the plot from the right:
@@ -210,46 +208,51 @@ run_scenario() {
   screen=$(shot "before-$mode")
   is_dark "$(pixel "$screen" "$bandX" "$bandY")" || fail "plot window not dark before selecting: $(pixel "$screen" "$bandX" "$bandY")"
   xdotool mousemove "$fromX" "$fromY"
-  sleep 0.3
+  sleep 0.3   # (this and the pauses below are the drag's pace)
   xdotool mousedown 1
   for step in 1 2 3 4 5 6 7 8; do
     xdotool mousemove $(( fromX + (toX - fromX) * step / 8 )) "$fromY"
     sleep 0.05
   done
   xdotool mouseup 1
-  sleep 0.5
-  screen=$(shot "selected-$mode")
-  is_pink_tint "$(pixel "$screen" "$bandX" "$bandY")" || fail "no selection band after the drag: $(pixel "$screen" "$bandX" "$bandY")"
+  band_shown() { screen=$(shot "selected-$mode"); is_pink_tint "$(pixel "$screen" "$bandX" "$bandY")"; }
+  eventually band_shown || fail "no selection band after the drag: $(pixel "$screen" "$bandX" "$bandY")"
 
   # Ctrl+1: KAL, selection kept (a darker band on the paper); Ctrl+2: Punk Dog again.
   press_and_wait ctrl+1 kal_size_shown || fail "Ctrl+1 did not switch to KAL"
-  sleep 0.5
-  screen=$(shot "kal-$mode")
   local insideX outsideX topY
   at_design 930 20; insideX=$PX; topY=$PY
   at_design 400 20; outsideX=$PX
-  local inside outside
-  inside=$(pixel "$screen" "$insideX" "$topY"); outside=$(pixel "$screen" "$outsideX" "$topY")
-  set -- $inside; local insideRed=$1
-  set -- $outside; local outsideRed=$1
-  [ "$outsideRed" -ge 200 ] || fail "KAL paper not found: $outside"
-  [ $(( outsideRed - insideRed )) -ge 20 ] || fail "KAL shows no selection band: inside $inside, outside $outside"
+  local inside outside insideRed outsideRed
+  kal_band_shown() {
+    screen=$(shot "kal-$mode")
+    inside=$(pixel "$screen" "$insideX" "$topY"); outside=$(pixel "$screen" "$outsideX" "$topY")
+    set -- $inside; insideRed=$1
+    set -- $outside; outsideRed=$1
+    [ "$outsideRed" -ge 200 ] && [ $(( outsideRed - insideRed )) -ge 20 ]
+  }
+  if ! eventually kal_band_shown; then
+    [ "$outsideRed" -ge 200 ] || fail "KAL paper not found: $outside"
+    fail "KAL shows no selection band: inside $inside, outside $outside"
+  fi
 
   read_geometry
   at_design 580 60
   xdotool mousemove "$PX" "$PY"
-  sleep 0.3
+  sleep 0.3   # the window takes the pointer (and with it the keys) after its next look, on a timer
   press_and_wait ctrl+2 punkdog_size_shown || fail "Ctrl+2 did not switch back to Punk Dog"
-  sleep 0.5
-  screen=$(shot "back-$mode")
   # The band drifts left with the live audio (on a slow machine, a good way): any pink
   # along the span it was dragged over shows the selection was kept.
-  local x kept=""
-  for x in $(seq 745 15 915); do
-    at_design "$x" 302
-    is_pink_tint "$(pixel "$screen" "$PX" "$PY")" && { kept=1; break; }
-  done
-  [ -n "$kept" ] || fail "selection lost after switching skins: no pink along the band"
+  pink_along_band() {
+    local x
+    screen=$(shot "back-$mode")
+    for x in $(seq 745 15 915); do
+      at_design "$x" 302
+      is_pink_tint "$(pixel "$screen" "$PX" "$PY")" && return 0
+    done
+    return 1
+  }
+  eventually pink_along_band || fail "selection lost after switching skins: no pink along the band"
 
   # Quit as a keyboard break does (JUCE's SIGINT handler ends the message loop): the
   # program shuts down normally and must exit cleanly, without a sanitizer report.

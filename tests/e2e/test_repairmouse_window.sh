@@ -33,8 +33,9 @@ log "waveform in the tube"
 design_point 655 385
 BOOK_X=$DX; BOOK_Y=$DY
 mark_status
-xdotool mousemove $BOOK_X $BOOK_Y click 1
-sleep 1
+point_at $BOOK_X $BOOK_Y
+xdotool click 1
+sleep 1   # a while in which nothing may happen: time itself is what is checked
 ! status_since_mark "SELECT AUDIO FIRST" || fail "the sketch book took a click without a selection"
 ! xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1 || fail "a save dialog opened without a selection"
 
@@ -44,18 +45,18 @@ BAND_X=$DX; BAND_Y=$DY
 read -r r0 g0 b0 < <(pixel "$(screenshot before)" $BAND_X $BAND_Y)
 design_point 665 242; FROM_X=$DX; ROW_Y=$DY
 design_point 735 242; TO_X=$DX
+mark_status
 drag $FROM_X $ROW_Y $TO_X $ROW_Y
-DESCRIPTION=$(last_status)
+# (The band moves on with the audio: it is looked for at once, the description after.)
+band_lit() { read -r r1 g1 b1 < <(pixel "$(screenshot selected)" $BAND_X $BAND_Y); [ $((r1 + b1)) -gt $((r0 + b0 + 20)) ]; }
+wait_until_quiet 3 band_lit || fail "no selection band: $r0 $g0 $b0 before, $r1 $g1 $b1 after"
+wait_for_selection
 log "selection: $DESCRIPTION"
-SHOT=$(screenshot selected)
-read -r r1 g1 b1 < <(pixel "$SHOT" $BAND_X $BAND_Y)
-[ $((r1 + b1)) -gt $((r0 + b0 + 20)) ] || fail "no selection band: $r0 $g0 $b0 before, $r1 $g1 $b1 after"
 awk -v d="$DESCRIPTION" 'BEGIN { exit !(tolower(d) ~ /[0-9]+\.[0-9]+ ?s/) }' ||
   fail "the status line does not describe the selection: $DESCRIPTION"
 
 # The sketch book now exports through the save dialog.
-xdotool mousemove $BOOK_X $BOOK_Y
-sleep 0.3
+point_at $BOOK_X $BOOK_Y
 xdotool click 1
 wait_until 15 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
 log "save dialog open"

@@ -10,7 +10,7 @@ start_pulse
 # sets OUT, ERR and CODE.
 second_start() {
   local status=0
-  env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" \
+  env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$APP_RUNTIME" \
     timeout 90 "$APP" "$@" >"$WORK/second.out" 2>"$WORK/second.err" || status=$?
   CODE=$status
   OUT=$(cat "$WORK/second.out")
@@ -21,7 +21,7 @@ second_start() {
 expect_code() { [ "$CODE" -eq "$1" ] || fail "$2: exit status $CODE, expected $1 ($ERR)"; }
 
 # Without a running program there is nothing to save from.
-mkdir -p "$WORK/home" "$WORK/runtime"; chmod 700 "$WORK/runtime"
+make_app_folders
 second_start --save-last=5
 expect_code 1 "no instance running"
 [[ "$ERR" == *"not running"* ]] || fail "no instance: message was '$ERR'"
@@ -73,17 +73,21 @@ wait_until 5 "KAL at start" kal_size_shown
 second_start --SKIN=PunkDog
 expect_code 0 "hand-over with --skin="
 wait_until 5 "Punk Dog after the hand-over" punkdog_size_shown
-[ "$(pgrep -c -f "^$APP")" -eq 1 ] || fail "more than one Orvelle process runs"
+# (Counted among this test's own processes: other tests may run the program beside it.)
+own_app_processes() { local pid n=0; for pid in $(pgrep -f "^$APP" || true); do
+  tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "HOME=$WORK/home" && n=$((n + 1)); done; echo "$n"; }
+[ "$(own_app_processes)" -eq 1 ] || fail "more than one Orvelle process runs"
 second_start --try-skin=kal
 expect_code 0 "hand-over back to KAL with --try-skin="
 wait_until 5 "KAL after the second hand-over" kal_size_shown
 
-# Save the last seconds: a burst played just before is in the file, at the asked length.
-# (First let the buffer hold five seconds: capture starts a moment after the window.)
+# Save the last seconds: a tone playing is in the file, at the asked length. (First let the
+# buffer hold five seconds: capture starts a moment after the window; and the tone must
+# have reached the waveform.)
 holds_five_seconds() { second_start --save-last=5 --output="$WORK/probe.wav"; [ "$CODE" -eq 0 ]; }
 wait_until 30 "five seconds of captured audio" holds_five_seconds
-play_burst 2 0.5
-sleep 0.5
+play_tone 60 0.5
+wait_until 10 "the tone in the waveform" kal_ink_at_newest_end
 mark_status
 second_start --save-last=4 --output=last.wav
 expect_code 0 "--save-last=4"
@@ -95,7 +99,7 @@ wait_for_new_status "SAVED LAST 4S"
 duration=$(soxi -D "$WORK/last.wav")
 awk -v d="$duration" 'BEGIN { exit !(d > 3.99 && d < 4.01) }' || fail "length $duration s, expected 4 s"
 peak=$(sox "$WORK/last.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
-awk -v p="$peak" 'BEGIN { exit !(p > 0.4) }' || fail "the burst is not in the saved seconds (peak $peak)"
+awk -v p="$peak" 'BEGIN { exit !(p > 0.4) }' || fail "the tone is not in the saved seconds (peak $peak)"
 
 # Without --output the file goes to the music folder's Orvelle folder, created private.
 second_start --save-last=2

@@ -2,12 +2,12 @@
 # status 1 instead of crashing.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-mkdir -p "$WORK/home" "$WORK/runtime"; chmod 700 "$WORK/runtime"
+make_app_folders
 
 # start_without <description> <environment...>: runs the program, expects the message and status 1.
 start_without() {
   local what="$1" status=0; shift
-  env -u DISPLAY HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" "$@" timeout 20 "$APP" >"$WORK/out.log" 2>&1 || status=$?
+  env -u DISPLAY HOME="$WORK/home" XDG_RUNTIME_DIR="$APP_RUNTIME" "$@" timeout 20 "$APP" >"$WORK/out.log" 2>&1 || status=$?
   local said; said=$(grep -v '^ALSA lib' "$WORK/out.log" || true)
   log "$what: status $status, said: $said"
   [ "$status" -eq 1 ] || fail "$what: exit status $status, expected 1"

@@ -8,7 +8,7 @@ start_x
 
 # --- No sound server at all (and no sound card in this environment). The settings path
 # is a FIFO, too: start-up must not wait for a writer that never comes.
-export PULSE_SERVER="unix:$WORK/no-server-here"
+export PULSE_SERVER="unix:$RUNTIME/no-server-here"
 mkdir -p "$WORK/home/.config/Sondrel"
 mkfifo "$WORK/home/.config/Sondrel/Sondrel.settings"
 start_app
@@ -18,8 +18,8 @@ wait_until 10 "a capture error" grep -q '^CAPTURE ERROR: .' "$STATUS_LOG"
 log "status: $(grep '^CAPTURE ERROR: ' "$STATUS_LOG" | head -1)"
 read_geometry
 [ "$WW $WH" = "580 109" ] || fail "the window should still open at 580 x 109"
-sleep 0.5
-shot=$(screenshot no_server)
+wait_for_still_picture no_server 40 10 $((WX + 13)) $((WY + 11))
+shot=$SHOT
 # The lamp stays ink (not LIVE); the status word (design 26, 15, 76 x 33) reads ERROR: it is
 # narrower than WAITING, so the word area ends before WAITING's last letters would.
 read -r r g b < <(pixel "$shot" $((WX + 8)) $((WY + 15)))
@@ -52,15 +52,15 @@ ALSA_CONFIG_PATH="$EMPTY_ALSA" start_app
 wait_for_status "PREVIEW AUDIO UNAVAILABLE"
 wait_for_status "ALWAYS LISTENING"
 play_burst 1 0.5
-sleep 0.3
-read_geometry
+wait_until 10 "the burst in the waveform" kal_ink_at_newest_end
+mark_status
 drag $((WX + 500)) $((WY + 25)) $((WX + 560)) $((WY + 25))
-grep -q 's - ' "$STATUS_LOG" || fail "no selection description"
+wait_for_selection
 focus_app
 mark_status
 xdotool key shift+space
 wait_for_new_status "PREVIEWING SELECTION"
-sleep 0.5
+sleep 0.5   # the program keeps running a while after the request: time itself is checked
 kill -0 "$APP_PID" || fail "the program died on a preview without an output device"
 quit_app
 log "PASS"

@@ -24,18 +24,21 @@ audio_in_blade() { read -r r g b < <(pixel "$(screenshot audio)" $NOW_X $NOW_Y);
 wait_until 20 "audio in the blade" audio_in_blade
 log "audio glows in the blade"
 
-# Wait until a few seconds of audio fill the blade's right end, then drag along it.
-sleep 4
+# Wait until a few seconds of audio fill the blade's right end (as far as the drag's start),
+# then drag along it.
 at_design 880 249; FROM_X=$PX; ROW_Y=$PY
+audio_at_drag_start() { read -r r g b < <(pixel "$(screenshot audio)" $FROM_X $ROW_Y); [ "$r" -gt 120 ]; }
+wait_until 20 "audio at the drag's start" audio_at_drag_start
 at_design 950 249; TO_X=$PX
 at_design 915 229; BAND_X=$PX; BAND_Y=$PY
 read -r r g b < <(pixel "$(screenshot before)" $BAND_X $BAND_Y)
 [ "$r" -lt 60 ] || fail "the blade is not dark above the waveform before selecting: $r $g $b"
 mark_status
 drag $FROM_X $ROW_Y $TO_X $ROW_Y
-read -r r g b < <(pixel "$(screenshot selected)" $BAND_X $BAND_Y)
-[ "$r" -gt $((g + 25)) ] || fail "no red selection band after the drag: $r $g $b"
-DESCRIPTION=$(last_status)
+# (The band moves on with the audio: it is looked for at once, the description after.)
+red_band() { read -r r g b < <(pixel "$(screenshot selected)" $BAND_X $BAND_Y); [ "$r" -gt $((g + 25)) ]; }
+wait_until_quiet 3 red_band || fail "no red selection band after the drag: $r $g $b"
+wait_for_selection
 log "selection: $DESCRIPTION"
 DURATION=$(echo "$DESCRIPTION" | awk '{print $NF}' | tr -d s)
 awk -v d="$DURATION" 'BEGIN { exit !(d > 0.5 && d < 10) }' || fail "selection length \"$DURATION\""
@@ -43,15 +46,14 @@ awk -v d="$DURATION" 'BEGIN { exit !(d > 0.5 && d < 10) }' || fail "selection le
 # The slash logo exports: the save dialog opens in the home folder with the proposed name,
 # and Save writes the WAV there.
 at_design 684 84
-xdotool mousemove $PX $PY
-sleep 0.3
+point_at $PX $PY
 xdotool click 1
 wait_until 15 "the save dialog" sh -c 'xdotool search --onlyvisible --name "Save selected audio" >/dev/null 2>&1'
 log "save dialog open"
 screenshot save_dialog >/dev/null
 DIALOG=$(xdotool search --onlyvisible --name "Save selected audio" | head -1)
 xdotool windowactivate --sync "$DIALOG" 2>/dev/null || xdotool windowfocus "$DIALOG" 2>/dev/null || true
-sleep 0.5
+wait_until 5 "the save dialog to take the keyboard" dialog_has_keyboard
 mark_status
 xdotool key Return
 exported() { tail -n +$((STATUS_MARK + 1)) "$STATUS_LOG" | grep -q '^EXPORTED '; }

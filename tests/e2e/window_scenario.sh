@@ -45,13 +45,14 @@ grip_drag 200 3
 grip_drag 2 2
 [ "$WW $WH" = "780 147" ] || fail "a drag inside the dead zone changed the size to $WW x $WH"
 # First +40, +10 (the horizontal axis is chosen), then far down: only the width counts.
+# (The pauses are the gesture's pace.)
 read_geometry
 GX=$((WX + WW - 5)); GY=$((WY + WH - 5))
 xdotool mousemove $GX $GY mousedown 1; sleep 0.2
 for step in 1 2 3 4; do xdotool mousemove $((GX + 10 * step)) $((GY + 2 * step)); sleep 0.05; done
 for step in 1 2 3 4 5 6; do xdotool mousemove $((GX + 40)) $((GY + 8 + 50 * step)); sleep 0.05; done
-sleep 0.2; xdotool mouseup 1; sleep 0.3
-read_geometry
+sleep 0.2; xdotool mouseup 1
+settle_geometry
 [ "$WW $WH" = "820 154" ] || fail "the horizontal axis should stay locked: expected 820 x 154, got $WW x $WH"
 grip_drag 420 0
 [ "$WW $WH" = "1160 218" ] || fail "the grip should stop at the full design size, got $WW x $WH"
@@ -80,7 +81,6 @@ open_menu() {
   MENU=$(menu_windows | head -1)
   read -r MX MY < <(top_left_of "$MENU")
   MY=$((MY - 1))
-  sleep 0.3
 }
 # The skin submenu's rows below its top edge: KAL, Punk Dog, make default.
 SKIN_ROWS=(12 34 66)
@@ -88,10 +88,10 @@ choose_skin_menu_item() {   # choose_skin_menu_item <row>: 0 KAL, 1 Punk Dog, 2 
   open_menu
   xdotool mousemove $((MX + 30)) $((MY + 10))
   wait_until 10 "the skin submenu" menus_open 2
-  sleep 0.3
   # The submenu opens beside its row, or higher when JUCE finds more room there.
   local sx sy
   read -r sx sy < <(top_left_of "$(menu_windows | grep -vx "$MENU" | head -1)")
+  # (JUCE's menus look where the pointer is on a timer: the pauses give them the time to.)
   xdotool mousemove $((sx + 40)) $((MY + 10)); sleep 0.2
   # (A last small move over the row: the submenu takes a click only after the pointer has
   # moved over it.)
@@ -141,14 +141,14 @@ else
 fi
 
 # The help box from the second menu. (Rest on its row until the skin submenu, which opened
-# under the pointer first, has given way to the help submenu; a loaded machine is slow.)
+# under the pointer first, has given way to the help submenu; a loaded machine is slow.
+# JUCE's menus look where the pointer is on a timer: time itself is what these pauses give.)
 open_menu
 xdotool mousemove $((MX + 30)) $((MY + 32)); sleep 1
 xdotool mousemove $((MX + 60)) $((MY + 33)); sleep 0.8
 xdotool mousemove $((MX + 150)) $((MY + 32)); sleep 0.4
 xdotool click 1
 wait_until 10 "the help box" sh -c 'xdotool search --onlyvisible --name "使用说明" >/dev/null 2>&1'
-sleep 1
 screenshot help >/dev/null
 log "help box shown"
 xdotool key Return

@@ -17,10 +17,19 @@ TEST (SkinKit, PauseBlinkShowsTheFirstSecondOfEveryTwoFromThePauseOn)
     const Step steps[] = {
         { false, 500.0, true }, // running: always shown
         { true, 700.0, true },  // the pause starts here
-        { true, 1699.0, true },  { true, 1700.0, false },
-        { true, 2699.0, false }, { true, 2700.0, true }, // the next period
-        { false, 3200.0, true }, { true, 5300.0, true }, // a new pause counts from its own start
-        { true, 6400.0, false },
+        { true, 1699.0, true },
+        { true, 1700.0, false },
+        { true, 2699.0, false },
+        { true, 2700.0, true },  // the next period
+        { false, 3200.0, true }, // running again
+        // A new pause counts from its own start (5300), not from the first pause's (700),
+        // whose phase is the opposite one at 5800 and 6800.
+        { true, 5300.0, true },
+        { true, 5800.0, true },
+        { true, 6299.0, true },
+        { true, 6300.0, false },
+        { true, 6800.0, false },
+        { true, 7300.0, true },
     };
     for (const auto& step : steps)
         EXPECT_EQ (blink.isShown (step.paused, step.now), step.shown) << step.now;
