@@ -35,8 +35,11 @@ namespace
     }
 } // namespace
 
+// A connection being served; the connection is closed by whoever joins the thread, so
+// that the descriptor stays this client's until then.
 struct InstanceServer::Client
 {
+    int connection = -1;
     std::thread thread;
     std::atomic<bool> finished { false };
 };
@@ -259,6 +262,7 @@ void InstanceServer::acceptClient (int connection)
     if (static_cast<int> (clients.size()) < maximumClients)
     {
         auto& client = clients.emplace_back();
+        client.connection = connection;
 
         try
         {
@@ -266,7 +270,6 @@ void InstanceServer::acceptClient (int connection)
                 [this, connection, &client]
                 {
                     serve (connection);
-                    ::close (connection);
                     client.finished = true;
                 });
             return;
@@ -292,6 +295,10 @@ void InstanceServer::joinFinishedClients (bool all)
         {
             const auto next = std::next (it);
 
+            // A client still sending or reading is woken at once, not at its deadline.
+            if (all && ! it->finished)
+                ::shutdown (it->connection, SHUT_RDWR);
+
             if (all || it->finished)
                 done.splice (done.end(), clients, it);
 
@@ -300,8 +307,12 @@ void InstanceServer::joinFinishedClients (bool all)
     }
 
     for (auto& client : done)
+    {
         if (client.thread.joinable())
             client.thread.join();
+
+        ::close (client.connection);
+    }
 }
 
 void InstanceServer::serve (int connection)

@@ -44,7 +44,12 @@ env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" ORVELLE
   "$APP" >>"$WORK/app.log" 2>&1 &
 APP_PID=$!
 PIDS+=("$APP_PID")
-lock_held() { [ -e "$WORK/runtime/Orvelle/instance.lock" ] && ! flock -n "$WORK/runtime/Orvelle/instance.lock" true; }
+# Read from /proc/locks: trying the lock would take it for a moment, and a start then would
+# see it held.
+lock_held() {
+  local inode
+  inode=$(stat -c %i "$WORK/runtime/Orvelle/instance.lock" 2>/dev/null) && grep -q ":$inode " /proc/locks
+}
 wait_until 10 "the instance lock" lock_held
 (
   env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" \
