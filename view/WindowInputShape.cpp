@@ -15,12 +15,14 @@ void WindowInputShape::skinChanged (bool perPixelSkin)
     JUCE_ASSERT_MESSAGE_THREAD
     outline.invalidate();
     perPixel = perPixelSkin;
+    regionStale = true;
     triggerAsyncUpdate();
 }
 
 void WindowInputShape::contentChanged()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    regionStale = true;
     triggerAsyncUpdate();
 }
 
@@ -45,6 +47,7 @@ void WindowInputShape::restoreWholeWindow()
     WindowClickThrough::setIgnoresMouseEvents (content, false);
     inputCut = false;
     appliedRegion.clear();
+    regionStale = true;
 }
 
 void WindowInputShape::handleAsyncUpdate() { update (false); }
@@ -59,6 +62,7 @@ void WindowInputShape::update (bool reapply)
     {
         inputCut = false;
         appliedRegion.clear();
+        regionStale = true;
         return;
     }
 
@@ -68,7 +72,10 @@ void WindowInputShape::update (bool reapply)
 
     if (perPixel)
     {
-        auto region = inputRectanglesInWindow();
+        // Asking the host about every pixel is the costly part: only after a change.
+        const bool changed = regionStale || newWindow;
+        auto region = changed ? inputRectanglesInWindow() : appliedRegion;
+        regionStale = false;
 
         if (newWindow || reapply || ! inputCut || region != appliedRegion)
             inputCut = X11Platform::setInputRegion (content, region);

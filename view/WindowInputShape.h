@@ -25,8 +25,8 @@
     around it, and whether a compositor runs, are looked at again then). None of this makes a
     round trip on JUCE's display connection; see X11Platform.
 
-    Message thread only. A rebuild asks the host about every pixel of the window once and
-    allocates the runs; applying them is two requests to the X server.
+    Message thread only. A rebuild after a change asks the host about every pixel of the
+    window once and allocates the runs; applying them is two requests to the X server.
 */
 class WindowInputShape : private juce::AsyncUpdater
 {
@@ -72,6 +72,7 @@ private:
     SkinWindowShape outline;
     bool perPixel = false;
     bool inputCut = false;
+    bool regionStale = true;
     std::uint64_t appliedWindowId = 0;
     std::vector<juce::Rectangle<int>> appliedRegion;
 
