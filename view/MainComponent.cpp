@@ -3,10 +3,7 @@
 #include "skins/SkinRegistry.h"
 #include "tools/AudioFileExporter.h"
 #include "view/StatusTexts.h"
-#include "view/WindowClickThrough.h"
-#include "view/X11Platform.h"
 
-#include <cmath>
 #include <utility>
 
 namespace
@@ -14,47 +11,9 @@ namespace
     constexpr int constructionWidth = 580;
     constexpr int constructionHeight = 160;
     constexpr int resizeHandleMargin = 4;
-    constexpr int resizeDeadZone = 4;
-    constexpr int edgeSnapDistance = 19;
     constexpr int statusStripHeight = 50;
 
-    constexpr int resizeAxisUndecided = 0;
-    constexpr int leftMouseButton = 1;
-    constexpr int resizeAxisHorizontal = 1;
-    constexpr int resizeAxisVertical = 2;
-
-    const char* const quitItemTextUtf8 = "退出";
-
-    // The context-menu key reaches JUCE on this platform as a key state change only.
-    const int contextMenuKeyCode = 0x67 | 0x10000000; // XK_Menu, in JUCE's extended-key form
-
     double nowMilliseconds() { return juce::Time::getMillisecondCounterHiRes(); }
-
-    struct SkinCommand
-    {
-        int commandId;
-        const char* nameUtf8;
-        const char* descriptionUtf8;
-        char shortcutKey;
-        SkinId skinId;
-    };
-
-    // UTF-8 texts; they reach JUCE only through juce::String::fromUTF8.
-    constexpr const char* skinCategoryUtf8 = "皮肤";
-
-    const SkinCommand skinCommands[] = {
-        { MainComponent::kalCommandId, "KAL", "切换到 KAL 皮肤", '1', SkinId::kal },
-        { MainComponent::punkDogCommandId, "朋克狗", "切换到朋克狗", '2', SkinId::punkDog },
-    };
-
-    const SkinCommand* findSkinCommand (juce::CommandID id)
-    {
-        for (const auto& command : skinCommands)
-            if (command.commandId == id)
-                return &command;
-
-        return nullptr;
-    }
 
     juce::String timesText (const juce::String& prefix, int value) { return prefix + juce::String (value) + "X"; }
 } // namespace
@@ -120,7 +79,7 @@ void MainComponent::initialise (SkinId initialSkin)
 MainComponent::~MainComponent()
 {
     stopTimer();
-    WindowClickThrough::setIgnoresMouseEvents (*this, false);
+    windowInput.restoreWholeWindow();
 
     previewOutput.close();
 
@@ -216,14 +175,13 @@ void MainComponent::setSkin (SkinId newId)
     const auto limits = skin->resizeLimits();
     const auto size = skin->designSize();
     const float scale = juce::jlimit (limits.minimumScale, limits.maximumScale, carriedScale);
-    const int width = roundHalfToEven ((float) size.x * scale);
-    const int height = roundHalfToEven ((float) size.y * scale);
+    const auto scaledSize = SkinScale::scaledSize (size, scale);
 
     if (auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
         window != nullptr && window != (juce::Component*) this)
-        window->setContentComponentSize (width, height);
+        window->setContentComponentSize (scaledSize.x, scaledSize.y);
     else
-        setSize (width, height);
+        setSize (scaledSize.x, scaledSize.y);
 
     waveformView.setSkinRenderer (skin->createWaveformRenderer());
     waveformView.featureControlsEnabled = (newId == SkinId::kal || newId == SkinId::punkDog);
@@ -252,14 +210,13 @@ void MainComponent::setSkin (SkinId newId)
     if (commandManager != nullptr)
         commandManager->commandStatusChanged();
 
-    clickThroughKnown = false;
-    updateWindowClickThrough();
-    windowShape.invalidate();
+    windowInput.skinChanged (skinHitTestsPerPixel());
     repaint();
 }
 
 void MainComponent::rebuildSkinControls()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     for (auto& control : controls)
         removeChildComponent (control.component.get());
 
@@ -285,23 +242,24 @@ void MainComponent::rebuildSkinControls()
 
 void MainComponent::updateConditionalSkinControls()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const bool selection = viewHasSelection();
+    bool changed = false;
 
     for (auto& control : controls)
     {
         const bool shown = ! control.requiresSelection || selection;
+        changed = changed || shown != control.component->isVisible();
         control.component->setVisible (shown);
         control.component->setInterceptsMouseClicks (shown, false);
     }
+
+    // A shown or hidden control takes or gives back its pixels of the window.
+    if (changed)
+        windowInput.contentChanged();
 }
 
 //==============================================================================
-int MainComponent::roundHalfToEven (float value) noexcept
-{
-    // The default floating-point rounding mode rounds halves to the even neighbour.
-    return (int) std::nearbyint (value);
-}
-
 int MainComponent::designWidth() const noexcept { return designSize().x; }
 
 juce::Point<int> MainComponent::designSize() const noexcept
@@ -321,10 +279,7 @@ float MainComponent::currentScale() const noexcept { return (float) getWidth() /
 
 juce::Rectangle<int> MainComponent::scaledSkinBounds (juce::Rectangle<int> designBounds) const
 {
-    const float s = currentScale();
-    return { roundHalfToEven ((float) designBounds.getX() * s), roundHalfToEven ((float) designBounds.getY() * s),
-             roundHalfToEven ((float) designBounds.getWidth() * s),
-             roundHalfToEven ((float) designBounds.getHeight() * s) };
+    return SkinScale::scaled (designBounds, currentScale());
 }
 
 juce::Rectangle<int> MainComponent::resizeHandleBounds() const
@@ -372,6 +327,7 @@ juce::Rectangle<int> MainComponent::messagePlateLimits() const
 
 juce::Rectangle<int> MainComponent::getMessagePlateBounds() const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (! skinShowsMessagePlate())
         return {};
 
@@ -380,6 +336,7 @@ juce::Rectangle<int> MainComponent::getMessagePlateBounds() const
 
 juce::String MainComponent::getMessagePlateText() const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return skinShowsMessagePlate() ? messagePlate.visibleText() : juce::String();
 }
 
@@ -425,12 +382,13 @@ void MainComponent::resized()
     if (decoration != nullptr)
         decoration->repaint();
     repaint();
+    windowInput.contentChanged();
 }
 
 //==============================================================================
 bool MainComponent::hitTest (int x, int y)
 {
-    if (skin != nullptr && skin->usesPerPixelWindowHitTest())
+    if (skinHitTestsPerPixel())
         return isInteractiveAtLocalPoint ({ x, y });
 
     if (waveformView.getBounds().contains (x, y) || dragHandle.getBounds().contains (x, y)
@@ -463,58 +421,26 @@ bool MainComponent::isInteractiveAtLocalPoint (juce::Point<int> point) const
     return skin->isInteractiveAtDesignPoint ({ (float) point.x / s, (float) point.y / s });
 }
 
-void MainComponent::updateWindowClickThrough()
+bool MainComponent::skinHitTestsPerPixel() const noexcept
 {
-    const bool perPixel = skin != nullptr && skin->usesPerPixelWindowHitTest();
-
-    // Asked of the server, not of JUCE: JUCE's real-time query, made on every tick, would cost
-    // quick Ctrl+key presses their Ctrl (see X11Platform::isAnyPointerButtonDownRealtime).
-    if (X11Platform::isAnyPointerButtonDownRealtime() && clickThroughKnown)
-        return;
-
-    bool ignore = false;
-
-    if (perPixel && isShowing())
-    {
-        const auto mouse = juce::Desktop::getMousePosition();
-
-        if (getTopLevelComponent()->getScreenBounds().contains (mouse))
-            ignore = ! isInteractiveAtLocalPoint (getLocalPoint (nullptr, mouse));
-    }
-
-    if (clickThroughKnown && ignore == clickThroughApplied)
-        return;
-
-    WindowClickThrough::setIgnoresMouseEvents (*this, ignore);
-    clickThroughApplied = ignore;
-    clickThroughKnown = true;
+    return skin != nullptr && skin->usesPerPixelWindowHitTest();
 }
 
-void MainComponent::watchNativeWindow()
+void MainComponent::parentHierarchyChanged()
 {
     // JUCE replaces the native window on some changes; whatever was set on the old one is gone.
-    const auto windowId = X11Platform::nativeWindowId (*this);
-
-    if (windowId != lastNativeWindowId)
-    {
-        lastNativeWindowId = windowId;
-        clickThroughKnown = false;
-    }
+    windowInput.nativeWindowChanged();
 }
 
 //==============================================================================
 void MainComponent::timerCallback()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // The waveform view ticks at half this rate, on this timer (one wake-up for both).
     if (++tickCount % viewTicksEvery == 0)
         waveformView.refreshFromCapture();
 
     previewOutput.tick();
-    watchNativeWindow();
-    updateWindowClickThrough();
-    // The shape is the painted pixels alone: the skin paints its whole grip, so a grip area
-    // forced into the shape would show as a black square.
-    windowShape.update (*this, skin != nullptr && skin->usesPerPixelWindowHitTest());
 
     const auto activity = viewHasSelection()                             ? SkinActivityState::selecting
         : captureEngine.getState() == AudioCaptureEngine::State::Running ? SkinActivityState::listening
@@ -531,9 +457,6 @@ void MainComponent::timerCallback()
 
     repaintStatusStrip();
     repaintMessagePlate (messagePlate.update (nowMilliseconds()));
-
-    // This tick's queries of the X server may have read a click or key into Xlib's queue.
-    X11Platform::handOverQueuedEvents();
 }
 
 void MainComponent::repaintStatusStrip()
@@ -553,6 +476,7 @@ void MainComponent::repaintStatusStrip()
 
 void MainComponent::setStatusText (const juce::String& newText)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     setSteadyStatusText (newText);
     repaintMessagePlate (messagePlate.show (newText, nowMilliseconds()));
 }
@@ -578,14 +502,17 @@ MainComponent::ControlTarget* MainComponent::findControl (const juce::Component*
 
 void MainComponent::mouseDown (const juce::MouseEvent& event)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     noteUserAction();
-    syncWindowPositionWithScreen();
+    // A press comes from an X event: asking the X server here leaves nothing in Xlib's queue.
+    placement.syncWithScreen();
+    windowInput.pressed();
 
     // A right-click anywhere is the menu, and nothing else.
     popupPress = event.mods.isPopupMenu();
     if (popupPress)
     {
-        showContextMenu (pointerOnScreen (event));
+        showContextMenu (WindowPlacement::pointerOnScreen (event));
         return;
     }
 
@@ -594,7 +521,7 @@ void MainComponent::mouseDown (const juce::MouseEvent& event)
 
     if (event.eventComponent == &dragHandle)
     {
-        beginWindowDrag (pointerOnScreen (event));
+        placement.beginMove (WindowPlacement::pointerOnScreen (event));
         return;
     }
 
@@ -615,17 +542,19 @@ void MainComponent::mouseDown (const juce::MouseEvent& event)
 
 void MainComponent::mouseDrag (const juce::MouseEvent& event)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (popupPress || event.eventComponent == &waveformView)
         return;
 
-    if (windowDragging)
-        continueWindowDrag (event);
-    else if (resizing)
+    if (placement.isMoving())
+        placement.continueMove (WindowPlacement::pointerOnScreen (event));
+    else if (placement.isResizing())
         continueWindowResize (event.getScreenPosition());
 }
 
 void MainComponent::mouseUp (const juce::MouseEvent& event)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (std::exchange (popupPress, false) || event.eventComponent == &waveformView)
         return;
 
@@ -636,8 +565,7 @@ void MainComponent::mouseUp (const juce::MouseEvent& event)
     pressedAction.reset();
     pressedControlComponent = nullptr;
     waveformView.setPressedSkinControl (std::nullopt);
-    windowDragging = false;
-    resizing = false;
+    placement.end();
 
     if (action.has_value() && releasedInside)
         performSkinControl (*action);
@@ -645,6 +573,7 @@ void MainComponent::mouseUp (const juce::MouseEvent& event)
 
 void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (event.eventComponent == &waveformView)
         return;
 
@@ -655,232 +584,37 @@ void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::M
 }
 
 //==============================================================================
-void MainComponent::beginWindowDrag (juce::Point<int> screenPosition)
-{
-    windowDragging = true;
-    resizing = false;
-    dragStartMouse = screenPosition;
-    dragStartBounds = getTopLevelComponent()->getBounds();
-
-    // JUCE's idea of where its window is goes stale once a window manager ignores one of the
-    // program's moves (or places the window late): start from where the X server has it.
-    if (const auto actual = X11Platform::windowPositionOnScreen (*this))
-        dragStartBounds.setPosition (juce::Desktop::getInstance().getDisplays().physicalToLogical (*actual));
-
-    dragRequestedBounds = dragStartBounds;
-
-    if (windowMoveCheck.verdict() == WindowMoveCheck::Verdict::ignored)
-        handWindowDragToWindowManager (screenPosition);
-}
-
-void MainComponent::checkWindowMoveHonoured()
-{
-    windowMoveCheckPending = false;
-    const auto actual = X11Platform::windowPositionOnScreen (*this);
-
-    if (! windowDragging || ! actual.has_value())
-        return;
-
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto verdict =
-        windowMoveCheck.judge (displays.logicalToPhysical (dragStartBounds.getPosition()),
-                               displays.logicalToPhysical (dragRequestedBounds.getPosition()), *actual);
-
-    if (verdict == WindowMoveCheck::Verdict::ignored)
-        handWindowDragToWindowManager (juce::Desktop::getMousePosition());
-    else if (verdict == WindowMoveCheck::Verdict::unknown)
-        scheduleWindowMoveCheck();
-}
-
-void MainComponent::scheduleWindowMoveCheck()
-{
-    windowMoveCheckPending = true;
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    juce::Timer::callAfterDelay (WindowMoveCheck::settleMs,
-                                 [safeThis]
-                                 {
-                                     if (safeThis != nullptr)
-                                         safeThis->checkWindowMoveHonoured();
-                                 });
-}
-
-void MainComponent::handWindowDragToWindowManager (juce::Point<int> screenPosition)
-{
-    const auto pointer = juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenPosition);
-
-    if (X11Platform::beginWindowManagerMove (*this, pointer, leftMouseButton))
-        windowDragging = false;
-}
-
-juce::Rectangle<int> MainComponent::snapToArea (juce::Rectangle<int> bounds, juce::Rectangle<int> area) noexcept
-{
-    auto x = bounds.getX();
-    auto y = bounds.getY();
-    const auto width = bounds.getWidth();
-    const auto height = bounds.getHeight();
-
-    const auto dLeft = std::abs (x - area.getX());
-    const auto dRight = std::abs (x + width - area.getRight());
-    if (dLeft < edgeSnapDistance || dRight < edgeSnapDistance)
-        x = dLeft <= dRight ? area.getX() : area.getRight() - width;
-
-    const auto dTop = std::abs (y - area.getY());
-    const auto dBottom = std::abs (y + height - area.getBottom());
-    if (dTop < edgeSnapDistance || dBottom < edgeSnapDistance)
-        y = dTop <= dBottom ? area.getY() : area.getBottom() - height;
-
-    return { x, y, width, height };
-}
-
-void MainComponent::continueWindowDrag (const juce::MouseEvent& event) { moveWindowDrag (pointerOnScreen (event)); }
-
-void MainComponent::syncWindowPositionWithScreen()
-{
-    auto* top = getTopLevelComponent();
-
-    if (top == nullptr || ! top->isOnDesktop())
-        return;
-
-    if (const auto actual = X11Platform::windowPositionOnScreen (*this))
-    {
-        const auto position = juce::Desktop::getInstance().getDisplays().physicalToLogical (*actual);
-
-        if (position != top->getPosition())
-            top->setTopLeftPosition (position);
-    }
-}
-
-juce::Point<int> MainComponent::pointerOnScreen (const juce::MouseEvent& event)
-{
-    return X11Platform::hasDisplay() ? juce::Desktop::getMousePosition() : event.getScreenPosition();
-}
-
-void MainComponent::moveWindowDrag (juce::Point<int> mouse)
-{
-    juce::Rectangle<int> bounds (dragStartBounds.getX() + (mouse.x - dragStartMouse.x),
-                                 dragStartBounds.getY() + (mouse.y - dragStartMouse.y), dragStartBounds.getWidth(),
-                                 dragStartBounds.getHeight());
-
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (mouse))
-    {
-        bounds = snapToArea (bounds, display->userArea);
-    }
-
-    getTopLevelComponent()->setBounds (bounds);
-    dragRequestedBounds = bounds;
-
-    if (! windowMoveCheckPending && windowMoveCheck.worthChecking (dragStartBounds.getPosition(), bounds.getPosition()))
-        scheduleWindowMoveCheck();
-}
-
 void MainComponent::beginWindowResize (juce::Point<int> screenPosition)
 {
-    auto* top = getTopLevelComponent();
-    resizing = true;
-    windowDragging = false;
-    resizeStartMouse = screenPosition;
-    resizeStartBounds = top->getBounds();
-    windowChrome = { top->getWidth() - getWidth(), top->getHeight() - getHeight() };
-    resizeStartScale = currentScale();
-    resizeAxis = resizeAxisUndecided;
+    JUCE_ASSERT_MESSAGE_THREAD
+    placement.beginResize (screenPosition, designSize(), resizeLimits());
 }
 
 void MainComponent::continueWindowResize (juce::Point<int> screenPosition)
 {
-    const auto dx = screenPosition.x - resizeStartMouse.x;
-    const auto dy = screenPosition.y - resizeStartMouse.y;
-
-    if (resizeAxis == resizeAxisUndecided)
-    {
-        if (std::abs (dx) < resizeDeadZone && std::abs (dy) < resizeDeadZone)
-            return;
-
-        resizeAxis = std::abs (dx) >= std::abs (dy) ? resizeAxisHorizontal : resizeAxisVertical;
-    }
-
-    const auto size = designSize();
-    const auto limits = resizeLimits();
-    float scale = resizeAxis == resizeAxisHorizontal ? resizeStartScale + (float) dx / (float) size.x
-                                                     : resizeStartScale + (float) dy / (float) size.y;
-    scale = juce::jlimit (limits.minimumScale, limits.maximumScale, scale);
-
-    const int width = roundHalfToEven ((float) size.x * scale);
-    const int height = roundHalfToEven ((float) size.y * scale);
-
-    getTopLevelComponent()->setBounds (resizeStartBounds.getX(), resizeStartBounds.getY(), width + windowChrome.x,
-                                       height + windowChrome.y);
+    JUCE_ASSERT_MESSAGE_THREAD
+    placement.continueResize (screenPosition);
 }
 
 //==============================================================================
-juce::PopupMenu MainComponent::createContextMenu() const
-{
-    juce::PopupMenu menu;
-
-    if (popupMenuModel != nullptr)
-    {
-        const auto names = popupMenuModel->getMenuBarNames();
-
-        for (int index = 0; index < names.size(); ++index)
-            menu.addSubMenu (names[index], popupMenuModel->getMenuForIndex (index, names[index]));
-    }
-
-    if (commandManager != nullptr)
-    {
-        menu.addSeparator();
-        menu.addCommandItem (commandManager, juce::StandardApplicationCommandIDs::quit,
-                             juce::String::fromUTF8 (quitItemTextUtf8));
-    }
-
-    return menu;
-}
+juce::PopupMenu MainComponent::createContextMenu() const { return menuCommands.createContextMenu(); }
 
 void MainComponent::showContextMenu (std::optional<juce::Point<int>> screenPosition)
 {
-    if (popupMenuModel == nullptr || contextMenuOpen)
-        return;
-
-    const auto names = popupMenuModel->getMenuBarNames();
-    // Where the press was (not where the pointer is by the time a busy program gets to it).
-    auto options = screenPosition.has_value()
-        ? juce::PopupMenu::Options().withTargetScreenArea ({ screenPosition->x, screenPosition->y, 1, 1 })
-        : juce::PopupMenu::Options().withTargetComponent (&dragHandle);
-
-    contextMenuOpen = true;
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    createContextMenu().showMenuAsync (options,
-                                       [safeThis, names] (int result)
-                                       {
-                                           if (safeThis == nullptr)
-                                               return;
-
-                                           safeThis->contextMenuOpen = false;
-                                           if (safeThis->popupMenuModel == nullptr || result == 0)
-                                               return;
-
-                                           // Command items were already carried out by the menu itself.
-                                           for (int index = 0; index < names.size(); ++index)
-                                           {
-                                               const auto submenu =
-                                                   safeThis->popupMenuModel->getMenuForIndex (index, names[index]);
-
-                                               for (juce::PopupMenu::MenuItemIterator items (submenu); items.next();)
-                                               {
-                                                   const auto& item = items.getItem();
-
-                                                   if (item.itemID == result && item.commandManager == nullptr)
-                                                   {
-                                                       safeThis->popupMenuModel->menuItemSelected (result, index);
-                                                       return;
-                                                   }
-                                               }
-                                           }
-                                       });
+    menuCommands.showContextMenu (screenPosition);
 }
 
-//==============================================================================
+void MainComponent::setPopupMenuModel (juce::MenuBarModel* model)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    menuCommands.setPopupMenuModel (model);
+}
+
 void MainComponent::attachCommandManager (juce::ApplicationCommandManager& manager)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     commandManager = &manager;
+    menuCommands.setCommandManager (&manager);
     manager.registerAllCommandsForTarget (this);
     manager.setFirstCommandTarget (this);
     addKeyListener (manager.getKeyMappings());
@@ -891,26 +625,22 @@ juce::ApplicationCommandTarget* MainComponent::getNextCommandTarget() { return n
 
 void MainComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    for (const auto& command : skinCommands)
-        commands.add (command.commandId);
+    JUCE_ASSERT_MESSAGE_THREAD
+    MenuCommands::getAllCommands (commands);
 }
 
 void MainComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
-    if (const auto* command = findSkinCommand (commandID))
-    {
-        result.setInfo (juce::String::fromUTF8 (command->nameUtf8), juce::String::fromUTF8 (command->descriptionUtf8),
-                        juce::String::fromUTF8 (skinCategoryUtf8), 0);
-        result.addDefaultKeypress (command->shortcutKey, juce::ModifierKeys::commandModifier);
-        result.setTicked (currentSkinId == command->skinId);
-    }
+    JUCE_ASSERT_MESSAGE_THREAD
+    MenuCommands::getCommandInfo (commandID, result, currentSkinId);
 }
 
 bool MainComponent::perform (const InvocationInfo& info)
 {
-    if (const auto* command = findSkinCommand (info.commandID))
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (const auto skinId = MenuCommands::skinForCommand (info.commandID))
     {
-        setSkin (command->skinId);
+        setSkin (*skinId);
         return true;
     }
 
@@ -927,15 +657,12 @@ void MainComponent::togglePause()
 
 bool MainComponent::keyStateChanged (bool isKeyDown)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // Every key goes down here before it is pressed (modifiers alone do not come here).
     if (isKeyDown)
         noteUserAction();
 
-    const bool menuKeyNowDown = juce::KeyPress::isKeyCurrentlyDown (contextMenuKeyCode);
-    const bool menuKeyPressed = menuKeyNowDown && ! menuKeyDown;
-    menuKeyDown = menuKeyNowDown;
-
-    if (menuKeyPressed)
+    if (keyRouter.menuKeyWentDown (KeyRouter::isMenuKeyDown()))
     {
         showContextMenu (std::nullopt);
         return true;
@@ -946,37 +673,31 @@ bool MainComponent::keyStateChanged (bool isKeyDown)
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)
 {
-    const auto mods = key.getModifiers();
-
-    // Shift+F10 is the context-menu key's usual stand-in.
-    if (key.getKeyCode() == juce::KeyPress::F10Key && mods.isShiftDown())
+    JUCE_ASSERT_MESSAGE_THREAD
+    switch (KeyRouter::actionFor (key))
     {
+    case KeyRouter::Action::openMenu:
         showContextMenu (std::nullopt);
         return true;
-    }
 
-    if (key.getKeyCode() == juce::KeyPress::spaceKey)
-    {
-        if (mods.isShiftDown())
-            previewSelection();
-        else
-            togglePause();
+    case KeyRouter::Action::togglePause:
+        togglePause();
         return true;
-    }
 
-    if (key.getKeyCode() == juce::KeyPress::escapeKey)
-    {
-        if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
-            return false;
+    case KeyRouter::Action::previewSelection:
+        previewSelection();
+        return true;
 
+    case KeyRouter::Action::clearSelection:
         waveformView.clearSelection();
         return true;
-    }
 
-    if ((key.getKeyCode() == 'E' || key.getKeyCode() == 'e') && mods.isCommandDown())
-    {
+    case KeyRouter::Action::exportSelection:
         waveformView.exportSelection();
         return true;
+
+    case KeyRouter::Action::none:
+        break;
     }
 
     return false;
@@ -984,6 +705,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
 
 void MainComponent::previewSelection()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (! viewHasSelection())
         return;
 
@@ -993,6 +715,7 @@ void MainComponent::previewSelection()
 
 void MainComponent::performSkinControl (SkinControlAction action)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     switch (action)
     {
     case SkinControlAction::exportSelection:

@@ -4,12 +4,15 @@
 #include "capture/EarlyCapture.h"
 #include "skins/SkinDefinition.h"
 #include "tools/PreviewOutput.h"
+#include "view/KeyRouter.h"
+#include "view/MenuCommands.h"
 #include "view/ReplayWaveformComponent.h"
-#include "view/SkinWindowShape.h"
+#include "view/SkinScale.h"
 #include "view/StatusMessagePlate.h"
 #include "view/StatusTextLog.h"
 #include "view/StatusTexts.h"
-#include "view/WindowMoveCheck.h"
+#include "view/WindowInputShape.h"
+#include "view/WindowPlacement.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,12 +26,17 @@
     The content of the borderless main window: owns the capture engine, the waveform view,
     the preview player with its output device, and the current skin with its decoration and
     one transparent child per skin control. Scales the skin's design rectangles to the window,
-    decides which pixels take the mouse, moves and rescales the window, carries out the skin
-    controls, keys and the two skin commands, keeps the status text the skin paints, and
-    draws results and errors on a message plate over skins that do not paint them.
+    decides which pixels take the mouse, carries out the skin controls, keeps the status text
+    the skin paints, and draws results and errors on a message plate over skins that do not
+    paint them. It wires the parts that do the rest: WindowPlacement (moving and rescaling
+    the window), WindowInputShape (which pixels of the native window take the mouse, and its
+    outline), MenuCommands (the right-click menu and the skin commands) and KeyRouter (what
+    a key does).
 
-    Everything here runs on the message thread. The 30 Hz timer repaints the status strip
-    (when it changed) and steps the waveform view's 15 Hz tick on every second tick.
+    Everything here runs on the message thread (public functions assert it). The 30 Hz timer
+    repaints the status strip (when it changed) and steps the waveform view's 15 Hz tick on
+    every second tick; it asks the X server nothing. The X server is asked only from mouse
+    handlers, which run inside JUCE's own X event handling (see X11Platform).
 */
 class MainComponent : public juce::Component, public juce::ApplicationCommandTarget, private juce::Timer
 {
@@ -75,7 +83,7 @@ public:
     void attachCommandManager (juce::ApplicationCommandManager& manager);
     /** The menus offered by a right-click anywhere on the window or the context-menu key
         (not owned; may be null). */
-    void setPopupMenuModel (juce::MenuBarModel* model) noexcept { popupMenuModel = model; }
+    void setPopupMenuModel (juce::MenuBarModel* model);
     /** The right-click menu: one submenu per menu of the model, then "退出" (Ctrl+Q) when a
         command manager is attached. */
     juce::PopupMenu createContextMenu() const;
@@ -83,7 +91,7 @@ public:
         (for the keyboard). */
     void showContextMenu (std::optional<juce::Point<int>> screenPosition);
     /** True while the right-click menu is open. */
-    bool isContextMenuOpen() const noexcept { return contextMenuOpen; }
+    bool isContextMenuOpen() const noexcept { return menuCommands.isContextMenuOpen(); }
 
     /** Plays the selection once through the preview device; nothing without a selection. */
     void previewSelection();
@@ -110,7 +118,9 @@ public:
     const std::vector<ControlTarget>& getControls() const noexcept { return controls; }
     juce::Component& getDragHandle() noexcept { return dragHandle; }
     juce::Component& getResizeHandle() noexcept { return resizeHandle; }
-    bool isIgnoringMouseEvents() const noexcept { return clickThroughKnown && clickThroughApplied; }
+    /** True while the native window takes the mouse only on the skin's interactive parts
+        (a per-pixel skin on the desktop); clicks elsewhere reach the windows beneath. */
+    bool passesClicksThroughTransparentParts() const noexcept { return windowInput.isInputCut(); }
 
     /** The scale factor: width / design width, in single precision. */
     float currentScale() const noexcept;
@@ -118,39 +128,19 @@ public:
     juce::Rectangle<int> scaledSkinBounds (juce::Rectangle<int> designBounds) const;
     juce::Rectangle<int> resizeHandleBounds() const;
     bool isInteractiveAtLocalPoint (juce::Point<int> point) const;
-    void updateWindowClickThrough();
-    void continueWindowDrag (const juce::MouseEvent& event);
 
-    /** Where the pointer of a mouse event is on the screen. JUCE works an event's screen
-        position out from where it believes its window is, which is wrong once a window
-        manager has ignored one of the program's moves (the window did not go there): with an
-        X display the X server says where the pointer is. One round trip. */
-    static juce::Point<int> pointerOnScreen (const juce::MouseEvent& event);
-    /** Takes on where the X server has the window when JUCE believes it elsewhere: a window
-        manager that carried out a move itself (or ignored one of the program's) leaves JUCE's
-        idea of the window's place stale, and menus and drags would start from there. Called
-        on every press; one round trip. */
-    void syncWindowPositionWithScreen();
-    /** A window move pressed at this screen position; the move starts from where the X server
-        has the window. */
-    void beginWindowDrag (juce::Point<int> screenPosition);
-    /** Moves the window with the pointer now at this screen position, snapping to edges. */
-    void moveWindowDrag (juce::Point<int> screenPosition);
-    /** Looks whether the window manager carried out the drag's first moves; hands the drag
-        over to it when it ignored them. */
-    void checkWindowMoveHonoured();
-    void scheduleWindowMoveCheck();
-    /** Lets the window manager move the window for the rest of this drag. */
-    void handWindowDragToWindowManager (juce::Point<int> screenPosition);
     /** A window rescale pressed at this screen position. */
     void beginWindowResize (juce::Point<int> screenPosition);
     /** Rescales the window with the pointer now at this screen position. */
     void continueWindowResize (juce::Point<int> screenPosition);
 
-    /** Nearest integer, halves to the even neighbour. */
-    static int roundHalfToEven (float value) noexcept;
-    /** A window at `bounds` moved near an edge of `area` sticks to it (within 18 pixels). */
-    static juce::Rectangle<int> snapToArea (juce::Rectangle<int> bounds, juce::Rectangle<int> area) noexcept;
+    /** Nearest integer, halves to the even neighbour (SkinScale). */
+    static int roundHalfToEven (float value) noexcept { return SkinScale::roundHalfToEven (value); }
+    /** A window at `bounds` moved near an edge of `area` sticks to it (WindowPlacement). */
+    static juce::Rectangle<int> snapToArea (juce::Rectangle<int> bounds, juce::Rectangle<int> area) noexcept
+    {
+        return WindowPlacement::snapToArea (bounds, area);
+    }
 
     //==============================================================================
     // juce::ApplicationCommandTarget
@@ -171,6 +161,7 @@ public:
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
+    void parentHierarchyChanged() override;
 
     /** The 30 Hz tick; public so tests can step it. */
     void timerCallback() override;
@@ -197,7 +188,7 @@ private:
     juce::Point<int> designSize() const noexcept;
     SkinResizeLimits resizeLimits() const noexcept;
     void repaintStatusStrip();
-    void watchNativeWindow();
+    bool skinHitTestsPerPixel() const noexcept;
     ControlTarget* findControl (const juce::Component* component) noexcept;
 
     EarlyCapture capture;
@@ -215,35 +206,22 @@ private:
     juce::ApplicationCommandManager* commandManager = nullptr;
     juce::String statusText { StatusTexts::alwaysListening };
     juce::String captureError;
-    bool windowDragging = false;
-    bool resizing = false;
-    bool clickThroughApplied = false;
-    bool clickThroughKnown = false;
-    juce::Point<int> resizeStartMouse;
-    juce::Rectangle<int> resizeStartBounds;
-    juce::Point<int> windowChrome;
-    float resizeStartScale = 0.5f;
-    int resizeAxis = 0;
-    juce::Point<int> dragStartMouse;
-    juce::Rectangle<int> dragStartBounds;
-    juce::Rectangle<int> dragRequestedBounds;
-    WindowMoveCheck windowMoveCheck;
-    bool windowMoveCheckPending = false;
 
     SkinFactory skinFactory;
-    juce::MenuBarModel* popupMenuModel = nullptr;
-    std::uint64_t lastNativeWindowId = 0;
     bool statusStripPainted = false;
     std::uint64_t tickCount = 0;
     juce::String paintedStatusText;
     bool paintedSelectionFlag = false;
-    SkinWindowShape windowShape;
     StatusTextLog statusLog;
     StatusMessagePlate messagePlate;
     juce::Rectangle<int> paintedPlateBounds;
-    bool contextMenuOpen = false;
-    bool menuKeyDown = false;
     bool popupPress = false;
+
+    WindowPlacement placement { *this };
+    WindowInputShape windowInput { *this,
+                                   [this] (juce::Point<int> point) { return isInteractiveAtLocalPoint (point); } };
+    MenuCommands menuCommands { dragHandle };
+    KeyRouter keyRouter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

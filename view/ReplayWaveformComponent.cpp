@@ -76,6 +76,7 @@ ReplayWaveformComponent::~ReplayWaveformComponent() { stopTimer(); }
 void ReplayWaveformComponent::setSkinRenderer (std::unique_ptr<WaveformSkinRenderer> newRenderer)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_THREAD
     renderer = std::move (newRenderer);
     peaks.clear();
     lastPaintedState.reset();
@@ -85,12 +86,14 @@ void ReplayWaveformComponent::setSkinRenderer (std::unique_ptr<WaveformSkinRende
 
 void ReplayWaveformComponent::setPressedSkinControl (std::optional<SkinControlAction> control)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     pressedControl = control;
     repaint();
 }
 
 void ReplayWaveformComponent::setExportFileChooserFactory (ExportFileChooserFactory factory)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     makeExportFileChooser = std::move (factory);
 }
 
@@ -147,6 +150,7 @@ bool ReplayWaveformComponent::isInsidePlotArea (juce::Point<int> point) const
 //==============================================================================
 void ReplayWaveformComponent::setZoomFactorAt (int factor, int x)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const int64_t anchor = xToFrame (x);
     zoomFactor = std::clamp (factor, minimumZoom, maximumZoom);
     panFrames = window().panKeepingFrameAt (anchor, x);
@@ -159,6 +163,7 @@ void ReplayWaveformComponent::zoomAt (int x) { setZoomFactorAt (nextZoomFactor (
 
 int ReplayWaveformComponent::cycleHorizontalZoom()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (! featureControlsEnabled)
         return zoomFactor;
 
@@ -180,6 +185,7 @@ int ReplayWaveformComponent::cycleHorizontalZoom()
 
 int ReplayWaveformComponent::cycleWaveformDisplayScale()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (featureControlsEnabled)
     {
         if (waveformScale < 2.0f)
@@ -199,6 +205,7 @@ int ReplayWaveformComponent::cycleWaveformDisplayScale()
 
 int ReplayWaveformComponent::adjustWaveformDisplayScaleFromWheel (const juce::MouseWheelDetails& wheel)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (featureControlsEnabled && ! wheel.isInertial)
     {
         const float d = wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
@@ -210,6 +217,7 @@ int ReplayWaveformComponent::adjustWaveformDisplayScaleFromWheel (const juce::Mo
 
 void ReplayWaveformComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (! featureControlsEnabled || ! isInsidePlotArea (event.getPosition()))
     {
         zoomWheelAccumulator = 0.0f;
@@ -289,6 +297,7 @@ void ReplayWaveformComponent::timerCallback() { refreshFromCapture(); }
 
 void ReplayWaveformComponent::refreshFromCapture()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto w = window();
     panFrames = w.effectivePanFrames();
     engine.getWaveformPeaks (peaks, w.plotWidth(), w.windowStart(), w.windowEnd());
@@ -412,6 +421,7 @@ void ReplayWaveformComponent::mouseEnter (const juce::MouseEvent& event) { updat
 
 void ReplayWaveformComponent::mouseMove (const juce::MouseEvent& event)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     updateMouseCursor (event.getPosition());
     hoverX = event.x;
     repaint();
@@ -419,6 +429,7 @@ void ReplayWaveformComponent::mouseMove (const juce::MouseEvent& event)
 
 void ReplayWaveformComponent::mouseExit (const juce::MouseEvent& event)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     updateMouseCursor (event.getPosition());
     hoverX = -1;
     zoomWheelAccumulator = 0.0f;
@@ -443,6 +454,7 @@ void ReplayWaveformComponent::panDragTo (int x)
 
 void ReplayWaveformComponent::mouseDown (const juce::MouseEvent& event)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // A right-click belongs to the window's menu (the host listens for it).
     popupPress = event.mods.isPopupMenu();
     if (popupPress)
@@ -543,6 +555,7 @@ void ReplayWaveformComponent::extendSelectionTo (int x)
 
 void ReplayWaveformComponent::mouseDrag (const juce::MouseEvent& event)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (popupPress)
         return;
 
@@ -572,6 +585,7 @@ void ReplayWaveformComponent::mouseDrag (const juce::MouseEvent& event)
 
 void ReplayWaveformComponent::mouseUp (const juce::MouseEvent& event)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (std::exchange (popupPress, false))
         return;
 
@@ -584,6 +598,7 @@ void ReplayWaveformComponent::mouseUp (const juce::MouseEvent& event)
 
 bool ReplayWaveformComponent::keyPressed (const juce::KeyPress& key)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto mods = key.getModifiers();
     const int code = key.getKeyCode();
 
@@ -637,6 +652,7 @@ bool ReplayWaveformComponent::hasSelection() const noexcept { return selection.h
 
 void ReplayWaveformComponent::clearSelection()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     selection.active = false;
     invalidateNormalization();
     snappedStartFrame.reset();
@@ -647,6 +663,7 @@ void ReplayWaveformComponent::clearSelection()
 
 bool ReplayWaveformComponent::toggleOnsetSnap()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (featureControlsEnabled)
     {
         snapEnabled = ! snapEnabled;
@@ -669,6 +686,7 @@ bool ReplayWaveformComponent::hasNormalizedCopyOfSelection() const noexcept
 
 juce::AudioBuffer<float> ReplayWaveformComponent::getSelectionAudio() const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (! hasSelection())
         return {};
 
@@ -680,6 +698,7 @@ juce::AudioBuffer<float> ReplayWaveformComponent::getSelectionAudio() const
 
 juce::String ReplayWaveformComponent::getSelectionDescription() const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (! hasSelection())
         return StatusTexts::alwaysListening;
 
@@ -700,6 +719,7 @@ void ReplayWaveformComponent::invalidateNormalization()
 
 void ReplayWaveformComponent::notifySelectionChanged()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (onSelectionChanged)
         onSelectionChanged();
 }

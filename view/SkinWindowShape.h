@@ -12,16 +12,20 @@
     windows beneath. With a compositor, or for a skin without per-pixel transparency, the
     window keeps its full rectangle.
 
-    The shape is rebuilt when the window's size, its native window or the skin changes,
-    and when a compositor starts or stops (polled about once a second). Message thread
-    only. update() is a few compares on most calls; a rebuild paints the window into an
-    image and sends one shape request (about a millisecond or two; it allocates).
+    The host calls update() when something happened to the window (its size, its native
+    window or the skin changed, or the user pressed on it), never on a timer; each call
+    looks whether a compositor runs (one round trip on X11Platform's private connection,
+    so it is safe outside JUCE's event handling) and rebuilds the shape when the window's
+    size, its native window, the skin or the compositor changed. Message thread only. A
+    rebuild paints the window into an image and sends one shape request (about a
+    millisecond or two; it allocates).
 */
 class SkinWindowShape
 {
 public:
-    /** Calls between compositor checks (at the host's 30 Hz, about a second). */
-    static constexpr int compositorPollInterval = 30;
+    /** Calls between compositor checks: every call looks (calls come only when something
+        happened to the window). */
+    static constexpr int compositorPollInterval = 1;
 
     /** Brings the shape of the window holding `content` up to date. `keepInside` (in
         content coordinates) stays inside the shape even where nothing is painted, so a

@@ -3,8 +3,6 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "view/X11Platform.h"
 
-#include <juce_events/native/juce_EventLoopInternal_linux.h>
-
 #include <X11/extensions/shape.h>
 
 namespace
@@ -12,7 +10,7 @@ namespace
     constexpr int opaqueAlphaThreshold = 128;
     constexpr long moveResizeMove = 8;              // _NET_WM_MOVERESIZE_MOVE
     constexpr long sourceIndicationApplication = 1; // a normal application asked
-    constexpr unsigned int anyPointerButtonMask = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+    constexpr int frameSearchDepth = 16;
 
     ::Display* display()
     {
@@ -20,6 +18,45 @@ namespace
             return windowSystem->getDisplay();
 
         return nullptr;
+    }
+
+    // A connection of our own to JUCE's display, for questions whose answers do not depend on
+    // the order of JUCE's requests: its round trips never read anything into JUCE's queue.
+    // Opened on first use (once JUCE has a display); closed when JUCE shuts down, before JUCE
+    // closes its own connection (and while the server is surely there). Message thread only.
+    class PrivateConnection : public juce::DeletedAtShutdown
+    {
+    public:
+        static ::Display* get()
+        {
+            if (instance == nullptr)
+                if (auto* shared = display())
+                    if (auto* own = XOpenDisplay (XDisplayString (shared)))
+                        instance = new PrivateConnection (own);
+
+            return instance != nullptr ? instance->connection : nullptr;
+        }
+
+        ~PrivateConnection() override
+        {
+            XCloseDisplay (connection);
+            instance = nullptr;
+        }
+
+    private:
+        explicit PrivateConnection (::Display* own) : connection (own) {}
+
+        ::Display* connection;
+        static inline PrivateConnection* instance = nullptr;
+    };
+
+    ::Display* privateDisplay() { return PrivateConnection::get(); }
+
+    // Sends what JUCE has queued, so that the private connection sees the windows it made.
+    void flushSharedDisplay (::Display* shared)
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        XFlush (shared);
     }
 
     ::Window windowOf (juce::Component& component)
@@ -41,12 +78,12 @@ namespace
     }
 
     // The window manager's frame: the ancestor whose parent is the root (the window itself
-    // when nobody reparented it). Caller holds the X lock.
+    // when nobody reparented it). Asked on the private connection `d`.
     ::Window frameOf (::Display* d, ::Window window)
     {
         auto current = window;
 
-        for (int depth = 0; depth < 16; ++depth)
+        for (int depth = 0; depth < frameSearchDepth; ++depth)
         {
             ::Window root = 0, parent = 0;
             ::Window* children = nullptr;
@@ -73,6 +110,48 @@ namespace
             XShapeCombineRectangles (d, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
         else
             XShapeCombineMask (d, window, ShapeInput, 0, 0, None, ShapeSet);
+    }
+
+    struct Frame
+    {
+        ::Window id = 0;
+        juce::Point<int> windowOffset; // where the window's origin sits in the frame
+    };
+
+    // Looked up on the private connection; the window itself (offset 0) when there is no
+    // separate frame or no private connection.
+    Frame frameAround (::Display* shared, ::Window window)
+    {
+        auto* own = privateDisplay();
+
+        if (own == nullptr)
+            return { window, {} };
+
+        flushSharedDisplay (shared);
+        const auto frame = frameOf (own, window);
+
+        if (frame == window)
+            return { window, {} };
+
+        ::Window child = 0;
+        int x = 0, y = 0;
+
+        if (XTranslateCoordinates (own, window, frame, 0, 0, &x, &y, &child) == 0)
+            return { window, {} };
+
+        return { frame, { x, y } };
+    }
+
+    std::vector<XRectangle> toXRectangles (const std::vector<juce::Rectangle<int>>& rectangles)
+    {
+        std::vector<XRectangle> result;
+        result.reserve (rectangles.size());
+
+        for (const auto& r : rectangles)
+            result.push_back (
+                { (short) r.getX(), (short) r.getY(), (unsigned short) r.getWidth(), (unsigned short) r.getHeight() });
+
+        return result;
     }
 } // namespace
 
@@ -104,15 +183,61 @@ bool X11Platform::setInputPassThrough (juce::Component& component, bool passThro
     if (d == nullptr || window == 0 || ! hasShapeExtension (d))
         return false;
 
+    const auto frame = frameAround (d, window);
+
     juce::XWindowSystemUtilities::ScopedXLock lock;
     setInputShape (d, window, passThrough);
 
-    const auto frame = frameOf (d, window);
-    if (frame != window)
-        setInputShape (d, frame, passThrough);
+    if (frame.id != window)
+        setInputShape (d, frame.id, passThrough);
 
     XFlush (d);
     return true;
+}
+
+bool X11Platform::setInputRegion (juce::Component& component, const std::vector<juce::Rectangle<int>>& rectangles)
+{
+    auto* d = display();
+    const auto window = windowOf (component);
+
+    if (d == nullptr || window == 0 || ! hasShapeExtension (d))
+        return false;
+
+    auto xRectangles = toXRectangles (rectangles);
+    const auto frame = frameAround (d, window);
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XShapeCombineRectangles (d, window, ShapeInput, 0, 0, xRectangles.data(), (int) xRectangles.size(), ShapeSet,
+                             YXBanded);
+
+    if (frame.id != window)
+        XShapeCombineRectangles (d, frame.id, ShapeInput, frame.windowOffset.x, frame.windowOffset.y,
+                                 xRectangles.data(), (int) xRectangles.size(), ShapeSet, YXBanded);
+
+    XFlush (d);
+    return true;
+}
+
+std::vector<juce::Rectangle<int>> X11Platform::inputRegion (juce::Component& component)
+{
+    std::vector<juce::Rectangle<int>> result;
+    auto* d = display();
+    const auto window = windowOf (component);
+
+    if (d == nullptr || window == 0 || ! hasShapeExtension (d))
+        return result;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    int count = 0, ordering = 0;
+    auto* rectangles = XShapeGetRectangles (d, window, ShapeInput, &count, &ordering);
+
+    for (int i = 0; i < count && rectangles != nullptr; ++i)
+        result.emplace_back (rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+
+    if (rectangles != nullptr)
+        XFree (rectangles);
+
+    return result;
 }
 
 int X11Platform::inputRegionRectangleCount (juce::Component& component)
@@ -131,49 +256,6 @@ int X11Platform::inputRegionRectangleCount (juce::Component& component)
         XFree (rectangles);
 
     return count;
-}
-
-bool X11Platform::isAnyPointerButtonDownRealtime()
-{
-    auto* d = display();
-
-    if (d == nullptr)
-        return false;
-
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    ::Window rootReturn = 0, childReturn = 0;
-    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-    unsigned int mask = 0;
-
-    if (XQueryPointer (d, DefaultRootWindow (d), &rootReturn, &childReturn, &rootX, &rootY, &windowX, &windowY, &mask)
-        == 0)
-        return false;
-
-    return (mask & anyPointerButtonMask) != 0;
-}
-
-void X11Platform::handOverQueuedEvents()
-{
-    auto* d = display();
-
-    if (d == nullptr)
-        return;
-
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-
-        if (XEventsQueued (d, QueuedAlready) == 0)
-            return;
-    }
-
-    // JUCE's handler reads every queued event; it runs from the message loop, as it would
-    // for a readable socket, so no event is handled inside the caller's own callback.
-    juce::MessageManager::callAsync (
-        []
-        {
-            if (auto* connection = display())
-                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ConnectionNumber (connection));
-        });
 }
 
 bool X11Platform::setKeptAbove (juce::Component& component, bool above)
@@ -204,12 +286,11 @@ bool X11Platform::setKeptAbove (juce::Component& component, bool above)
 
 bool X11Platform::isCompositorRunning()
 {
-    auto* d = display();
+    auto* d = privateDisplay();
 
     if (d == nullptr)
         return false;
 
-    juce::XWindowSystemUtilities::ScopedXLock lock;
     const auto selectionName = "_NET_WM_CM_S" + juce::String (DefaultScreen (d));
     const auto selection = XInternAtom (d, selectionName.toRawUTF8(), False);
     return XGetSelectionOwner (d, selection) != None;
@@ -253,13 +334,7 @@ bool X11Platform::setBoundingShapeFromAlpha (juce::Component& component, const j
     if (d == nullptr || window == 0 || ! hasShapeExtension (d))
         return false;
 
-    const auto runs = opaqueRuns (alphaImage);
-    std::vector<XRectangle> rectangles;
-    rectangles.reserve (runs.size());
-
-    for (const auto& run : runs)
-        rectangles.push_back ({ (short) run.getX(), (short) run.getY(), (unsigned short) run.getWidth(),
-                                (unsigned short) run.getHeight() });
+    auto rectangles = toXRectangles (opaqueRuns (alphaImage));
 
     juce::XWindowSystemUtilities::ScopedXLock lock;
     XShapeCombineRectangles (d, window, ShapeBounding, 0, 0, rectangles.data(), (int) rectangles.size(), ShapeSet,

@@ -15,6 +15,14 @@
     false / 0) when there is no X display or when the component's top-level window is not on
     the desktop yet. "Window of a component" always means the native window of its
     top-level component.
+
+    Round trips. JUCE reads its display connection only when the socket is readable, so a
+    round trip made on that connection outside JUCE's own event handling (a timer, a
+    message) may read a click or key into Xlib's queue where it waits until the server next
+    sends something. A round trip made while JUCE handles an X event (in a mouse or key
+    handler) is safe: JUCE's handler reads the queue until it is empty before it returns.
+    So the functions below either ask on a private connection of their own (safe anywhere)
+    or say that they are for event handlers only.
 */
 class X11Platform
 {
@@ -34,34 +42,32 @@ public:
 
     /** Empty input region (true) or the default input region (false) on the window and on
         the window manager frame that holds it (the ancestor whose parent is the root).
-        Returns false when nothing could be set. One request per window plus one tree walk. */
+        Returns false when nothing could be set. One request per window; the frame is looked
+        up on the private connection (safe anywhere). */
     static bool setInputPassThrough (juce::Component& component, bool passThrough);
+
+    /** Cuts the window's input region to `rectangles` (window pixels, physical; YX-banded),
+        so clicks anywhere else reach the windows beneath; the window manager's frame gets the
+        same region, moved by where the window sits in it. Returns false when nothing could be
+        set. Requests only on JUCE's connection; the frame is looked up on the private one.
+        Allocates. */
+    static bool setInputRegion (juce::Component& component, const std::vector<juce::Rectangle<int>>& rectangles);
+
+    /** The rectangles of the window's input region (window pixels), empty when it cannot be
+        read. For tests and diagnostics; one round trip on JUCE's connection. */
+    static std::vector<juce::Rectangle<int>> inputRegion (juce::Component& component);
 
     /** Number of rectangles in the window's input region, or -1 when it cannot be read.
         0 means the window lets every click through. For tests and diagnostics. */
     static int inputRegionRectangleCount (juce::Component& component);
-
-    /** True while a pointer button (1 to 5) is held, as the X server sees it right now.
-        Use this, not JUCE's real-time modifiers, for anything asked on every tick: asking JUCE
-        makes it take the keyboard modifiers of the next key press from the server at the time
-        that press is handled, so a Ctrl+key handled after Ctrl went up (a busy moment, a quick
-        typist, a key sent by a tool) arrives without its Ctrl. One round trip. */
-    static bool isAnyPointerButtonDownRealtime();
-
-    /** Makes JUCE handle the events that a round trip on its display connection (a query
-        made outside JUCE's own event handling: a timer, a message) has read from the socket
-        into Xlib's queue. JUCE handles its connection only when the socket is readable, so
-        such events (a click, a key) would otherwise wait there until the X server next sends
-        something, which may be never. Cheap when the queue is empty (no I/O); when it is not,
-        the events are handled on the next round of the message loop, not within this call. */
-    static void handOverQueuedEvents();
 
     /** Adds or removes _NET_WM_STATE_ABOVE through the window manager, without re-creating
         the window (JUCE's setAlwaysOnTop re-creates it and loses the native state). Without
         a window manager this does nothing visible. */
     static bool setKeptAbove (juce::Component& component, bool above);
 
-    /** True when some client owns the compositing-manager selection _NET_WM_CM_S<screen>. */
+    /** True when some client owns the compositing-manager selection _NET_WM_CM_S<screen>.
+        One round trip on the private connection (safe anywhere; the first call opens it). */
     static bool isCompositorRunning();
 
     /** Rows of runs of pixels whose alpha is at least 128, in image pixel coordinates:
@@ -78,12 +84,14 @@ public:
     static bool clearBoundingShape (juce::Component& component);
 
     /** Where the X server has the window's top-left corner now, in root-window (physical)
-        pixels; nothing when there is no window. One round trip. */
+        pixels; nothing when there is no window. One round trip on JUCE's connection (ordered
+        after the moves JUCE asked for): call it from a mouse or key handler only. */
     static std::optional<juce::Point<int>> windowPositionOnScreen (juce::Component& component);
 
     /** Hands a move of the window, started by pressing `button` at `pointer` (root-window
         pixels) and still held, to the window manager (_NET_WM_MOVERESIZE): the pointer grab
         is released so the window manager can take it, and it moves the window until the
-        button goes up. For window managers that ignore a client's own position requests. */
+        button goes up. For window managers that ignore a client's own position requests.
+        Call it from a mouse handler (the first call looks up an atom: one round trip). */
     static bool beginWindowManagerMove (juce::Component& component, juce::Point<int> pointer, int button);
 };
