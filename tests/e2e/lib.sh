@@ -182,12 +182,15 @@ wayland_client() {
   env -u DISPLAY GDK_BACKEND=wayland WAYLAND_DISPLAY=orvelle-test XDG_RUNTIME_DIR="$MUTTER_RUNTIME" "$@"
 }
 
+# (The server shares no memory with its clients: its memfd transfer aborts it now and then
+# with several servers running, and a server in another PID namespace removes shared-memory
+# segments whose owner it cannot see.)
 start_pulse() {
   local runtime="$RUNTIME/pulse"
   mkdir -p "$runtime"
   HOME="$runtime" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime" PULSE_RUNTIME_PATH="$runtime" \
     PULSE_STATE_PATH="$runtime" \
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=error --enable-memfd=no \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=error --disable-shm=yes \
       --load="module-null-sink sink_name=$SINK channels=2 rate=48000" \
       --load="module-native-protocol-unix auth-anonymous=1 socket=$runtime/native" \
       >"$WORK/pulse.log" 2>&1 &
