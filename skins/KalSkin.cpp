@@ -136,7 +136,7 @@ namespace kal
             r.hasFeatureControls = true;
             r.messagePlateArea = messagePlate;
             r.menu = { menuCommandId, "KAL", "切换到 KAL 皮肤", '1' };
-            r.create = []() -> std::unique_ptr<SkinDefinition> { return std::make_unique<KalSkin>(); };
+            r.create = SkinRecord::factoryOf<KalSkin>;
             return r;
         }();
         return record;

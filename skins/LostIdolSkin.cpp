@@ -187,7 +187,7 @@ namespace lostidol
             r.designSize = { DesignPixels::width, designHeight };
             r.layout = { wholeSkin, noDecoration, dragHandle, resizeHandle };
             r.controls = { { SkinControlAction::exportSelection, face, true, true } };
-            r.create = []() -> std::unique_ptr<SkinDefinition> { return std::make_unique<LostIdolSkin>(); };
+            r.create = SkinRecord::factoryOf<LostIdolSkin>;
             return r;
         }();
         return record;

@@ -484,7 +484,7 @@ namespace monstera
             r.displayName = "MONSTERA";
             r.designSize = { DesignPixels::width, designHeight };
             r.layout = { waveformArea, characterArea, dragArea, resizeArea };
-            r.create = []() -> std::unique_ptr<SkinDefinition> { return std::make_unique<MonsteraSkin>(); };
+            r.create = SkinRecord::factoryOf<MonsteraSkin>;
             return r;
         }();
         return record;

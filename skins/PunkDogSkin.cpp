@@ -200,7 +200,7 @@ namespace punkdog
             r.messagePlateArea = messagePlate;
             r.usesPerPixelHitTest = true;
             r.menu = { menuCommandId, "朋克狗", "切换到朋克狗", '2' };
-            r.create = []() -> std::unique_ptr<SkinDefinition> { return std::make_unique<PunkDogSkin>(); };
+            r.create = SkinRecord::factoryOf<PunkDogSkin>;
             return r;
         }();
         return record;

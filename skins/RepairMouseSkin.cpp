@@ -161,7 +161,7 @@ namespace repairmouse
             r.designSize = { DesignPixels::width, designHeight };
             r.layout = { wholeSkin, noDecoration, dragHandle, resizeHandle };
             r.controls = { { SkinControlAction::exportSelection, sketchBook, true, false } };
-            r.create = []() -> std::unique_ptr<SkinDefinition> { return std::make_unique<RepairMouseSkin>(); };
+            r.create = SkinRecord::factoryOf<RepairMouseSkin>;
             return r;
         }();
         return record;

@@ -190,7 +190,7 @@ namespace cassette
                 controlAround (SkinControlAction::togglePause, recordButton),
                 controlAround (SkinControlAction::preview, playButton),
             };
-            r.create = []() -> std::unique_ptr<SkinDefinition> { return std::make_unique<RetroCassetteSkin>(); };
+            r.create = SkinRecord::factoryOf<RetroCassetteSkin>;
             return r;
         }();
         return record;

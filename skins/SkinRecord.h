@@ -33,7 +33,7 @@ struct SkinRecord
 
     SkinId id {};
     const char* stableKey = "";   // lower case; the settings file and "--skin=" use it
-    const char* displayName = ""; // upper case, as tests and logs name the skin
+    const char* displayName = ""; // the skin's name, upper case
     juce::Point<int> designSize;  // { DesignPixels::width, the skin's own height }
     SkinResizeLimits resizeLimits;
     SkinLayout layout;
@@ -57,4 +57,11 @@ struct SkinRecord
 
     /** A new skin object of this kind. */
     Factory create = nullptr;
+
+    /** The factory of a skin class, for `create`. */
+    template <typename Skin>
+    static std::unique_ptr<SkinDefinition> factoryOf()
+    {
+        return std::make_unique<Skin>();
+    }
 };

@@ -9,7 +9,9 @@
     own files, which defines `const SkinRecord& skinRecord()`: everything about the skin
     that is data (its key, names, sizes, rectangles, controls, menu entry) and how to
     create its paint code. The registry, the host's skin commands and the settings all
-    answer from those records.
+    answer from those records. skinRecord() may run on any thread; it makes the record
+    once, on first use (never during static initialisation: it reads the skin's static
+    rectangles).
 
     Adding a skin: write its files (the SkinDefinition subclass with its renderer and
     art, and skinRecord() filled in), then add its row at the end of this table. Nothing

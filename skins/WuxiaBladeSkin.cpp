@@ -198,7 +198,7 @@ namespace wuxia
             r.designSize = { DesignPixels::width, designHeight };
             r.layout = { wholeSkin, noDecoration, dragHandle, resizeHandle };
             r.controls = { { SkinControlAction::exportSelection, slashLogoControl, false, false } };
-            r.create = []() -> std::unique_ptr<SkinDefinition> { return std::make_unique<WuxiaBladeSkin>(); };
+            r.create = SkinRecord::factoryOf<WuxiaBladeSkin>;
             return r;
         }();
         return record;
