@@ -224,8 +224,8 @@ juce::PopupMenu SondrelApplication::buildMenu (int topLevelMenuIndex, juce::Appl
 
     if (topLevelMenuIndex == 0)
     {
-        menu.addCommandItem (&commands, MainComponent::kalCommandId);
-        menu.addCommandItem (&commands, MainComponent::punkDogCommandId);
+        for (const auto id : SkinRegistry::availableSkins())
+            menu.addCommandItem (&commands, SkinRegistry::record (id).menu.commandId);
         menu.addSeparator();
 
         // A skin started with --try-skin is for that run only: it cannot become the default.

@@ -21,9 +21,8 @@ namespace kal
         constexpr float pressedDarkening = 0.18f;
 
         // Design size and rectangles (design pixels).
-        constexpr int designWidth = 1160;
         constexpr int designHeight = 218;
-        const juce::Rectangle<int> panel { 0, 0, designWidth, designHeight };
+        const juce::Rectangle<int> panel { 0, 0, DesignPixels::width, designHeight };
         const juce::Rectangle<int> livePauseText { 26, 15, 76, 33 };
         const juce::Rectangle<int> grip { 12, 64, 84, 86 };
         const juce::Rectangle<int> snap { 14, 173, 138, 38 };
@@ -36,6 +35,8 @@ namespace kal
         const juce::Rectangle<int> resizeHandle { 1145, 202, 14, 15 };
         const juce::Rectangle<float> lamp { 12.0f, 27.0f, 9.0f, 9.0f };
         const juce::Rectangle<int> messagePlate { 122, 106, 1022, 40 }; // over the plot's lower edge
+
+        constexpr int menuCommandId = 9223;
 
         constexpr int plotRightColumn = 1144;
         constexpr int centreLineY = 70;
@@ -114,36 +115,40 @@ namespace kal
     }
 
     //==============================================================================
-    SkinId KalSkin::id() const { return SkinId::kal; }
-
-    juce::String KalSkin::displayName() const { return "KAL"; }
-
-    juce::Point<int> KalSkin::designSize() const { return { designWidth, designHeight }; }
-
-    SkinLayout KalSkin::layout() const { return { panel, {}, grip, resizeHandle }; }
-
-    std::vector<SkinControlRegion> KalSkin::controlRegions() const
+    const SkinRecord& skinRecord()
     {
-        return {
-            { SkinControlAction::togglePause, livePauseText, false, false },
-            { SkinControlAction::toggleSnap, snap, false, false },
-            { SkinControlAction::cycleWaveScale, wave, false, false },
-            { SkinControlAction::cycleZoom, zoom, false, false },
-            { SkinControlAction::normalize, normalize, true, false },
-            { SkinControlAction::exportSelection, exportKey, true, false },
-        };
+        static const SkinRecord record = []
+        {
+            SkinRecord r;
+            r.id = SkinId::kal;
+            r.stableKey = "kal";
+            r.displayName = "KAL";
+            r.designSize = { DesignPixels::width, designHeight };
+            r.layout = { panel, {}, grip, resizeHandle };
+            r.controls = {
+                { SkinControlAction::togglePause, livePauseText, false, false },
+                { SkinControlAction::toggleSnap, snap, false, false },
+                { SkinControlAction::cycleWaveScale, wave, false, false },
+                { SkinControlAction::cycleZoom, zoom, false, false },
+                { SkinControlAction::normalize, normalize, true, false },
+                { SkinControlAction::exportSelection, exportKey, true, false },
+            };
+            r.hasFeatureControls = true;
+            r.messagePlateArea = messagePlate;
+            r.menu = { menuCommandId, "KAL", "切换到 KAL 皮肤", '1' };
+            r.create = SkinRecord::factoryOf<KalSkin>;
+            return r;
+        }();
+        return record;
     }
+
+    KalSkin::KalSkin() : SkinDefinition (skinRecord()) {}
 
     std::unique_ptr<WaveformSkinRenderer> KalSkin::createWaveformRenderer() const
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         return std::make_unique<KalRenderer>();
     }
-
-    std::unique_ptr<SkinDecorationComponent> KalSkin::createDecoration() const { return {}; }
-
-    juce::Rectangle<int> KalSkin::messagePlateArea() const { return messagePlate; }
-
-    void KalSkin::paintStatus (juce::Graphics&, juce::Rectangle<int>, const juce::String&, bool) const {}
 
     void KalSkin::paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float k) const
     {
@@ -164,7 +169,7 @@ namespace kal
 
     WaveformGeometry KalRenderer::geometryFor (juce::Rectangle<int> bounds) const
     {
-        const float s = (float) bounds.getWidth() / (float) designWidth;
+        const float s = DesignPixels::scaleFor (bounds.getWidth());
         WaveformGeometry geometry;
         geometry.bounds = bounds.toFloat();
         geometry.plotArea = plot.toFloat() * s;
@@ -176,7 +181,7 @@ namespace kal
 
     juce::Rectangle<int> KalRenderer::audioDependentArea (const WaveformGeometry& geometry) const
     {
-        const float s = geometry.bounds.getWidth() / (float) designWidth;
+        const float s = DesignPixels::scaleFor (geometry.bounds.getWidth());
         return (plot.toFloat().expanded (audioAreaMargin) * s).getSmallestIntegerContainer();
     }
 
@@ -215,7 +220,8 @@ namespace kal
 
     void KalRenderer::paint (juce::Graphics& g, const ReplayWaveformRenderState& state)
     {
-        const float s = state.geometry.bounds.getWidth() / (float) designWidth;
+        JUCE_ASSERT_MESSAGE_THREAD
+        const float s = DesignPixels::scaleFor (state.geometry.bounds.getWidth());
         if (s <= 0.0f)
             return;
 

@@ -14,18 +14,14 @@ namespace kal
     class KalSkin final : public SkinDefinition
     {
     public:
-        SkinId id() const override;
-        juce::String displayName() const override;
-        juce::Point<int> designSize() const override;
-        SkinLayout layout() const override;
-        std::vector<SkinControlRegion> controlRegions() const override;
+        KalSkin();
+
         std::unique_ptr<WaveformSkinRenderer> createWaveformRenderer() const override;
-        std::unique_ptr<SkinDecorationComponent> createDecoration() const override;
-        void paintStatus (juce::Graphics& g, juce::Rectangle<int> localBounds, const juce::String& statusText,
-                          bool hasSelection) const override;
-        juce::Rectangle<int> messagePlateArea() const override;
         void paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float scale) const override;
     };
+
+    /** KAL's data: offered first in the menu (Ctrl+1), with the feature controls. */
+    const SkinRecord& skinRecord();
 
     /**
     Paints the KAL panel in design pixels under a uniform scale of view width / 1160.

@@ -1,7 +1,5 @@
 #include "skins/LostIdolSkin.h"
 
-#include "skins/EmptySkinDecoration.h"
-
 #include <cmath>
 
 namespace lostidol
@@ -24,9 +22,8 @@ namespace lostidol
         }
 
         // Design size and rectangles (design pixels).
-        constexpr int designWidth = 1160;
         constexpr int designHeight = 521;
-        const juce::Rectangle<int> wholeSkin { 0, 0, designWidth, designHeight };
+        const juce::Rectangle<int> wholeSkin { 0, 0, DesignPixels::width, designHeight };
         const juce::Rectangle<int> noDecoration { 0, 0, 1, 1 };
         const juce::Rectangle<int> dragHandle { 460, 40, 200, 270 }; // head and shoulders
         const juce::Rectangle<int> resizeHandle { 1128, 489, 24, 24 };
@@ -91,9 +88,6 @@ namespace lostidol
         // Resize grip.
         constexpr float gripDotDiameter = 10.0f, gripDotInset = 6.0f, gripDotAlpha = 0.88f;
         constexpr float gripLineAlpha = 0.72f;
-
-        juce::Rectangle<float> scaled (juce::Rectangle<float> r, float s) { return r * s; }
-        juce::Rectangle<float> scaled (juce::Rectangle<int> r, float s) { return r.toFloat() * s; }
 
         /** A vertical line from y1 down to y2, `thickness` wide and centred on x: what a drawn
         line with flat ends covers, without building a path. */
@@ -167,7 +161,7 @@ namespace lostidol
     struct LostIdolWaveformRenderer::Frame
     {
         explicit Frame (const WaveformGeometry& geometry)
-            : s (geometry.bounds.getWidth() / (float) designWidth), top (geometry.plotArea.getY()),
+            : s (DesignPixels::scaleFor (geometry.bounds.getWidth())), top (geometry.plotArea.getY()),
               height (geometry.plotArea.getHeight()), bottom (geometry.plotArea.getBottom()), cy (top + height / 2.0f),
               plotLeft (geometry.plotLeft), plotRight (geometry.plotRight),
               width (juce::jmax (1, geometry.plotRight - geometry.plotLeft)),
@@ -182,32 +176,35 @@ namespace lostidol
     };
 
     //==============================================================================
-    LostIdolSkin::LostIdolSkin (const LostIdolAssets& assetsForTesting) : assets (assetsForTesting) {}
-
-    SkinId LostIdolSkin::id() const { return SkinId::lostIdol; }
-
-    juce::String LostIdolSkin::displayName() const { return "LOST IDOL"; }
-
-    juce::Point<int> LostIdolSkin::designSize() const { return { designWidth, designHeight }; }
-
-    SkinLayout LostIdolSkin::layout() const { return { wholeSkin, noDecoration, dragHandle, resizeHandle }; }
-
-    std::vector<SkinControlRegion> LostIdolSkin::controlRegions() const
+    const SkinRecord& skinRecord()
     {
-        return { { SkinControlAction::exportSelection, face, true, true } };
+        static const SkinRecord record = []
+        {
+            SkinRecord r;
+            r.id = SkinId::lostIdol;
+            r.stableKey = "lostidol";
+            r.displayName = "LOST IDOL";
+            r.designSize = { DesignPixels::width, designHeight };
+            r.layout = { wholeSkin, noDecoration, dragHandle, resizeHandle };
+            r.controls = { { SkinControlAction::exportSelection, face, true, true } };
+            r.create = SkinRecord::factoryOf<LostIdolSkin>;
+            return r;
+        }();
+        return record;
+    }
+
+    LostIdolSkin::LostIdolSkin() : SkinDefinition (skinRecord()) {}
+
+    LostIdolSkin::LostIdolSkin (const LostIdolAssets& assetsForTesting)
+        : SkinDefinition (skinRecord()), assets (assetsForTesting)
+    {
     }
 
     std::unique_ptr<WaveformSkinRenderer> LostIdolSkin::createWaveformRenderer() const
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         return std::make_unique<LostIdolWaveformRenderer> (assets);
     }
-
-    std::unique_ptr<SkinDecorationComponent> LostIdolSkin::createDecoration() const
-    {
-        return std::make_unique<EmptySkinDecoration>();
-    }
-
-    void LostIdolSkin::paintStatus (juce::Graphics&, juce::Rectangle<int>, const juce::String&, bool) const {}
 
     void LostIdolSkin::paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float k) const
     {
@@ -233,10 +230,10 @@ namespace lostidol
 
     WaveformGeometry LostIdolWaveformRenderer::geometryFor (juce::Rectangle<int> bounds) const
     {
-        const float s = (float) bounds.getWidth() / (float) designWidth;
+        const float s = DesignPixels::scaleFor (bounds.getWidth());
         WaveformGeometry geometry;
-        geometry.bounds = scaled (wholeSkin, s);
-        geometry.plotArea = scaled (plot, s);
+        geometry.bounds = DesignPixels::scaled (wholeSkin, s);
+        geometry.plotArea = DesignPixels::scaled (plot, s);
         geometry.plotLeft = juce::roundToInt (plotLeftColumn * s);
         geometry.plotRight = juce::roundToInt (plotRightColumn * s);
         geometry.restrictToPlotArea = false;
@@ -280,12 +277,13 @@ namespace lostidol
     juce::Rectangle<int> LostIdolWaveformRenderer::audioDependentArea (const WaveformGeometry& geometry) const
     {
         // The waveform, grid and selection are all clipped to the trough.
-        const auto s = geometry.bounds.getWidth() / (float) designWidth;
+        const auto s = DesignPixels::scaleFor (geometry.bounds.getWidth());
         return makeTroughPath (s).getBounds().getSmallestIntegerContainer();
     }
 
     void LostIdolWaveformRenderer::paint (juce::Graphics& g, const ReplayWaveformRenderState& state)
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         const Frame frame (state.geometry);
         const auto s = frame.s;
         if (s <= 0.0f)
@@ -305,8 +303,8 @@ namespace lostidol
     {
         // Blending the picture's transparent margins would cost as much as the statue itself.
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (scaled (statueArea, s).getSmallestIntegerContainer());
-        pictureCache.drawStretched (g, assets->main, scaled (wholeSkin, s));
+        g.reduceClipRegion (DesignPixels::scaled (statueArea, s).getSmallestIntegerContainer());
+        pictureCache.drawStretched (g, assets->main, DesignPixels::scaled (wholeSkin, s));
     }
 
     void LostIdolWaveformRenderer::paintTroughContents (juce::Graphics& g, const ReplayWaveformRenderState& state,
@@ -450,9 +448,9 @@ namespace lostidol
                                                 float s) const
     {
         const auto colour = palette::inscription.withAlpha (labelAlpha);
-        SkinText::drawLabel (g, "-60s", scaled (leftLabel, s), juce::Justification::centredLeft, colour, fontHeight * s,
-                             true, true);
-        SkinText::drawLabel (g, state.atLiveEdge ? "NOW" : "HISTORY", scaled (rightLabel, s),
+        SkinText::drawLabel (g, "-60s", DesignPixels::scaled (leftLabel, s), juce::Justification::centredLeft, colour,
+                             fontHeight * s, true, true);
+        SkinText::drawLabel (g, state.atLiveEdge ? "NOW" : "HISTORY", DesignPixels::scaled (rightLabel, s),
                              juce::Justification::centredRight, colour, fontHeight * s, true, true);
     }
 
@@ -478,7 +476,7 @@ namespace lostidol
         if (line.text.isEmpty())
             return;
 
-        const auto plaque = scaled (statusPlaque, s);
+        const auto plaque = DesignPixels::scaled (statusPlaque, s);
         drawPlaque (g, plaque, palette::abyss.withAlpha (statusFillAlpha),
                     palette::stoneMid.withAlpha (statusStrokeAlpha), s);
         const auto whole = plaque.toNearestInt();
@@ -502,7 +500,7 @@ namespace lostidol
     void LostIdolWaveformRenderer::paintTear (juce::Graphics& g, const ReplayWaveformRenderState& state, float s)
     {
         if (state.hasSelection)
-            tearCache.drawStretched (g, assets->tear, scaled (tear, s));
+            tearCache.drawStretched (g, assets->tear, DesignPixels::scaled (tear, s));
     }
 
 } // namespace lostidol

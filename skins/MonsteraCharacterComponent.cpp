@@ -77,6 +77,7 @@ namespace monstera
 
     void MonsteraCharacterComponent::paint (juce::Graphics& g)
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         const auto area = frameBounds();
         if (area.isEmpty())
             return;
@@ -90,6 +91,7 @@ namespace monstera
 
     void MonsteraCharacterComponent::setActivityState (SkinActivityState newState)
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         if (newState == state)
             return;
         const auto before = frameBounds();
@@ -100,6 +102,7 @@ namespace monstera
 
     void MonsteraCharacterComponent::timerCallback()
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         if (paintedWithoutArt && art() != nullptr)
         {
             paintedWithoutArt = false;

@@ -15,6 +15,7 @@ namespace monstera
     {
 
         // Layout (design pixels).
+        constexpr int designHeight = 320;
         const juce::Rectangle<int> waveformArea { 105, 4, 1048, 278 };
         const juce::Rectangle<int> characterArea { 0, 0, 390, 260 };
         const juce::Rectangle<int> dragArea { 0, 0, 300, 210 }; // over the character
@@ -209,6 +210,7 @@ namespace monstera
 
     void MonsteraWaveformRenderer::paint (juce::Graphics& g, const ReplayWaveformRenderState& state)
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         const auto& geometry = state.geometry;
         const auto* pictures = art();
         paintedWithoutArt = pictures == nullptr;
@@ -472,22 +474,36 @@ namespace monstera
     }
 
     //==============================================================================
-    MonsteraSkin::MonsteraSkin (const Art& artForTesting) : testArt (&artForTesting) {}
+    const SkinRecord& skinRecord()
+    {
+        static const SkinRecord record = []
+        {
+            SkinRecord r;
+            r.id = SkinId::monstera;
+            r.stableKey = "monstera";
+            r.displayName = "MONSTERA";
+            r.designSize = { DesignPixels::width, designHeight };
+            r.layout = { waveformArea, characterArea, dragArea, resizeArea };
+            r.create = SkinRecord::factoryOf<MonsteraSkin>;
+            return r;
+        }();
+        return record;
+    }
 
-    SkinId MonsteraSkin::id() const { return SkinId::monstera; }
+    MonsteraSkin::MonsteraSkin() : SkinDefinition (skinRecord()) {}
 
-    juce::String MonsteraSkin::displayName() const { return "MONSTERA"; }
-
-    SkinLayout MonsteraSkin::layout() const { return { waveformArea, characterArea, dragArea, resizeArea }; }
+    MonsteraSkin::MonsteraSkin (const Art& artForTesting) : SkinDefinition (skinRecord()), testArt (&artForTesting) {}
 
     std::unique_ptr<WaveformSkinRenderer> MonsteraSkin::createWaveformRenderer() const
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         prepareArt();
         return std::make_unique<MonsteraWaveformRenderer> (testArt);
     }
 
     std::unique_ptr<SkinDecorationComponent> MonsteraSkin::createDecoration() const
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         prepareArt();
         if (testArt != nullptr)
             return std::make_unique<MonsteraCharacterComponent> (*testArt);
@@ -498,7 +514,7 @@ namespace monstera
     {
         juce::Rectangle<float> statusBubbleArea (juce::Rectangle<int> bounds)
         {
-            const auto s = (float) bounds.getWidth() / (float) SkinDefinition::designWidth;
+            const auto s = DesignPixels::scaleFor (bounds.getWidth());
             const auto cx = (float) (bounds.getX() + bounds.getWidth() / 2);
             const auto bottom = (float) bounds.getBottom();
             return { cx - statusHalfWidth * s, bottom - statusBottomOffset * s, statusWidth * s, statusHeight * s };
@@ -507,13 +523,13 @@ namespace monstera
 
     float MonsteraSkin::statusFontHeight (juce::Rectangle<int> localBounds)
     {
-        const auto s = (float) localBounds.getWidth() / (float) SkinDefinition::designWidth;
+        const auto s = DesignPixels::scaleFor (localBounds.getWidth());
         return std::max (statusFontRatio * s, minimumStatusFont);
     }
 
     juce::Rectangle<int> MonsteraSkin::statusTextArea (juce::Rectangle<int> localBounds)
     {
-        const auto s = (float) localBounds.getWidth() / (float) SkinDefinition::designWidth;
+        const auto s = DesignPixels::scaleFor (localBounds.getWidth());
         auto pad = (int) (statusPadRatio * s);
         if (pad < minimumStatusPad)
             pad = narrowStatusPad;

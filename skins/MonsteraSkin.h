@@ -21,13 +21,10 @@ namespace monstera
     class MonsteraSkin final : public SkinDefinition
     {
     public:
-        MonsteraSkin() = default;
+        MonsteraSkin();
         /** Tests: draw from these pictures instead of the embedded ones (kept by reference). */
         explicit MonsteraSkin (const MonsteraTheme::Art& artForTesting);
 
-        SkinId id() const override;
-        juce::String displayName() const override;
-        SkinLayout layout() const override;
         std::unique_ptr<WaveformSkinRenderer> createWaveformRenderer() const override;
         std::unique_ptr<SkinDecorationComponent> createDecoration() const override;
         void paintStatus (juce::Graphics& g, juce::Rectangle<int> localBounds, const juce::String& statusText,
@@ -41,6 +38,9 @@ namespace monstera
     private:
         const MonsteraTheme::Art* testArt = nullptr;
     };
+
+    /** Monstera's data: the fallback skin, not offered in the menu. */
+    const SkinRecord& skinRecord();
 
     /**
     Paints the Monstera track in view pixels from proportions of the view's bounds:

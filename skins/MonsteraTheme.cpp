@@ -1,7 +1,7 @@
 #include "skins/MonsteraTheme.h"
 
-#include "skins/SkinFonts.h"
 #include "skins/kit/EmbeddedImages.h"
+#include "skins/kit/SkinFonts.h"
 
 #include <BinaryData.h>
 

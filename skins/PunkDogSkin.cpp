@@ -1,6 +1,5 @@
 #include "skins/PunkDogSkin.h"
 
-#include "skins/EmptySkinDecoration.h"
 #include "skins/PunkDogPalette.h"
 
 #include <cmath>
@@ -10,9 +9,8 @@ namespace punkdog
     namespace
     {
         // Design size and rectangles (design pixels).
-        constexpr int designWidth = 1160;
         constexpr int designHeight = 475;
-        const juce::Rectangle<int> wholeSkin { 0, 0, designWidth, designHeight };
+        const juce::Rectangle<int> wholeSkin { 0, 0, DesignPixels::width, designHeight };
         const juce::Rectangle<int> noDecoration { 0, 0, 1, 1 };
         const juce::Rectangle<int> dragHandle { 36, 18, 390, 252 }; // over the hyena's head
         const juce::Rectangle<int> resizeHandle { 1127, 438, 24, 24 };
@@ -30,6 +28,7 @@ namespace punkdog
         const juce::Rectangle<float> leftLabel { 204.0f, 382.0f, 46.0f, 18.0f };
         const juce::Rectangle<float> rightLabel { 925.0f, 382.0f, 54.0f, 18.0f };
         const juce::Rectangle<int> messagePlate { 200, 360, 776, 40 }; // the plot's lower edge, as wide as the plot
+        constexpr int menuCommandId = 9220;
 
         // Areas that hold whole groups of layers, for skipping what a repaint does not touch.
         const juce::Rectangle<float> plotLayers { 186.0f, 266.0f, 803.0f, 148.0f }; // plot, claws, bar
@@ -105,9 +104,6 @@ namespace punkdog
         // The shell's pixels count as part of the window from this alpha on.
         constexpr juce::uint8 interactiveAlpha = 16;
 
-        juce::Rectangle<float> scaled (juce::Rectangle<float> r, float s) { return r * s; }
-        juce::Rectangle<float> scaled (juce::Rectangle<int> r, float s) { return r.toFloat() * s; }
-
         /** A vertical stroke from y1 down to y2, `thickness` wide and centred on x: what a
         drawn line of that thickness covers, without building a path. */
         void fillVerticalStroke (juce::Graphics& g, float x, float y1, float y2, float thickness)
@@ -143,7 +139,7 @@ namespace punkdog
 
         void paintPlate (juce::Graphics& g, const Plate& plate, const ReplayWaveformRenderState& state, float s)
         {
-            auto r = scaled (plate.area, s);
+            auto r = DesignPixels::scaled (plate.area, s);
             if (plate.action.has_value() && plate.action == state.pressedControl)
                 r = r.translated (0.0f, platePressedDrop * s);
 
@@ -183,32 +179,43 @@ namespace punkdog
     }
 
     //==============================================================================
-    PunkDogSkin::PunkDogSkin (const PunkDogAssets& assetsForTesting) : assets (assetsForTesting) {}
-
-    SkinId PunkDogSkin::id() const { return SkinId::punkDog; }
-
-    juce::String PunkDogSkin::displayName() const { return "PUNK DOG"; }
-
-    juce::Point<int> PunkDogSkin::designSize() const { return { designWidth, designHeight }; }
-
-    SkinLayout PunkDogSkin::layout() const { return { wholeSkin, noDecoration, dragHandle, resizeHandle }; }
-
-    std::vector<SkinControlRegion> PunkDogSkin::controlRegions() const
+    const SkinRecord& skinRecord()
     {
-        return {
-            { SkinControlAction::exportSelection, exportTag, false, false },
-            { SkinControlAction::toggleSnap, snapControl, false, false },
-            { SkinControlAction::normalize, normalizeControl, true, false },
-            { SkinControlAction::cycleWaveScale, waveControl, false, false },
-            { SkinControlAction::cycleZoom, zoomControl, false, false },
-        };
+        static const SkinRecord record = []
+        {
+            SkinRecord r;
+            r.id = SkinId::punkDog;
+            r.stableKey = "punkdog";
+            r.displayName = "PUNK DOG";
+            r.designSize = { DesignPixels::width, designHeight };
+            r.layout = { wholeSkin, noDecoration, dragHandle, resizeHandle };
+            r.controls = {
+                { SkinControlAction::exportSelection, exportTag, false, false },
+                { SkinControlAction::toggleSnap, snapControl, false, false },
+                { SkinControlAction::normalize, normalizeControl, true, false },
+                { SkinControlAction::cycleWaveScale, waveControl, false, false },
+                { SkinControlAction::cycleZoom, zoomControl, false, false },
+            };
+            r.hasFeatureControls = true;
+            r.messagePlateArea = messagePlate;
+            r.usesPerPixelHitTest = true;
+            r.menu = { menuCommandId, "朋克狗", "切换到朋克狗", '2' };
+            r.create = SkinRecord::factoryOf<PunkDogSkin>;
+            return r;
+        }();
+        return record;
     }
 
-    bool PunkDogSkin::usesPerPixelWindowHitTest() const { return true; }
+    PunkDogSkin::PunkDogSkin() : SkinDefinition (skinRecord()) {}
+
+    PunkDogSkin::PunkDogSkin (const PunkDogAssets& assetsForTesting)
+        : SkinDefinition (skinRecord()), assets (assetsForTesting)
+    {
+    }
 
     bool PunkDogSkin::isInteractiveAtDesignPoint (juce::Point<float> p) const
     {
-        if (! (p.x >= 0.0f && p.x < (float) designWidth && p.y >= 0.0f && p.y < (float) designHeight))
+        if (! (p.x >= 0.0f && p.x < (float) DesignPixels::width && p.y >= 0.0f && p.y < (float) designHeight))
             return false;
 
         const auto& shell = assets->shell;
@@ -216,7 +223,7 @@ namespace punkdog
             return true;
 
         const auto x = juce::jlimit (0, shell.getWidth() - 1,
-                                     (int) std::floor (p.x * (float) shell.getWidth() / (float) designWidth));
+                                     (int) std::floor (p.x * (float) shell.getWidth() / (float) DesignPixels::width));
         const auto y = juce::jlimit (0, shell.getHeight() - 1,
                                      (int) std::floor (p.y * (float) shell.getHeight() / (float) designHeight));
         return shell.getPixelAt (x, y).getAlpha() >= interactiveAlpha;
@@ -224,17 +231,9 @@ namespace punkdog
 
     std::unique_ptr<WaveformSkinRenderer> PunkDogSkin::createWaveformRenderer() const
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         return std::make_unique<PunkDogWaveformRenderer> (assets);
     }
-
-    std::unique_ptr<SkinDecorationComponent> PunkDogSkin::createDecoration() const
-    {
-        return std::make_unique<EmptySkinDecoration>();
-    }
-
-    juce::Rectangle<int> PunkDogSkin::messagePlateArea() const { return messagePlate; }
-
-    void PunkDogSkin::paintStatus (juce::Graphics&, juce::Rectangle<int>, const juce::String&, bool) const {}
 
     void PunkDogSkin::paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float k) const
     {
@@ -285,10 +284,10 @@ namespace punkdog
 
     WaveformGeometry PunkDogWaveformRenderer::geometryFor (juce::Rectangle<int> bounds) const
     {
-        const float s = (float) bounds.getWidth() / (float) designWidth;
+        const float s = DesignPixels::scaleFor (bounds.getWidth());
         WaveformGeometry geometry;
-        geometry.bounds = scaled (wholeSkin, s);
-        geometry.plotArea = scaled (plot, s);
+        geometry.bounds = DesignPixels::scaled (wholeSkin, s);
+        geometry.plotArea = DesignPixels::scaled (plot, s);
         geometry.plotLeft = juce::roundToInt (plotLeftColumn * s);
         geometry.plotRight = juce::roundToInt (plotRightColumn * s);
         geometry.restrictToPlotArea = true;
@@ -305,7 +304,8 @@ namespace punkdog
 
     void PunkDogWaveformRenderer::paint (juce::Graphics& g, const ReplayWaveformRenderState& state)
     {
-        const float s = state.geometry.bounds.getWidth() / (float) designWidth;
+        JUCE_ASSERT_MESSAGE_THREAD
+        const float s = DesignPixels::scaleFor (state.geometry.bounds.getWidth());
         const double now = clock.nowMilliseconds();
         const bool statusVisible = pauseBlink.isShown (state.capturePaused, now);
         if (s <= 0.0f)
@@ -338,7 +338,7 @@ namespace punkdog
 
     void PunkDogWaveformRenderer::paintShell (juce::Graphics& g, float s)
     {
-        shellCache.drawStretched (g, assets->shell, scaled (wholeSkin, s));
+        shellCache.drawStretched (g, assets->shell, DesignPixels::scaled (wholeSkin, s));
     }
 
     void PunkDogWaveformRenderer::paintPlot (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const
@@ -476,7 +476,7 @@ namespace punkdog
         const auto& section = assets->barSection;
         if (! section.isValid())
             return;
-        const auto target = scaled (bar, s);
+        const auto target = DesignPixels::scaled (bar, s);
         g.setOpacity (1.0f);
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
         g.drawImageTransformed (section,
@@ -531,7 +531,7 @@ namespace punkdog
         if (! shown)
             return;
 
-        const auto area = scaled (statusPanel, s);
+        const auto area = DesignPixels::scaled (statusPanel, s);
         if (! state.captureFailed && state.capturePaused)
         {
             drawLabel (g, "PAUSED", area, juce::Justification::centred, palette::punkPink,
@@ -562,10 +562,10 @@ namespace punkdog
     void PunkDogWaveformRenderer::paintLabels (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const
     {
         const auto colour = palette::wornIvory.withAlpha (labelAlpha);
-        drawLabel (g, "-60s", scaled (leftLabel, s), juce::Justification::centredLeft, colour, labelFontHeight * s,
-                   true);
-        drawLabel (g, state.atLiveEdge ? "NOW" : "HISTORY", scaled (rightLabel, s), juce::Justification::centredRight,
-                   colour, labelFontHeight * s, true);
+        drawLabel (g, "-60s", DesignPixels::scaled (leftLabel, s), juce::Justification::centredLeft, colour,
+                   labelFontHeight * s, true);
+        drawLabel (g, state.atLiveEdge ? "NOW" : "HISTORY", DesignPixels::scaled (rightLabel, s),
+                   juce::Justification::centredRight, colour, labelFontHeight * s, true);
     }
 
     void PunkDogWaveformRenderer::paintHoverBubble (juce::Graphics& g, const ReplayWaveformRenderState& state,
@@ -610,7 +610,7 @@ namespace punkdog
     {
         if (state.pressedControl != SkinControlAction::exportSelection)
             return;
-        const auto frame = scaled (exportPressedFrame, s);
+        const auto frame = DesignPixels::scaled (exportPressedFrame, s);
         g.setColour (palette::leatherBlack.withAlpha (pressedTagDarkAlpha));
         g.fillRect (frame);
         g.setColour (palette::punkPink.withAlpha (pressedFrameAlpha));

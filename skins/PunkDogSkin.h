@@ -22,22 +22,12 @@ namespace punkdog
     class PunkDogSkin final : public SkinDefinition
     {
     public:
-        PunkDogSkin() = default;
+        PunkDogSkin();
         /** Tests: draw from these images instead of the embedded ones (kept by reference). */
         explicit PunkDogSkin (const PunkDogAssets& assetsForTesting);
 
-        SkinId id() const override;
-        juce::String displayName() const override;
-        juce::Point<int> designSize() const override;
-        SkinLayout layout() const override;
-        std::vector<SkinControlRegion> controlRegions() const override;
-        bool usesPerPixelWindowHitTest() const override;
         bool isInteractiveAtDesignPoint (juce::Point<float> designPoint) const override;
         std::unique_ptr<WaveformSkinRenderer> createWaveformRenderer() const override;
-        std::unique_ptr<SkinDecorationComponent> createDecoration() const override;
-        void paintStatus (juce::Graphics& g, juce::Rectangle<int> localBounds, const juce::String& statusText,
-                          bool hasSelection) const override;
-        juce::Rectangle<int> messagePlateArea() const override;
         void paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float scale) const override;
 
         /** The octagon of a rectangle with its corners cut off by `cut`. Allocates. */
@@ -46,6 +36,10 @@ namespace punkdog
     private:
         SkinAssetSource<PunkDogAssets> assets;
     };
+
+    /** Punk Dog's data: offered second in the menu (Ctrl+2), with the feature controls and
+        per-pixel hit testing. */
+    const SkinRecord& skinRecord();
 
     /**
     Paints the Punk Dog skin directly in view pixels, multiplying design values by

@@ -22,9 +22,8 @@ namespace repairmouse
         }
 
         // Design size and rectangles (design pixels).
-        constexpr int designWidth = 1160;
         constexpr int designHeight = 447;
-        const juce::Rectangle<int> wholeSkin { 0, 0, designWidth, designHeight };
+        const juce::Rectangle<int> wholeSkin { 0, 0, DesignPixels::width, designHeight };
         const juce::Rectangle<int> noDecoration { 0, 0, 1, 1 };
         const juce::Rectangle<int> dragHandle { 842, 70, 256, 156 }; // over the mouse's head and shoulders
         const juce::Rectangle<int> resizeHandle { 1128, 413, 24, 24 };
@@ -91,9 +90,6 @@ namespace repairmouse
         // Resize grip.
         constexpr float gripDiscAlpha = 0.86f, gripStrokeAlpha = 0.82f;
 
-        juce::Rectangle<float> scaled (juce::Rectangle<float> r, float s) { return r * s; }
-        juce::Rectangle<float> scaled (juce::Rectangle<int> r, float s) { return r.toFloat() * s; }
-
         juce::Rectangle<int> roundedScaled (juce::Rectangle<float> r, float s)
         {
             return { juce::roundToInt (r.getX() * s), juce::roundToInt (r.getY() * s),
@@ -104,7 +100,7 @@ namespace repairmouse
         juce::Path tubeClip (float s)
         {
             juce::Path clip;
-            clip.addRoundedRectangle (scaled (tube, s), tubeCorner * s);
+            clip.addRoundedRectangle (DesignPixels::scaled (tube, s), tubeCorner * s);
             return clip;
         }
 
@@ -154,32 +150,35 @@ namespace repairmouse
     }
 
     //==============================================================================
-    RepairMouseSkin::RepairMouseSkin (const RepairMouseAssets& assetsForTesting) : assets (assetsForTesting) {}
-
-    SkinId RepairMouseSkin::id() const { return SkinId::repairMouse; }
-
-    juce::String RepairMouseSkin::displayName() const { return "REPAIR MOUSE"; }
-
-    juce::Point<int> RepairMouseSkin::designSize() const { return { designWidth, designHeight }; }
-
-    SkinLayout RepairMouseSkin::layout() const { return { wholeSkin, noDecoration, dragHandle, resizeHandle }; }
-
-    std::vector<SkinControlRegion> RepairMouseSkin::controlRegions() const
+    const SkinRecord& skinRecord()
     {
-        return { { SkinControlAction::exportSelection, sketchBook, true, false } };
+        static const SkinRecord record = []
+        {
+            SkinRecord r;
+            r.id = SkinId::repairMouse;
+            r.stableKey = "repairmouse";
+            r.displayName = "REPAIR MOUSE";
+            r.designSize = { DesignPixels::width, designHeight };
+            r.layout = { wholeSkin, noDecoration, dragHandle, resizeHandle };
+            r.controls = { { SkinControlAction::exportSelection, sketchBook, true, false } };
+            r.create = SkinRecord::factoryOf<RepairMouseSkin>;
+            return r;
+        }();
+        return record;
+    }
+
+    RepairMouseSkin::RepairMouseSkin() : SkinDefinition (skinRecord()) {}
+
+    RepairMouseSkin::RepairMouseSkin (const RepairMouseAssets& assetsForTesting)
+        : SkinDefinition (skinRecord()), assets (assetsForTesting)
+    {
     }
 
     std::unique_ptr<WaveformSkinRenderer> RepairMouseSkin::createWaveformRenderer() const
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         return std::make_unique<RepairMouseWaveformRenderer> (assets);
     }
-
-    std::unique_ptr<SkinDecorationComponent> RepairMouseSkin::createDecoration() const
-    {
-        return std::make_unique<EmptyRepairMouseDecoration>();
-    }
-
-    void RepairMouseSkin::paintStatus (juce::Graphics&, juce::Rectangle<int>, const juce::String&, bool) const {}
 
     void RepairMouseSkin::paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float s) const
     {
@@ -212,10 +211,10 @@ namespace repairmouse
 
     WaveformGeometry RepairMouseWaveformRenderer::geometryFor (juce::Rectangle<int> bounds) const
     {
-        const float s = (float) bounds.getWidth() / (float) designWidth;
+        const float s = DesignPixels::scaleFor (bounds.getWidth());
         WaveformGeometry geometry;
-        geometry.bounds = scaled (wholeSkin, s);
-        geometry.plotArea = scaled (tube, s);
+        geometry.bounds = DesignPixels::scaled (wholeSkin, s);
+        geometry.plotArea = DesignPixels::scaled (tube, s);
         geometry.plotLeft = juce::roundToInt (plotLeftColumn * s);
         geometry.plotRight = juce::roundToInt (plotRightColumn * s);
         geometry.restrictToPlotArea = false;
@@ -260,7 +259,8 @@ namespace repairmouse
 
     void RepairMouseWaveformRenderer::paint (juce::Graphics& g, const ReplayWaveformRenderState& state)
     {
-        const float s = state.geometry.bounds.getWidth() / (float) designWidth;
+        JUCE_ASSERT_MESSAGE_THREAD
+        const float s = DesignPixels::scaleFor (state.geometry.bounds.getWidth());
         const double t = clock.nowMilliseconds() / 1000.0;
         if (s <= 0.0f)
             return;
@@ -281,7 +281,7 @@ namespace repairmouse
         // The tail lies behind the base; both are stretched with the crisp low-quality scaling
         // once per size, then copied.
         const auto deviceScale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-        const auto deviceArea = scaled (wholeSkin, s * deviceScale);
+        const auto deviceArea = DesignPixels::scaled (wholeSkin, s * deviceScale);
         const juce::Point<int> size ((int) std::ceil (deviceArea.getWidth()), (int) std::ceil (deviceArea.getHeight()));
         const auto& images = assets.get();
         const auto& composed = artworkCache.imageFor (
@@ -491,7 +491,7 @@ namespace repairmouse
         juce::Graphics::ScopedSaveState saved (g);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         g.setOpacity (1.0f);
-        g.drawImage (blink, scaled (blinkArea, s), juce::RectanglePlacement::stretchToFit);
+        g.drawImage (blink, DesignPixels::scaled (blinkArea, s), juce::RectanglePlacement::stretchToFit);
     }
 
     void RepairMouseWaveformRenderer::paintLabels (juce::Graphics& g, const ReplayWaveformRenderState& state,
@@ -510,7 +510,7 @@ namespace repairmouse
         if (! state.hasSelection)
             return;
 
-        const auto box = scaled (readoutBox, s);
+        const auto box = DesignPixels::scaled (readoutBox, s);
         g.setColour (juce::Colours::black.withAlpha (readoutFillAlpha));
         g.fillRoundedRectangle (box, readoutCorner * s);
         g.setColour (palette::brass.withAlpha (readoutOutlineAlpha));

@@ -22,34 +22,19 @@ namespace repairmouse
     class RepairMouseSkin final : public SkinDefinition
     {
     public:
-        RepairMouseSkin() = default;
+        RepairMouseSkin();
         /** Tests: draw from these images instead of the embedded ones (kept by reference). */
         explicit RepairMouseSkin (const RepairMouseAssets& assetsForTesting);
 
-        SkinId id() const override;
-        juce::String displayName() const override;
-        juce::Point<int> designSize() const override;
-        SkinLayout layout() const override;
-        std::vector<SkinControlRegion> controlRegions() const override;
         std::unique_ptr<WaveformSkinRenderer> createWaveformRenderer() const override;
-        std::unique_ptr<SkinDecorationComponent> createDecoration() const override;
-        void paintStatus (juce::Graphics& g, juce::Rectangle<int> localBounds, const juce::String& statusText,
-                          bool hasSelection) const override;
         void paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float scale) const override;
 
     private:
         SkinAssetSource<RepairMouseAssets> assets;
     };
 
-    /** The skin's decoration: paints nothing, ignores activity and lets clicks through. */
-    class EmptyRepairMouseDecoration final : public SkinDecorationComponent
-    {
-    public:
-        EmptyRepairMouseDecoration() { setInterceptsMouseClicks (false, false); }
-
-        void setActivityState (SkinActivityState) override {}
-        void paint (juce::Graphics&) override {}
-    };
+    /** Repair Mouse's data: not offered in the menu. */
+    const SkinRecord& skinRecord();
 
     /**
     Paints the Repair Mouse skin in view pixels, multiplying design values by
@@ -113,6 +98,5 @@ namespace repairmouse
     };
 } // namespace repairmouse
 
-using repairmouse::EmptyRepairMouseDecoration;
 using repairmouse::RepairMouseSkin;
 using repairmouse::RepairMouseWaveformRenderer;

@@ -1,7 +1,5 @@
 #include "skins/RetroCassetteSkin.h"
 
-#include "skins/EmptySkinDecoration.h"
-
 #include <cmath>
 
 namespace cassette
@@ -21,9 +19,8 @@ namespace cassette
         }
 
         // Design size and rectangles (design pixels).
-        constexpr int designWidth = 1160;
         constexpr int designHeight = 542;
-        const juce::Rectangle<int> wholeSkin { 0, 0, designWidth, designHeight };
+        const juce::Rectangle<int> wholeSkin { 0, 0, DesignPixels::width, designHeight };
         const juce::Rectangle<int> noDecoration { 0, 0, 1, 1 };
         const juce::Rectangle<int> labelStrip { 66, 62, 820, 70 }; // drags the window
         const juce::Rectangle<int> resizeHandle { 1090, 476, 28, 28 };
@@ -87,8 +84,11 @@ namespace cassette
         constexpr float hoverHalfWidth = 34.0f, hoverTop = 164.0f, hoverHeight = 20.0f;
         constexpr float hoverFontHeight = 10.0f;
 
-        juce::Rectangle<float> scaled (juce::Rectangle<float> r, float s) { return r * s; }
-        juce::Rectangle<float> scaled (juce::Rectangle<int> r, float s) { return r.toFloat() * s; }
+        /** The control over a drawn button: the button grown by the margin on every side. */
+        SkinControlRegion controlAround (SkinControlAction action, juce::Rectangle<float> button)
+        {
+            return { action, button.toNearestInt().expanded (controlMargin), false, false };
+        }
 
         /** The area moved to the nearest whole pixel: a cached picture is then copied, not
         resampled, on every paint (the shift is under half a pixel). */
@@ -174,40 +174,40 @@ namespace cassette
     }
 
     //==============================================================================
-    RetroCassetteSkin::RetroCassetteSkin (const CassetteAssets& assetsForTesting) : assets (assetsForTesting) {}
-
-    SkinId RetroCassetteSkin::id() const { return SkinId::retroCassette; }
-
-    juce::String RetroCassetteSkin::displayName() const { return "RETRO CASSETTE"; }
-
-    juce::Point<int> RetroCassetteSkin::designSize() const { return { designWidth, designHeight }; }
-
-    SkinLayout RetroCassetteSkin::layout() const { return { wholeSkin, noDecoration, labelStrip, resizeHandle }; }
-
-    std::vector<SkinControlRegion> RetroCassetteSkin::controlRegions() const
+    const SkinRecord& skinRecord()
     {
-        const auto region = [] (SkinControlAction action, juce::Rectangle<float> button) {
-            return SkinControlRegion { action, button.toNearestInt().expanded (controlMargin), false, false };
-        };
-        return {
-            region (SkinControlAction::exportSelection, exportButton),
-            region (SkinControlAction::quit, closeButton),
-            region (SkinControlAction::togglePause, recordButton),
-            region (SkinControlAction::preview, playButton),
-        };
+        static const SkinRecord record = []
+        {
+            SkinRecord r;
+            r.id = SkinId::retroCassette;
+            r.stableKey = "cassette";
+            r.displayName = "RETRO CASSETTE";
+            r.designSize = { DesignPixels::width, designHeight };
+            r.layout = { wholeSkin, noDecoration, labelStrip, resizeHandle };
+            r.controls = {
+                controlAround (SkinControlAction::exportSelection, exportButton),
+                controlAround (SkinControlAction::quit, closeButton),
+                controlAround (SkinControlAction::togglePause, recordButton),
+                controlAround (SkinControlAction::preview, playButton),
+            };
+            r.create = SkinRecord::factoryOf<RetroCassetteSkin>;
+            return r;
+        }();
+        return record;
+    }
+
+    RetroCassetteSkin::RetroCassetteSkin() : SkinDefinition (skinRecord()) {}
+
+    RetroCassetteSkin::RetroCassetteSkin (const CassetteAssets& assetsForTesting)
+        : SkinDefinition (skinRecord()), assets (assetsForTesting)
+    {
     }
 
     std::unique_ptr<WaveformSkinRenderer> RetroCassetteSkin::createWaveformRenderer() const
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         return std::make_unique<CassetteWaveformRenderer> (assets);
     }
-
-    std::unique_ptr<SkinDecorationComponent> RetroCassetteSkin::createDecoration() const
-    {
-        return std::make_unique<EmptySkinDecoration>();
-    }
-
-    void RetroCassetteSkin::paintStatus (juce::Graphics&, juce::Rectangle<int>, const juce::String&, bool) const {}
 
     void RetroCassetteSkin::paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float) const
     {
@@ -229,10 +229,10 @@ namespace cassette
 
     WaveformGeometry CassetteWaveformRenderer::geometryFor (juce::Rectangle<int> bounds) const
     {
-        const float s = (float) bounds.getWidth() / (float) designWidth;
+        const float s = DesignPixels::scaleFor (bounds.getWidth());
         WaveformGeometry geometry;
-        geometry.bounds = scaled (wholeSkin, s);
-        geometry.plotArea = scaled (plot, s);
+        geometry.bounds = DesignPixels::scaled (wholeSkin, s);
+        geometry.plotArea = DesignPixels::scaled (plot, s);
         geometry.plotLeft = juce::roundToInt (plotLeftColumn * s);
         geometry.plotRight = juce::roundToInt (plotRightColumn * s);
         geometry.restrictToPlotArea = false;
@@ -282,8 +282,9 @@ namespace cassette
 
     void CassetteWaveformRenderer::paint (juce::Graphics& g, const ReplayWaveformRenderState& state)
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         advanceReels (state);
-        const float s = state.geometry.bounds.getWidth() / (float) designWidth;
+        const float s = DesignPixels::scaleFor (state.geometry.bounds.getWidth());
 
         paintChassis (g, s);
         paintPlot (g, state, s);
@@ -291,7 +292,7 @@ namespace cassette
         paintReels (g, s);
         paintSelectionMarkers (g, state, s);
         paintButtons (g, state, s);
-        stripCache.drawStretched (g, assets->statusStrip, onWholePixels (scaled (statusStrip, s)));
+        stripCache.drawStretched (g, assets->statusStrip, onWholePixels (DesignPixels::scaled (statusStrip, s)));
         paintTimeLabels (g, state, s);
         paintLamps (g, state, s);
         paintLabel (g, state, s);
@@ -301,7 +302,7 @@ namespace cassette
     void CassetteWaveformRenderer::paintChassis (juce::Graphics& g, float s)
     {
         const auto& chassis = assets->chassis;
-        const auto area = scaled (wholeSkin, s);
+        const auto area = DesignPixels::scaled (wholeSkin, s);
         const auto whole = area.toNearestInt();
         const auto deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
         if (! chassis.isValid() || deviceScale != 1.0f || whole.isEmpty() || area.getPosition() != juce::Point<float>())
@@ -447,13 +448,13 @@ namespace cassette
     void CassetteWaveformRenderer::paintButtons (juce::Graphics& g, const ReplayWaveformRenderState& state, float s)
     {
         const auto pressed = [&state] (SkinControlAction action) { return state.pressedControl == action; };
-        drawMechanicalButton (g, recordCache, assets->recordButton, scaled (recordButton, s),
+        drawMechanicalButton (g, recordCache, assets->recordButton, DesignPixels::scaled (recordButton, s),
                               pressed (SkinControlAction::togglePause), s);
-        drawMechanicalButton (g, playCache, assets->playButton, scaled (playButton, s),
+        drawMechanicalButton (g, playCache, assets->playButton, DesignPixels::scaled (playButton, s),
                               pressed (SkinControlAction::preview), s);
-        drawMechanicalButton (g, exportCache, assets->exportButton, scaled (exportButton, s),
+        drawMechanicalButton (g, exportCache, assets->exportButton, DesignPixels::scaled (exportButton, s),
                               pressed (SkinControlAction::exportSelection), s);
-        drawMechanicalButton (g, closeCache, assets->closeButton, scaled (closeButton, s),
+        drawMechanicalButton (g, closeCache, assets->closeButton, DesignPixels::scaled (closeButton, s),
                               pressed (SkinControlAction::quit), s);
     }
 
@@ -501,7 +502,7 @@ namespace cassette
     {
         const auto colour =
             state.captureFailed ? palette::errorLight.brighter (failedTextBrightening) : palette::timerInk;
-        SkinText::drawLabel (g, labelText (state), scaled (labelTextArea, s).toNearestInt().toFloat(),
+        SkinText::drawLabel (g, labelText (state), DesignPixels::scaled (labelTextArea, s).toNearestInt().toFloat(),
                              juce::Justification::centred, colour, labelFontHeight * s, true, true);
     }
 

@@ -19,25 +19,20 @@ namespace cassette
     class RetroCassetteSkin final : public SkinDefinition
     {
     public:
-        RetroCassetteSkin() = default;
+        RetroCassetteSkin();
         /** Tests: draw from these images instead of the embedded ones (kept by reference). */
         explicit RetroCassetteSkin (const CassetteAssets& assetsForTesting);
 
-        SkinId id() const override;
-        juce::String displayName() const override;
-        juce::Point<int> designSize() const override;
-        SkinLayout layout() const override;
-        std::vector<SkinControlRegion> controlRegions() const override;
         std::unique_ptr<WaveformSkinRenderer> createWaveformRenderer() const override;
-        std::unique_ptr<SkinDecorationComponent> createDecoration() const override;
-        void paintStatus (juce::Graphics& g, juce::Rectangle<int> localBounds, const juce::String& statusText,
-                          bool hasSelection) const override;
         /** The knob, stretched into the grip. */
         void paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float scale) const override;
 
     private:
         SkinAssetSource<CassetteAssets> assets;
     };
+
+    /** Retro Cassette's data: not offered in the menu. */
+    const SkinRecord& skinRecord();
 
     /**
     Paints the cassette in view pixels, design values times s = view width / 1160, and

@@ -1,93 +1,84 @@
 #include "skins/SkinRegistry.h"
 
-#include "skins/KalSkin.h"
-#include "skins/LostIdolSkin.h"
-#include "skins/MonsteraSkin.h"
-#include "skins/PunkDogSkin.h"
-#include "skins/RepairMouseSkin.h"
-#include "skins/RetroCassetteSkin.h"
-#include "skins/WuxiaBladeSkin.h"
+#include "skins/SkinTable.h"
+
+#include <algorithm>
+
+// Each skin's record, defined in the skin's own files.
+#define ORVELLE_DECLARE_SKIN_RECORD(identifier, skinNamespace)                                                         \
+    namespace skinNamespace                                                                                            \
+    {                                                                                                                  \
+        const SkinRecord& skinRecord();                                                                                \
+    }
+ORVELLE_SKIN_TABLE (ORVELLE_DECLARE_SKIN_RECORD)
+#undef ORVELLE_DECLARE_SKIN_RECORD
 
 namespace
 {
-    constexpr SkinId firstValidId = SkinId::retroCassette;
-    constexpr SkinId lastValidId = SkinId::kal;
-
-    SkinId normalised (SkinId id)
+    struct Row
     {
-        const auto value = static_cast<int> (id);
-        if (value < static_cast<int> (firstValidId) || value > static_cast<int> (lastValidId))
-            return SkinId::monstera;
-        return id;
+        SkinId id;
+        const SkinRecord& (*record)();
+    };
+
+    constexpr Row rows[] = {
+#define ORVELLE_SKIN_ROW(identifier, skinNamespace) { SkinId::identifier, &skinNamespace::skinRecord },
+        ORVELLE_SKIN_TABLE (ORVELLE_SKIN_ROW)
+#undef ORVELLE_SKIN_ROW
+    };
+
+    const Row& rowFor (SkinId id)
+    {
+        for (const auto& row : rows)
+            if (row.id == id)
+                return row;
+        return rows[0];
+    }
+
+    std::optional<SkinId> findKey (const juce::String& key, const std::vector<SkinId>& among)
+    {
+        const auto wanted = key.trim().toLowerCase();
+        for (auto id : among)
+            if (wanted == SkinRegistry::stableKey (id))
+                return id;
+        return std::nullopt;
     }
 }
 
 std::unique_ptr<SkinDefinition> SkinRegistry::create (SkinId id)
 {
-    switch (normalised (id))
-    {
-    case SkinId::kal:
-        return std::make_unique<KalSkin>();
-    case SkinId::punkDog:
-        return std::make_unique<PunkDogSkin>();
-    case SkinId::monstera:
-        return std::make_unique<MonsteraSkin>();
-    case SkinId::retroCassette:
-        return std::make_unique<RetroCassetteSkin>();
-    case SkinId::wuxiaBlade:
-        return std::make_unique<WuxiaBladeSkin>();
-    case SkinId::lostIdol:
-        return std::make_unique<LostIdolSkin>();
-    case SkinId::repairMouse:
-        return std::make_unique<RepairMouseSkin>();
-    }
-    return {};
+    JUCE_ASSERT_MESSAGE_THREAD
+    return record (id).create();
 }
 
-std::vector<SkinId> SkinRegistry::availableSkins() { return { SkinId::kal, SkinId::punkDog }; }
+const SkinRecord& SkinRegistry::record (SkinId id) { return rowFor (id).record(); }
+
+std::vector<SkinId> SkinRegistry::availableSkins()
+{
+    std::vector<SkinId> offered;
+    for (const auto& row : rows)
+        if (row.record().menu.isOffered())
+            offered.push_back (row.id);
+
+    std::stable_sort (offered.begin(), offered.end(),
+                      [] (SkinId a, SkinId b)
+                      { return record (a).menu.shortcutDigit < record (b).menu.shortcutDigit; });
+    return offered;
+}
 
 std::vector<SkinId> SkinRegistry::allSkins()
 {
-    return { SkinId::monstera, SkinId::retroCassette, SkinId::wuxiaBlade, SkinId::punkDog,
-             SkinId::lostIdol, SkinId::repairMouse,   SkinId::kal };
+    std::vector<SkinId> all;
+    for (const auto& row : rows)
+        all.push_back (row.id);
+    return all;
 }
 
-juce::String SkinRegistry::stableKey (SkinId id)
-{
-    switch (normalised (id))
-    {
-    case SkinId::monstera:
-        return "monstera";
-    case SkinId::retroCassette:
-        return "cassette";
-    case SkinId::wuxiaBlade:
-        return "wuxia";
-    case SkinId::punkDog:
-        return "punkdog";
-    case SkinId::lostIdol:
-        return "lostidol";
-    case SkinId::repairMouse:
-        return "repairmouse";
-    case SkinId::kal:
-        return "kal";
-    }
-    return "monstera";
-}
+juce::String SkinRegistry::stableKey (SkinId id) { return record (id).stableKey; }
 
 SkinId SkinRegistry::fromStableKey (const juce::String& key, SkinId fallback)
 {
-    const auto wanted = key.trim().toLowerCase();
-    for (auto id : availableSkins())
-        if (wanted == stableKey (id))
-            return id;
-    return fallback;
+    return findKey (key, availableSkins()).value_or (fallback);
 }
 
-std::optional<SkinId> SkinRegistry::anySkinFromStableKey (const juce::String& key)
-{
-    const auto wanted = key.trim().toLowerCase();
-    for (auto id : allSkins())
-        if (wanted == stableKey (id))
-            return id;
-    return std::nullopt;
-}
+std::optional<SkinId> SkinRegistry::anySkinFromStableKey (const juce::String& key) { return findKey (key, allSkins()); }

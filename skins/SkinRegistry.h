@@ -1,26 +1,35 @@
 #pragma once
 
 #include "skins/SkinDefinition.h"
+#include "skins/SkinRecord.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
 
-/** Creates skins by id and maps ids to their stable keys. Stateless; any thread. */
+/**
+    Every skin of the skin table (skins/SkinTable.h) and its record: creates skins by id,
+    lists them and maps ids to their stable keys. Ids not in the table mean the table's
+    first skin (Monstera). Stateless; any thread, except create (message thread: it makes
+    a skin object). The records are made on first use from the skins' own static data, so
+    nothing here may be called while static objects are being made.
+*/
 class SkinRegistry
 {
 public:
-    /** A new skin for the id; ids outside 1..6 mean Monstera. Empty while a skin's
-        class is not part of the program yet (the host then changes nothing). */
+    /** A new skin for the id. */
     static std::unique_ptr<SkinDefinition> create (SkinId id);
 
-    /** The skins offered to the user, in menu order. */
+    /** The record of the id's skin. */
+    static const SkinRecord& record (SkinId id);
+
+    /** The skins offered to the user, in menu order (by shortcut digit). */
     static std::vector<SkinId> availableSkins();
 
     /** Every skin id, offered or not, in the order of their ids. */
     static std::vector<SkinId> allSkins();
 
-    /** The lower-case key of the id; ids outside 1..6 give "monstera". */
+    /** The lower-case key of the id. */
     static juce::String stableKey (SkinId id);
 
     /** The offered skin whose key equals the trimmed, lower-cased key, else fallback. */

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "skins/AggregateFieldCount.h"
+#include "skins/SkinTable.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -12,16 +13,13 @@
     record says otherwise. Plain values: usable on any thread, no allocation.
 */
 
-/** Which skin. Values are stored in settings through their stable keys, never as numbers. */
+/** Which skin: one per row of the skin table, numbered in its order from 0. Values are
+    stored in settings through their stable keys, never as numbers. */
 enum class SkinId : int
 {
-    monstera = 0,
-    retroCassette = 1,
-    wuxiaBlade = 2,
-    punkDog = 3,
-    lostIdol = 4,
-    repairMouse = 5,
-    kal = 6
+#define ORVELLE_SKIN_ID(identifier, skinNamespace) identifier,
+    ORVELLE_SKIN_TABLE (ORVELLE_SKIN_ID)
+#undef ORVELLE_SKIN_ID
 };
 
 /** What a clickable skin control does when released over; the host carries it out. */

@@ -1,7 +1,5 @@
 #include "skins/WuxiaBladeSkin.h"
 
-#include "skins/EmptySkinDecoration.h"
-
 #include <cmath>
 
 namespace wuxia
@@ -23,9 +21,8 @@ namespace wuxia
         }
 
         // Design size and rectangles (design pixels).
-        constexpr int designWidth = 1160;
         constexpr int designHeight = 360;
-        const juce::Rectangle<int> wholeSkin { 0, 0, designWidth, designHeight };
+        const juce::Rectangle<int> wholeSkin { 0, 0, DesignPixels::width, designHeight };
         const juce::Rectangle<int> noDecoration { 0, 0, 1, 1 };
         const juce::Rectangle<int> dragHandle { 35, 44, 285, 138 }; // over her hair
         const juce::Rectangle<int> resizeHandle { 1127, 326, 24, 24 };
@@ -82,8 +79,6 @@ namespace wuxia
 
         // Resize grip.
         constexpr float gripAlpha = 0.7f, gripShort = 5.0f, gripLong = 10.0f;
-
-        juce::Rectangle<float> scaled (juce::Rectangle<float> r, float s) { return r * s; }
 
         /** Draws an image stretched over the area at an opacity; an invalid image draws nothing. */
         void drawImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area, float opacity)
@@ -192,32 +187,35 @@ namespace wuxia
     }
 
     //==============================================================================
-    WuxiaBladeSkin::WuxiaBladeSkin (const WuxiaAssets& assetsForTesting) : assets (assetsForTesting) {}
-
-    SkinId WuxiaBladeSkin::id() const { return SkinId::wuxiaBlade; }
-
-    juce::String WuxiaBladeSkin::displayName() const { return "WUXIA BLADE"; }
-
-    juce::Point<int> WuxiaBladeSkin::designSize() const { return { designWidth, designHeight }; }
-
-    SkinLayout WuxiaBladeSkin::layout() const { return { wholeSkin, noDecoration, dragHandle, resizeHandle }; }
-
-    std::vector<SkinControlRegion> WuxiaBladeSkin::controlRegions() const
+    const SkinRecord& skinRecord()
     {
-        return { { SkinControlAction::exportSelection, slashLogoControl, false, false } };
+        static const SkinRecord record = []
+        {
+            SkinRecord r;
+            r.id = SkinId::wuxiaBlade;
+            r.stableKey = "wuxia";
+            r.displayName = "WUXIA BLADE";
+            r.designSize = { DesignPixels::width, designHeight };
+            r.layout = { wholeSkin, noDecoration, dragHandle, resizeHandle };
+            r.controls = { { SkinControlAction::exportSelection, slashLogoControl, false, false } };
+            r.create = SkinRecord::factoryOf<WuxiaBladeSkin>;
+            return r;
+        }();
+        return record;
+    }
+
+    WuxiaBladeSkin::WuxiaBladeSkin() : SkinDefinition (skinRecord()) {}
+
+    WuxiaBladeSkin::WuxiaBladeSkin (const WuxiaAssets& assetsForTesting)
+        : SkinDefinition (skinRecord()), assets (assetsForTesting)
+    {
     }
 
     std::unique_ptr<WaveformSkinRenderer> WuxiaBladeSkin::createWaveformRenderer() const
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         return std::make_unique<WuxiaWaveformRenderer> (assets);
     }
-
-    std::unique_ptr<SkinDecorationComponent> WuxiaBladeSkin::createDecoration() const
-    {
-        return std::make_unique<EmptySkinDecoration>();
-    }
-
-    void WuxiaBladeSkin::paintStatus (juce::Graphics&, juce::Rectangle<int>, const juce::String&, bool) const {}
 
     void WuxiaBladeSkin::paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float scale) const
     {
@@ -238,10 +236,10 @@ namespace wuxia
 
     WaveformGeometry WuxiaWaveformRenderer::geometryFor (juce::Rectangle<int> bounds) const
     {
-        const auto s = (float) bounds.getWidth() / (float) designWidth;
+        const auto s = DesignPixels::scaleFor (bounds.getWidth());
         WaveformGeometry geometry;
-        geometry.bounds = scaled (wholeSkin.toFloat(), s);
-        geometry.plotArea = scaled (plot, s);
+        geometry.bounds = DesignPixels::scaled (wholeSkin.toFloat(), s);
+        geometry.plotArea = DesignPixels::scaled (plot, s);
         geometry.plotLeft = juce::roundToInt (plotLeftColumn * s);
         geometry.plotRight = juce::roundToInt (plotRightColumn * s);
         geometry.restrictToPlotArea = false;
@@ -250,8 +248,8 @@ namespace wuxia
 
     juce::Rectangle<int> WuxiaWaveformRenderer::audioDependentArea (const WaveformGeometry& geometry) const
     {
-        const auto s = geometry.bounds.getWidth() / (float) designWidth;
-        return scaled (bladeArea.getUnion (leftEyeWindow).getUnion (rightEyeWindow), s)
+        const auto s = DesignPixels::scaleFor (geometry.bounds.getWidth());
+        return DesignPixels::scaled (bladeArea.getUnion (leftEyeWindow).getUnion (rightEyeWindow), s)
             .getSmallestIntegerContainer()
             .expanded (1);
     }
@@ -285,9 +283,10 @@ namespace wuxia
 
     void WuxiaWaveformRenderer::paint (juce::Graphics& g, const ReplayWaveformRenderState& state)
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         const double now = clock.nowMilliseconds();
         const auto wave = std::sin ((float) (pulseRate * now));
-        const auto s = state.geometry.bounds.getWidth() / (float) designWidth;
+        const auto s = DesignPixels::scaleFor (state.geometry.bounds.getWidth());
 
         paintStill (g, state, s);
         if (eyesClosedAt (now, state.capturePaused))
@@ -342,28 +341,28 @@ namespace wuxia
         drawCachedLayer (g, stillCache, state.geometry.bounds.toNearestInt(), pressed ? "pressed" : "up",
                          [&art, pressed, s] (juce::Graphics& layer)
                          {
-                             drawImage (layer, art.leaf1, scaled (leaf1Area, s), leaf1Opacity);
-                             drawImage (layer, art.leaf2, scaled (leaf2Area, s), leaf2Opacity);
-                             drawImage (layer, art.leaf3, scaled (leaf3Area, s), leaf3Opacity);
-                             drawImage (layer, art.leaf4, scaled (leaf4Area, s), leaf4Opacity);
+                             drawImage (layer, art.leaf1, DesignPixels::scaled (leaf1Area, s), leaf1Opacity);
+                             drawImage (layer, art.leaf2, DesignPixels::scaled (leaf2Area, s), leaf2Opacity);
+                             drawImage (layer, art.leaf3, DesignPixels::scaled (leaf3Area, s), leaf3Opacity);
+                             drawImage (layer, art.leaf4, DesignPixels::scaled (leaf4Area, s), leaf4Opacity);
 
                              if (pressed)
-                                 drawImage (
-                                     layer, art.slashLogo,
-                                     scaled (logoArea.reduced (logoShrink).translated (0.0f, logoPressedDrop), s),
-                                     logoPressedOpacity);
+                                 drawImage (layer, art.slashLogo,
+                                            DesignPixels::scaled (
+                                                logoArea.reduced (logoShrink).translated (0.0f, logoPressedDrop), s),
+                                            logoPressedOpacity);
                              else
-                                 drawImage (layer, art.slashLogo, scaled (logoArea, s), logoOpacity);
+                                 drawImage (layer, art.slashLogo, DesignPixels::scaled (logoArea, s), logoOpacity);
 
                              {
                                  // Her own sword's end and the hand are left out here: the blade goes over the one,
                                  // the hand is laid back over the blade later.
                                  juce::Graphics::ScopedSaveState saved (layer);
-                                 layer.excludeClipRegion (scaled (characterSwordEnd, s).toNearestInt());
-                                 layer.excludeClipRegion (scaled (handArea, s).toNearestInt());
-                                 drawImage (layer, art.characterBase, scaled (characterArea, s), 1.0f);
+                                 layer.excludeClipRegion (DesignPixels::scaled (characterSwordEnd, s).toNearestInt());
+                                 layer.excludeClipRegion (DesignPixels::scaled (handArea, s).toNearestInt());
+                                 drawImage (layer, art.characterBase, DesignPixels::scaled (characterArea, s), 1.0f);
                              }
-                             drawImage (layer, art.blade, scaled (bladeArea, s), 1.0f);
+                             drawImage (layer, art.blade, DesignPixels::scaled (bladeArea, s), 1.0f);
                          });
     }
 
@@ -372,7 +371,8 @@ namespace wuxia
         const auto& eyes = assets->blinkEyes;
         if (! eyes.isValid())
             return;
-        const auto area = scaled (leftEyeWindow.getUnion (rightEyeWindow), s).getSmallestIntegerContainer();
+        const auto area =
+            DesignPixels::scaled (leftEyeWindow.getUnion (rightEyeWindow), s).getSmallestIntegerContainer();
         drawCachedLayer (g, blinkCache, area, {},
                          [&eyes, s] (juce::Graphics& layer)
                          {
@@ -380,9 +380,9 @@ namespace wuxia
                              {
                                  juce::Graphics::ScopedSaveState saved (layer);
                                  juce::Path clip;
-                                 clip.addRoundedRectangle (scaled (window, s), eyeWindowCorner * s);
+                                 clip.addRoundedRectangle (DesignPixels::scaled (window, s), eyeWindowCorner * s);
                                  layer.reduceClipRegion (clip);
-                                 drawImage (layer, eyes, scaled (blinkArea, s), 1.0f);
+                                 drawImage (layer, eyes, DesignPixels::scaled (blinkArea, s), 1.0f);
                              }
                          });
     }
@@ -456,12 +456,12 @@ namespace wuxia
         const auto& character = assets->characterBase;
         if (! character.isValid())
             return;
-        const auto area = scaled (handArea, s).toNearestInt();
+        const auto area = DesignPixels::scaled (handArea, s).toNearestInt();
         drawCachedLayer (g, handCache, area, {},
                          [&character, area, s] (juce::Graphics& layer)
                          {
                              layer.reduceClipRegion (area);
-                             drawImage (layer, character, scaled (characterArea, s), 1.0f);
+                             drawImage (layer, character, DesignPixels::scaled (characterArea, s), 1.0f);
                          });
     }
 
@@ -469,9 +469,9 @@ namespace wuxia
     {
         const auto height = fontHeight * s;
         const auto labelColour = palette::ivory.withAlpha (labelAlpha);
-        SkinText::drawLabel (g, "-60s", scaled (leftLabel, s).toNearestInt().toFloat(),
+        SkinText::drawLabel (g, "-60s", DesignPixels::scaled (leftLabel, s).toNearestInt().toFloat(),
                              juce::Justification::centredLeft, labelColour, height, true, false);
-        SkinText::drawLabel (g, "NOW", scaled (rightLabel, s).toNearestInt().toFloat(),
+        SkinText::drawLabel (g, "NOW", DesignPixels::scaled (rightLabel, s).toNearestInt().toFloat(),
                              juce::Justification::centredRight, labelColour, height, true, false);
 
         if (state.hoverX >= state.geometry.plotLeft && state.hoverX <= state.geometry.plotRight)
@@ -490,8 +490,9 @@ namespace wuxia
         if (text.isEmpty())
             return;
         const auto area = state.hasSelection ? selectionStatusArea : failureStatusArea;
-        SkinText::drawLabel (g, text, scaled (area, s).toNearestInt().toFloat(), juce::Justification::centred,
-                             state.hasSelection ? palette::ivory : palette::scarlet, height, true, true);
+        SkinText::drawLabel (g, text, DesignPixels::scaled (area, s).toNearestInt().toFloat(),
+                             juce::Justification::centred, state.hasSelection ? palette::ivory : palette::scarlet,
+                             height, true, true);
     }
 
 } // namespace wuxia

@@ -31,24 +31,19 @@ namespace wuxia
     class WuxiaBladeSkin final : public SkinDefinition
     {
     public:
-        WuxiaBladeSkin() = default;
+        WuxiaBladeSkin();
         /** Tests: draw from these images instead of the embedded ones (kept by reference). */
         explicit WuxiaBladeSkin (const WuxiaAssets& assetsForTesting);
 
-        SkinId id() const override;
-        juce::String displayName() const override;
-        juce::Point<int> designSize() const override;
-        SkinLayout layout() const override;
-        std::vector<SkinControlRegion> controlRegions() const override;
         std::unique_ptr<WaveformSkinRenderer> createWaveformRenderer() const override;
-        std::unique_ptr<SkinDecorationComponent> createDecoration() const override;
-        void paintStatus (juce::Graphics& g, juce::Rectangle<int> localBounds, const juce::String& statusText,
-                          bool hasSelection) const override;
         void paintResizeHandle (juce::Graphics& g, juce::Rectangle<float> handleBounds, float scale) const override;
 
     private:
         SkinAssetSource<WuxiaAssets> assets;
     };
+
+    /** Wuxia Blade's data: not offered in the menu. */
+    const SkinRecord& skinRecord();
 
     /**
     Paints the whole Wuxia Blade window in view pixels, multiplying design values by

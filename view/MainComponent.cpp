@@ -184,7 +184,7 @@ void MainComponent::setSkin (SkinId newId)
         setSize (scaledSize.x, scaledSize.y);
 
     waveformView.setSkinRenderer (skin->createWaveformRenderer());
-    waveformView.featureControlsEnabled = (newId == SkinId::kal || newId == SkinId::punkDog);
+    waveformView.featureControlsEnabled = skin->hasFeatureControls();
 
     decoration = skin->createDecoration();
     if (decoration != nullptr)

@@ -51,8 +51,6 @@ public:
         std::unique_ptr<juce::Component> component;
     };
 
-    static constexpr int kalCommandId = 9223;
-    static constexpr int punkDogCommandId = 9220;
     static constexpr int timerHz = 30;
     static constexpr int viewTicksEvery = timerHz / ReplayWaveformComponent::timerHz;
 

@@ -2,6 +2,8 @@
 
 #include "view/MainComponent.h"
 
+#include "skins/SkinRegistry.h"
+
 namespace
 {
     const char* const quitItemTextUtf8 = "退出";
@@ -18,14 +20,26 @@ namespace
     // UTF-8 texts; they reach JUCE only through juce::String::fromUTF8.
     constexpr const char* skinCategoryUtf8 = "皮肤";
 
-    const SkinCommand skinCommands[] = {
-        { MainComponent::kalCommandId, "KAL", "切换到 KAL 皮肤", '1', SkinId::kal },
-        { MainComponent::punkDogCommandId, "朋克狗", "切换到朋克狗", '2', SkinId::punkDog },
-    };
+    // One command per skin the menu offers, in menu order, from the skins' records (read on
+    // first use: the records are not there yet while static objects are being made).
+    const std::vector<SkinCommand>& skinCommands()
+    {
+        static const auto commands = []
+        {
+            std::vector<SkinCommand> made;
+            for (const auto id : SkinRegistry::availableSkins())
+            {
+                const auto& menu = SkinRegistry::record (id).menu;
+                made.push_back ({ menu.commandId, menu.nameUtf8, menu.descriptionUtf8, menu.shortcutDigit, id });
+            }
+            return made;
+        }();
+        return commands;
+    }
 
     const SkinCommand* findSkinCommand (juce::CommandID id)
     {
-        for (const auto& command : skinCommands)
+        for (const auto& command : skinCommands())
             if (command.commandId == id)
                 return &command;
 
@@ -116,7 +130,7 @@ bool MenuCommands::passResultToModel (juce::MenuBarModel& model, const juce::Str
 
 void MenuCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    for (const auto& command : skinCommands)
+    for (const auto& command : skinCommands())
         commands.add (command.commandId);
 }
 

@@ -1,6 +1,6 @@
 #include "view/StatusMessagePlate.h"
 
-#include "skins/SkinFonts.h"
+#include "skins/kit/SkinFonts.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "skins/kit/SkinText.h"
 
-#include "skins/SkinFonts.h"
+#include "skins/kit/SkinFonts.h"
 
 namespace
 {

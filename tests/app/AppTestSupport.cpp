@@ -15,23 +15,31 @@ namespace
         void paint (juce::Graphics&, const ReplayWaveformRenderState&) override {}
     };
 
+    SkinRecord recordFor (const TestSkinRecipe& recipe)
+    {
+        SkinRecord record;
+        record.id = recipe.id;
+        record.displayName = "TEST";
+        record.designSize = recipe.designSize;
+        record.resizeLimits = recipe.limits;
+        record.layout = recipe.layout;
+        record.controls = recipe.controls;
+        record.hasFeatureControls = recipe.featureControls;
+        record.paintsStatusText = recipe.paintsStatus;
+        record.usesPerPixelHitTest = recipe.perPixel;
+        return record;
+    }
+
     class TestSkin : public SkinDefinition
     {
     public:
-        explicit TestSkin (TestSkinRecipe s) : recipe (std::move (s)) {}
+        explicit TestSkin (TestSkinRecipe s) : SkinDefinition (recordFor (s)), recipe (std::move (s)) {}
 
-        SkinId id() const override { return recipe.id; }
-        juce::String displayName() const override { return "TEST"; }
-        juce::Point<int> designSize() const override { return recipe.designSize; }
-        SkinResizeLimits resizeLimits() const override { return recipe.limits; }
         SkinLayout layout() const override
         {
             ++*recipe.layoutCalls;
             return recipe.layout;
         }
-        std::vector<SkinControlRegion> controlRegions() const override { return recipe.controls; }
-        bool usesPerPixelWindowHitTest() const override { return recipe.perPixel; }
-        bool paintsStatusText() const override { return recipe.paintsStatus; }
         bool isInteractiveAtDesignPoint (juce::Point<float> p) const override
         {
             return recipe.interactive == nullptr || recipe.interactive (p);
@@ -41,7 +49,6 @@ namespace
             return std::make_unique<TestRenderer>();
         }
         std::unique_ptr<SkinDecorationComponent> createDecoration() const override { return nullptr; }
-        void paintStatus (juce::Graphics&, juce::Rectangle<int>, const juce::String&, bool) const override {}
         void paintResizeHandle (juce::Graphics&, juce::Rectangle<float>, float) const override {}
 
     private:

@@ -54,7 +54,8 @@ struct TestSkinRecipe
     SkinLayout layout { { 0, 0, 1160, 475 }, {}, { 10, 10, 100, 60 }, { 1140, 455, 14, 15 } };
     std::vector<SkinControlRegion> controls;
     bool perPixel = false;
-    bool paintsStatus = false; // like a skin that shows every status text itself
+    bool paintsStatus = false;   // like a skin that shows every status text itself
+    bool featureControls = true; // snap, waveform scale, zoom and pan on, like KAL and Punk Dog
     std::function<bool (juce::Point<float>)> interactive;
     std::shared_ptr<int> layoutCalls = std::make_shared<int> (0);
 };

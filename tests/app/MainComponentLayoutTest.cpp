@@ -106,6 +106,21 @@ TEST (MainComponentScaling, SkinSwitchKeepsSelectionZoomAndTools)
     EXPECT_EQ (host->getCaptureEngine().getTotalFramesWritten(), framesBefore);
 }
 
+TEST (MainComponentScaling, FeatureControlsFollowTheShownSkinsRecord)
+{
+    auto plain = punkDogLikeRecipe();
+    plain.featureControls = false;
+    auto host = makeHost (SkinId::kal, { kalLikeRecipe(), plain });
+    auto& view = host->getWaveformView();
+    EXPECT_TRUE (view.featureControlsEnabled);
+
+    host->setSkin (SkinId::punkDog);
+    EXPECT_FALSE (view.featureControlsEnabled);
+
+    host->setSkin (SkinId::kal);
+    EXPECT_TRUE (view.featureControlsEnabled);
+}
+
 TEST (MainComponentLayout, PlacesEverythingAtScaledBoundsWithTheGripOnTop)
 {
     auto host = makeHost (SkinId::kal);

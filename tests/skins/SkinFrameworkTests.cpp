@@ -1,10 +1,13 @@
 // The skin registry's keys and the font every skin draws with.
 
 #include "skins/EmptySkinDecoration.h"
-#include "skins/SkinFonts.h"
 #include "skins/SkinRegistry.h"
+#include "skins/kit/SkinFonts.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
 
 TEST (SkinRegistry, StableKeysRoundTripOnlyForOfferedSkins)
 {
@@ -30,6 +33,48 @@ TEST (SkinRegistry, StableKeysRoundTripOnlyForOfferedSkins)
     const auto kal = SkinRegistry::create (SkinId::kal);
     ASSERT_NE (kal, nullptr);
     EXPECT_EQ (kal->displayName(), "KAL");
+}
+
+// Every row of the skin table against its record: what adding a skin can get wrong.
+TEST (SkinRegistry, EveryRecordAgreesWithItsRowAndNoTwoSkinsShareAKeyOrAShortcut)
+{
+    std::set<juce::String> keys;
+    std::set<int> commandIds;
+    std::set<char> digits;
+    int expectedId = 0;
+
+    for (const auto id : SkinRegistry::allSkins())
+    {
+        const auto& record = SkinRegistry::record (id);
+        const juce::String key (record.stableKey);
+        SCOPED_TRACE (key.toStdString());
+
+        EXPECT_EQ (static_cast<int> (id), expectedId++) << "rows are numbered in order";
+        EXPECT_EQ (record.id, id);
+        EXPECT_EQ (SkinRegistry::stableKey (id), key);
+        EXPECT_EQ (SkinRegistry::anySkinFromStableKey (key), std::optional<SkinId> (id));
+        EXPECT_TRUE (key.isNotEmpty() && key == key.toLowerCase() && key.trim() == key);
+        EXPECT_TRUE (keys.insert (key).second) << "keys are unique";
+        EXPECT_EQ (record.designSize.x, DesignPixels::width);
+        EXPECT_GT (record.designSize.y, 0);
+
+        ASSERT_NE (record.create, nullptr);
+        const auto skin = SkinRegistry::create (id);
+        ASSERT_NE (skin, nullptr);
+        EXPECT_EQ (skin->id(), id);
+        EXPECT_EQ (skin->displayName(), juce::String::fromUTF8 (record.displayName));
+        EXPECT_EQ (skin->designSize(), record.designSize);
+
+        if (record.menu.isOffered())
+        {
+            EXPECT_TRUE (commandIds.insert (record.menu.commandId).second) << "command ids are unique";
+            EXPECT_TRUE (juce::CharacterFunctions::isDigit (record.menu.shortcutDigit));
+            EXPECT_TRUE (digits.insert (record.menu.shortcutDigit).second) << "shortcuts are unique";
+            EXPECT_TRUE (juce::String::fromUTF8 (record.menu.nameUtf8).isNotEmpty());
+        }
+    }
+    EXPECT_EQ (SkinRegistry::record (static_cast<SkinId> (expectedId)).id, SkinId::monstera)
+        << "an id past the last row falls back to the first";
 }
 
 TEST (SkinFonts, MenloStandsInWithAMonospacedFamily)

@@ -1,4 +1,4 @@
-#include "skins/SkinFonts.h"
+#include "skins/kit/SkinFonts.h"
 
 namespace
 {
