@@ -10,8 +10,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 const char* const AudioFileExporter::noAudioMessage =
@@ -21,6 +19,8 @@ const char* const AudioFileExporter::createChosenFileMessage = "Unable to create
 const char* const AudioFileExporter::createWriterMessage = "Unable to create the WAV writer.";
 const char* const AudioFileExporter::writeFileMessage = "Unable to write the WAV file.";
 const char* const AudioFileExporter::startThreadMessage = "Unable to start writing the WAV file.";
+const char* const AudioFileExporter::stoppedReason = "Orvelle was closing";
+const char* const AudioFileExporter::leftBehindReason = "the disk did not finish before Orvelle closed";
 
 std::mutex AudioFileExporter::latestDragSourceMutex;
 juce::File AudioFileExporter::latestDragSource;
@@ -28,6 +28,7 @@ juce::File AudioFileExporter::latestDragSource;
 namespace
 {
     constexpr size_t streamBufferSize = 32768;
+    constexpr int framesPerWriteBlock = 48000; // a stop request is seen within a second of audio
     constexpr int wavQualityOption = 0;
     constexpr mode_t privateFolderMode = 0700;
     constexpr mode_t groupAndOtherBits = 0077;
@@ -55,6 +56,29 @@ namespace
             return;
 
         juce::MessageManager::callAsync ([callback, result, file] { callback (result, file); });
+    }
+
+    juce::Result leftBehindResult()
+    {
+        return juce::Result::fail (
+            withReason (AudioFileExporter::writeFileMessage, juce::Result::fail (AudioFileExporter::leftBehindReason)));
+    }
+
+    /** Writes every block of the buffer; false at the first failed write or stop request. */
+    bool writeBlocks (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& audio,
+                      const std::atomic<bool>* stopRequested)
+    {
+        for (int start = 0; start < audio.getNumSamples(); start += framesPerWriteBlock)
+        {
+            if (stopRequested != nullptr && stopRequested->load())
+                return false;
+
+            const int frames = juce::jmin (framesPerWriteBlock, audio.getNumSamples() - start);
+            if (! writer.writeFromAudioSampleBuffer (audio, start, frames))
+                return false;
+        }
+
+        return true;
     }
 } // namespace
 
@@ -132,8 +156,7 @@ juce::File AudioFileExporter::makeTemporaryFile()
     return folder.getNonexistentChildFile (prefix, ".wav", false);
 }
 
-juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file,
-                                           Destination destination)
+juce::Result AudioFileExporter::checkBeforeWriting (const juce::AudioBuffer<float>& audio, const juce::File& file)
 {
     // A buffer without channels holds no audio either (and the writer cannot write it).
     if (audio.getNumSamples() == 0 || audio.getNumChannels() == 0)
@@ -141,6 +164,15 @@ juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio
 
     if (file == juce::File())
         return juce::Result::fail (createFileMessage);
+
+    return juce::Result::ok();
+}
+
+juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file,
+                                           Destination destination, const std::atomic<bool>* stopRequested)
+{
+    if (const auto usable = checkBeforeWriting (audio, file); usable.failed())
+        return usable;
 
     const bool dragFile = destination == Destination::dragFile;
     ReplacementFile output (file, dragFile ? dragFileMode : chosenFileMode,
@@ -161,8 +193,11 @@ juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio
 
     stream.release(); // the writer owns it now
 
-    const bool written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    const bool written = writeBlocks (*writer, audio, stopRequested);
     writer.reset(); // rewrites the header (and pads an odd length) and writes out the stream
+
+    if (stopRequested != nullptr && stopRequested->load())
+        return juce::Result::fail (withReason (writeFileMessage, juce::Result::fail (stoppedReason)));
 
     // Every failed write is remembered by the new file, so a short last write after a
     // seemingly good run is caught too.
@@ -177,33 +212,54 @@ juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio
     return result.wasOk() ? result : juce::Result::fail (withReason (writeFileMessage, result));
 }
 
-void AudioFileExporter::exportWavAsync (juce::AudioBuffer<float> audio, juce::File file, ExportCallback callback)
+void AudioFileExporter::exportWavAsync (juce::AudioBuffer<float> audio, juce::File file, ExportCallback callback,
+                                        BackgroundWork& work)
 {
-    struct Job
-    {
-        juce::AudioBuffer<float> audio;
-        juce::File file;
-        ExportCallback callback;
-    };
+    // Shared so that the audio is still here if the job cannot be queued.
+    auto shared = std::make_shared<juce::AudioBuffer<float>> (std::move (audio));
 
-    // Shared so that the job is still here if the thread cannot be started.
-    auto job = std::make_shared<Job> (Job { std::move (audio), std::move (file), std::move (callback) });
+    const bool queued = work.post (
+        [shared, file, callback] (const std::atomic<bool>& stop) -> BackgroundWork::Completion
+        {
+            const auto result = exportWav (*shared, file, Destination::chosenFile, &stop);
+            *shared = {}; // free the copy before the message thread runs
+            if (! callback)
+                return {};
 
-    try
-    {
-        std::thread (
-            [job]
-            {
-                const auto result = exportWav (job->audio, job->file);
-                job->audio = {}; // free the copy before the message thread runs
-                postResult (job->callback, result, job->file);
-            })
-            .detach();
-    }
-    catch (const std::system_error&)
-    {
-        postResult (job->callback, juce::Result::fail (startThreadMessage), job->file);
-    }
+            return [callback, result, file] { callback (result, file); };
+        },
+        [file, callback]
+        {
+            ReplacementFile::removeUnfinished (file, ReplacementFile::Target::replaceThroughLinks);
+            if (callback)
+                callback (leftBehindResult(), file);
+        });
+
+    if (! queued)
+        postResult (callback, juce::Result::fail (startThreadMessage), file);
+}
+
+void AudioFileExporter::writeDragFileAsync (juce::AudioBuffer<float> audio, std::shared_ptr<PendingFile> pending,
+                                            BackgroundWork& work)
+{
+    auto shared = std::make_shared<juce::AudioBuffer<float>> (std::move (audio));
+
+    const bool queued = work.post (
+        [shared, pending] (const std::atomic<bool>& stop) -> BackgroundWork::Completion
+        {
+            pending->setResult (exportWav (*shared, pending->getFile(), Destination::dragFile, &stop));
+            *shared = {};
+            return [pending] { pending->announce(); };
+        },
+        [pending]
+        {
+            ReplacementFile::removeUnfinished (pending->getFile(), ReplacementFile::Target::createNew);
+            pending->setResult (leftBehindResult());
+            pending->announce();
+        });
+
+    if (! queued)
+        pending->setResult (juce::Result::fail (startThreadMessage));
 }
 
 void AudioFileExporter::retainLatestDragSource (const juce::File& file)

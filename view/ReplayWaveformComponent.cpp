@@ -9,8 +9,6 @@
 #include "view/XdndFileDragSource.h"
 
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace
@@ -60,8 +58,9 @@ namespace
 }
 
 //==============================================================================
-ReplayWaveformComponent::ReplayWaveformComponent (AudioCaptureEngine& engineToShow)
-    : engine (engineToShow), makeExportFileChooser ([] { return std::make_unique<JuceExportFileChooser>(); }),
+ReplayWaveformComponent::ReplayWaveformComponent (AudioCaptureEngine& engineToShow, BackgroundWork& work)
+    : engine (engineToShow), backgroundWork (work),
+      makeExportFileChooser ([] { return std::make_unique<JuceExportFileChooser>(); }),
       fileDragSource (std::make_unique<XdndFileDragSource>())
 {
     setOpaque (false);
@@ -759,28 +758,24 @@ void ReplayWaveformComponent::normalizeSelectionToTruePeak()
     repaint();
 
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
-    auto work = [view, generation, start, end, audio = std::move (audio)]() mutable
+    auto shared = std::make_shared<juce::AudioBuffer<float>> (std::move (audio));
+    auto job = [view, generation, start, end, shared] (const std::atomic<bool>&) -> BackgroundWork::Completion
     {
         std::shared_ptr<juce::AudioBuffer<float>> result;
-        if (const auto gain = TruePeakNormalizer::gainForTarget (audio, normalizationTargetDecibels))
+        if (const auto gain = TruePeakNormalizer::gainForTarget (*shared, normalizationTargetDecibels))
         {
-            audio.applyGain (*gain);
-            result = std::make_shared<juce::AudioBuffer<float>> (std::move (audio));
+            result = std::make_shared<juce::AudioBuffer<float>> (std::move (*shared));
+            result->applyGain (*gain);
         }
 
-        juce::MessageManager::callAsync (
-            [view, generation, start, end, result]
-            {
-                if (auto* target = view.getComponent())
-                    target->finishNormalization (generation, start, end, result);
-            });
+        return [view, generation, start, end, result]
+        {
+            if (auto* target = view.getComponent())
+                target->finishNormalization (generation, start, end, result);
+        };
     };
 
-    try
-    {
-        std::thread (std::move (work)).detach();
-    }
-    catch (const std::system_error&)
+    if (! backgroundWork.post (std::move (job)))
     {
         normalizing = false;
         sendStatus (StatusTexts::couldNotStartNormalization);
@@ -852,14 +847,15 @@ void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chos
         file = file.withFileExtension (wavExtension);
 
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
-    AudioFileExporter::exportWavAsync (std::move (audio), file,
-                                       [view] (juce::Result result, juce::File written)
-                                       {
-                                           if (auto* target = view.getComponent())
-                                               target->sendStatus (result.wasOk() ? StatusTexts::exportedPrefix
-                                                                           + written.getFileName()
-                                                                                  : result.getErrorMessage());
-                                       });
+    AudioFileExporter::exportWavAsync (
+        std::move (audio), file,
+        [view] (juce::Result result, juce::File written)
+        {
+            if (auto* target = view.getComponent())
+                target->sendStatus (result.wasOk() ? StatusTexts::exportedPrefix + written.getFileName()
+                                                   : result.getErrorMessage());
+        },
+        backgroundWork);
 }
 
 void ReplayWaveformComponent::startExternalFileDrag()
@@ -867,30 +863,52 @@ void ReplayWaveformComponent::startExternalFileDrag()
     externalDragStarted = true;
 
     const auto file = AudioFileExporter::makeTemporaryFile();
-    const auto audio = getSelectionAudio();
-    const auto result = AudioFileExporter::exportWav (audio, file, AudioFileExporter::Destination::dragFile);
-    if (result.failed())
+    auto audio = getSelectionAudio();
+    if (const auto usable = AudioFileExporter::checkBeforeWriting (audio, file); usable.failed())
     {
-        sendStatus (result.getErrorMessage());
+        sendStatus (usable.getErrorMessage());
         return;
     }
 
+    auto pending = std::make_shared<PendingFile> (file);
+    AudioFileExporter::writeDragFileAsync (std::move (audio), pending, backgroundWork);
+
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
     const bool started = fileDragSource != nullptr
-        && fileDragSource->startDrag (file, *this,
-                                      [view] (bool dropTaken)
-                                      {
-                                          if (auto* target = view.getComponent())
-                                              target->sendStatus (dropTaken ? StatusTexts::wavReady
-                                                                            : StatusTexts::dropNotTaken);
-                                      });
+        && fileDragSource->startDragWhileWriting (pending, *this,
+                                                  [view, pending] (bool dropTaken)
+                                                  {
+                                                      if (auto* target = view.getComponent())
+                                                          target->finishFileDrag (*pending, dropTaken);
+                                                  });
 
     if (! started)
     {
-        file.deleteFile();
+        const auto written = pending->getResult();
+        if (written.has_value() && written->failed())
+        {
+            sendStatus (written->getErrorMessage());
+            return;
+        }
+
+        pending->onWritten (
+            [file] (juce::Result result)
+            {
+                if (result.wasOk())
+                    file.deleteFile();
+            });
         sendStatus (StatusTexts::couldNotStartFileDrag);
         return;
     }
 
     AudioFileExporter::retainLatestDragSource (file);
+}
+
+void ReplayWaveformComponent::finishFileDrag (const PendingFile& file, bool dropTaken)
+{
+    // A file that could not be written was never offered: why it could not says more.
+    if (const auto written = file.getResult(); written.has_value() && written->failed())
+        sendStatus (written->getErrorMessage());
+    else
+        sendStatus (dropTaken ? StatusTexts::wavReady : StatusTexts::dropNotTaken);
 }
