@@ -33,8 +33,8 @@ namespace
     constexpr mode_t privateFolderMode = 0700;
     constexpr mode_t groupAndOtherBits = 0077;
     constexpr mode_t chosenFileMode = 0666; // less the umask, as any program's new file
-    constexpr mode_t dragFileMode = 0600;
-    constexpr int wavExtensionLength = 4; // ".wav"
+    constexpr mode_t dragFileMode = 0644;   // readable by drop targets; the folder keeps others out
+    constexpr int wavExtensionLength = 4;   // ".wav"
 
     const char* const runtimeFolderName = "Sondrel";
     const char* const sharedTempFolderPrefix = "Sondrel-";
@@ -209,7 +209,15 @@ juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio
         return juce::Result::fail (writeFileMessage);
 
     result = output.commit();
-    return result.wasOk() ? result : juce::Result::fail (withReason (writeFileMessage, result));
+    if (result.failed())
+        return juce::Result::fail (withReason (writeFileMessage, result));
+
+    // Exactly these bits, whatever the umask narrowed them to; nobody else can reach the
+    // private folder to change the file meanwhile.
+    if (dragFile)
+        chmod (file.getFullPathName().toRawUTF8(), dragFileMode);
+
+    return result;
 }
 
 void AudioFileExporter::exportWavAsync (juce::AudioBuffer<float> audio, juce::File file, ExportCallback callback,
@@ -239,16 +247,16 @@ void AudioFileExporter::exportWavAsync (juce::AudioBuffer<float> audio, juce::Fi
         postResult (callback, juce::Result::fail (startThreadMessage), file);
 }
 
-void AudioFileExporter::writeDragFileAsync (juce::AudioBuffer<float> audio, std::shared_ptr<PendingFile> pending,
+void AudioFileExporter::writeDragFileAsync (AudioReader readAudio, std::shared_ptr<PendingFile> pending,
                                             BackgroundWork& work)
 {
-    auto shared = std::make_shared<juce::AudioBuffer<float>> (std::move (audio));
-
     const bool queued = work.post (
-        [shared, pending] (const std::atomic<bool>& stop) -> BackgroundWork::Completion
+        [readAudio, pending] (const std::atomic<bool>& stop) -> BackgroundWork::Completion
         {
-            pending->setResult (exportWav (*shared, pending->getFile(), Destination::dragFile, &stop));
-            *shared = {};
+            {
+                const auto audio = readAudio();
+                pending->setResult (exportWav (audio, pending->getFile(), Destination::dragFile, &stop));
+            }
             return [pending] { pending->announce(); };
         },
         [pending]

@@ -27,7 +27,8 @@
     other folder is never used and never cleaned. Each running process keeps its drag
     files in its own subfolder, named after its process id, so that programs running
     side by side never delete each other's files; drag files are created new (never
-    through a link) with mode 0600.
+    through a link) with mode 0644 (readable by the program that takes the drop; the
+    private folder keeps everyone else out).
 
     Failures are returned as a failed juce::Result carrying one of these sentences,
     where the reason is known with it in words instead of the full stop ("Unable to
@@ -49,7 +50,7 @@ public:
 
     /** What a written file is for: a file the user chose (replaced when it exists, written
         through links, umask permissions or the old file's), or a drag file (a new name in
-        the private folder, mode 0600). */
+        the private folder, mode 0644). */
     enum class Destination
     {
         chosenFile,
@@ -102,12 +103,16 @@ public:
     static void exportWavAsync (juce::AudioBuffer<float> audio, juce::File file, ExportCallback callback,
                                 BackgroundWork& work = BackgroundWork::shared());
 
-    /** Writes a drag file (Destination::dragFile) under `pending`'s name as a job of `work`:
-        the result is stored in `pending` as the writing ends and announced on the message
-        thread. When the job cannot be queued the result (startThreadMessage) is stored at
-        once; a job left behind stores writeFileMessage with leftBehindReason, its unfinished
-        file removed. Returns at once. Any thread; the worker allocates and does file I/O. */
-    static void writeDragFileAsync (juce::AudioBuffer<float> audio, std::shared_ptr<PendingFile> pending,
+    /** Reads the audio to write (on the worker); returns an empty buffer when it is gone. */
+    using AudioReader = std::function<juce::AudioBuffer<float>()>;
+
+    /** Writes a drag file (Destination::dragFile) under `pending`'s name as a job of `work`,
+        with the audio `readAudio` gives on the worker: the result is stored in `pending` as
+        the writing ends and announced on the message thread. When the job cannot be queued
+        the result (startThreadMessage) is stored at once; a job left behind stores
+        writeFileMessage with leftBehindReason, its unfinished file removed. Returns at once.
+        Any thread; the worker allocates and does file I/O. */
+    static void writeDragFileAsync (AudioReader readAudio, std::shared_ptr<PendingFile> pending,
                                     BackgroundWork& work = BackgroundWork::shared());
 
     /** Remembers `file` as the latest drag-out file and deletes the previous one when

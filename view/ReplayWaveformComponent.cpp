@@ -8,7 +8,9 @@
 #include "view/StatusTexts.h"
 #include "view/XdndFileDragSource.h"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <utility>
 
 namespace
@@ -58,18 +60,45 @@ namespace
 }
 
 //==============================================================================
+/** The engine for a job on a worker: read under the mutex, which the view's destructor
+    takes to let go of it, so a job never reads an engine the view no longer vouches for
+    (the view goes before the engine it shows). */
+struct ReplayWaveformComponent::EngineAccess
+{
+    std::mutex mutex;
+    const AudioCaptureEngine* engine = nullptr;
+
+    /** The stored audio of the range; empty once the view is gone. Any thread; locks. */
+    juce::AudioBuffer<float> read (int64_t startFrame, int64_t endFrame)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return engine != nullptr ? engine->getAudioRange (startFrame, endFrame) : juce::AudioBuffer<float>();
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        engine = nullptr;
+    }
+};
+
 ReplayWaveformComponent::ReplayWaveformComponent (AudioCaptureEngine& engineToShow, BackgroundWork& work)
-    : engine (engineToShow), backgroundWork (work),
+    : engine (engineToShow), engineAccess (std::make_shared<EngineAccess>()), backgroundWork (work),
       makeExportFileChooser ([] { return std::make_unique<JuceExportFileChooser>(); }),
       fileDragSource (std::make_unique<XdndFileDragSource>())
 {
     setOpaque (false);
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    engineAccess->engine = &engine;
     startTimerHz (timerHz);
 }
 
-ReplayWaveformComponent::~ReplayWaveformComponent() { stopTimer(); }
+ReplayWaveformComponent::~ReplayWaveformComponent()
+{
+    stopTimer();
+    engineAccess->release();
+}
 
 //==============================================================================
 void ReplayWaveformComponent::setSkinRenderer (std::unique_ptr<WaveformSkinRenderer> newRenderer)
@@ -863,15 +892,28 @@ void ReplayWaveformComponent::startExternalFileDrag()
     externalDragStarted = true;
 
     const auto file = AudioFileExporter::makeTemporaryFile();
-    auto audio = getSelectionAudio();
-    if (const auto usable = AudioFileExporter::checkBeforeWriting (audio, file); usable.failed())
+    if (! selectionAudioIsStored())
     {
-        sendStatus (usable.getErrorMessage());
+        sendStatus (AudioFileExporter::noAudioMessage);
         return;
     }
 
+    if (file == juce::File())
+    {
+        sendStatus (AudioFileExporter::createFileMessage);
+        return;
+    }
+
+    // Even copying a minute of audio would hold up the drag: the worker reads it.
+    AudioFileExporter::AudioReader readAudio;
+    if (hasNormalizedCopyOfSelection())
+        readAudio = [copy = normalizedSelection->audio] { return *copy; };
+    else
+        readAudio = [access = engineAccess, start = selection.startFrame, end = selection.endFrame]
+        { return access->read (start, end); };
+
     auto pending = std::make_shared<PendingFile> (file);
-    AudioFileExporter::writeDragFileAsync (std::move (audio), pending, backgroundWork);
+    AudioFileExporter::writeDragFileAsync (std::move (readAudio), pending, backgroundWork);
 
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
     const bool started = fileDragSource != nullptr
@@ -902,6 +944,19 @@ void ReplayWaveformComponent::startExternalFileDrag()
     }
 
     AudioFileExporter::retainLatestDragSource (file);
+}
+
+bool ReplayWaveformComponent::selectionAudioIsStored() const
+{
+    if (! hasSelection())
+        return false;
+
+    if (hasNormalizedCopyOfSelection())
+        return true;
+
+    const int64_t total = engine.getTotalFramesWritten();
+    const int64_t oldest = std::max<int64_t> (0, total - engine.getCapacityFrames());
+    return std::min (selection.endFrame, total) > std::max (selection.startFrame, oldest);
 }
 
 void ReplayWaveformComponent::finishFileDrag (const PendingFile& file, bool dropTaken)

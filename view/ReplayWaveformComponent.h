@@ -191,8 +191,14 @@ private:
                               std::shared_ptr<juce::AudioBuffer<float>> audio);
     void finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio);
     void finishFileDrag (const PendingFile& file, bool dropTaken);
+    /** True when the selection's audio (or its normalised copy) is still held. */
+    bool selectionAudioIsStored() const;
+
+    /** Lets background jobs read the engine while the view exists (see the .cpp). */
+    struct EngineAccess;
 
     AudioCaptureEngine& engine;
+    std::shared_ptr<EngineAccess> engineAccess;
     BackgroundWork& backgroundWork;
     std::unique_ptr<WaveformSkinRenderer> renderer;
     std::optional<SkinControlAction> pressedControl;

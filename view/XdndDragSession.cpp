@@ -124,6 +124,7 @@ struct XdndDragSession::Connection final : private juce::Timer
     bool targetAccepts = false;
     bool cursorShowsAccept = false;
     bool releaseDue = false;
+    bool dataHandedOver = false; // the target read the file's name during this drag
     unsigned int heldButtons = 0;
     juce::Point<int> pointer;
     Time lastEventTime = CurrentTime;
@@ -232,6 +233,7 @@ struct XdndDragSession::Connection final : private juce::Timer
         ownWindow = ownTopLevel;
         target = {};
         statusAwaited = positionWaiting = targetAccepts = cursorShowsAccept = false;
+        dataHandedOver = false;
         lastEventTime = ownershipTime;
         stage = Stage::dragging;
         startTimer (timeoutCheckIntervalMs);
@@ -533,7 +535,8 @@ struct XdndDragSession::Connection final : private juce::Timer
         }
         else if (stage == Stage::dropped && waited > timeouts.finishedMs)
         {
-            finish (Outcome::timedOut);
+            // A target that read the data has it, whether or not it says it finished.
+            finish (dataHandedOver ? Outcome::accepted : Outcome::timedOut);
         }
     }
 
@@ -740,6 +743,7 @@ struct XdndDragSession::Connection final : private juce::Timer
 
         XChangeProperty (display, requestor, property, type, 8, PropModeReplace,
                          static_cast<const unsigned char*> (data->getData()), (int) data->getSize());
+        dataHandedOver = dataHandedOver || stage == Stage::dropped;
         return true;
     }
 };

@@ -43,7 +43,8 @@ public:
         accepted, // the target took the drop and said so
         refused,  // the target refused the data (status or finished said so)
         noTarget, // released where no window takes drops
-        timedOut, // the target stopped answering
+        timedOut, // the target stopped answering (a target that read the data after the drop
+                  // and never said it finished counts as accepted)
         cancelled // Escape, or another program took the selection
     };
 

@@ -329,11 +329,19 @@ TEST_F (ExporterFixture, TemporaryFilesGoToAPrivateFolderWithNumberedNamesWhenTa
     EXPECT_EQ (permissionsOf (temporaryFolder()), 0700u);
     EXPECT_EQ (permissionsOf (ownFolder), 0700u);
 
-    // Drag files are readable by their owner only.
-    ASSERT_TRUE (
-        AudioFileExporter::exportWav (makeNoise (2, 100), first, AudioFileExporter::Destination::dragFile).wasOk());
-    EXPECT_EQ (permissionsOf (first), 0600u);
-    first.deleteFile();
+    // Drag files are readable by the program that takes the drop, whatever the umask; the
+    // private folder keeps everyone else out.
+    for (const mode_t mask : { (mode_t) 022, (mode_t) 077 })
+    {
+        SCOPED_TRACE (mask);
+        const auto previousMask = umask (mask);
+        const auto written =
+            AudioFileExporter::exportWav (makeNoise (2, 100), first, AudioFileExporter::Destination::dragFile);
+        umask (previousMask);
+        ASSERT_TRUE (written.wasOk());
+        EXPECT_EQ (permissionsOf (first), 0644u);
+        first.deleteFile();
+    }
 
     // The name is taken from the clock at the call, so retry until a call lands in the
     // same millisecond as the files prepared for it.

@@ -173,7 +173,16 @@ TEST (XdndDrag, WhatTheTargetAnswersDecidesWhatTheViewReports)
           "WAV READY", true },
         { "through a proxy", with ([] (auto& b) { b.throughProxy = true; }), "WAV READY", true },
         { "never answers a position", with ([] (auto& b) { b.answersStatus = false; }), "DROP NOT TAKEN", false },
-        { "never finishes", with ([] (auto& b) { b.sendsFinished = false; }), "DROP NOT TAKEN", true },
+        // A target that read the data has it, said so or not; one that never read it has not.
+        { "reads the data but never finishes", with ([] (auto& b) { b.sendsFinished = false; }), "WAV READY", true },
+        { "neither reads the data nor finishes",
+          with (
+              [] (auto& b)
+              {
+                  b.sendsFinished = false;
+                  b.readsData = false;
+              }),
+          "DROP NOT TAKEN", true },
     };
 
     // One view for every drag: each drag has to leave it ready for the next.
@@ -198,7 +207,7 @@ TEST (XdndDrag, WhatTheTargetAnswersDecidesWhatTheViewReports)
             EXPECT_EQ (seen.messagesAtWindow, 0) << "every message goes to the proxy";
         }
 
-        if (c.dropped)
+        if (c.dropped && c.behaviour.readsData)
         {
             EXPECT_EQ (text (seen.uriList),
                        juce::URL (AudioFileExporter::getLatestDragSource()).toString (false) + "\r\n");
