@@ -3,6 +3,7 @@
 #include "app/AutostartEntry.h"
 #include "app/SaveLastCommand.h"
 #include "skins/SkinRegistry.h"
+#include "tools/BackgroundWork.h"
 #include "view/MainComponent.h"
 
 namespace
@@ -273,6 +274,9 @@ void SondrelApplication::initialise (const juce::String& commandLine)
 
 void SondrelApplication::shutdown()
 {
+    // Exports, drag files and analyses end (or are given up, their files removed) before
+    // anything they report to goes; a "--save-last" still gets its answer on the channel.
+    BackgroundWork::shared().finish();
     instanceServer = nullptr;
 
     // The menu model stops watching the command manager before the manager goes (it is a

@@ -57,7 +57,6 @@ void AudioCaptureEngine::setStateChangedCallback (StateChangedCallback callback)
 
 juce::AudioBuffer<float> AudioCaptureEngine::getAudioRange (int64_t startFrame, int64_t endFrame) const
 {
-    JUCE_ASSERT_MESSAGE_THREAD
     return buffer.copyAbsoluteRange (startFrame, endFrame);
 }
 

@@ -90,7 +90,8 @@ public:
     /** Message thread; set once, before startCapture. */
     void setStateChangedCallback (StateChangedCallback callback);
 
-    /** Message thread. Allocates the returned buffer. */
+    /** Any thread while the engine exists (the ring is read without locks, also while
+        capture writes). Allocates the returned buffer. */
     juce::AudioBuffer<float> getAudioRange (int64_t startFrame, int64_t endFrame) const;
 
     /** Message thread. */

@@ -2,12 +2,12 @@
 
 #include "skins/kit/EmbeddedImages.h"
 #include "skins/kit/SkinFonts.h"
+#include "tools/BackgroundWork.h"
 
 #include <BinaryData.h>
 
 #include <atomic>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace MonsteraTheme
@@ -55,7 +55,16 @@ namespace MonsteraTheme
     void prepareArt()
     {
         static std::once_flag started;
-        std::call_once (started, [] { std::thread ([] { keyedArt(); }).detach(); });
+        std::call_once (started,
+                        []
+                        {
+                            BackgroundWork::shared().post (
+                                [] (const std::atomic<bool>&) -> BackgroundWork::Completion
+                                {
+                                    keyedArt();
+                                    return {};
+                                });
+                        });
     }
 
     bool isArtReady() { return artIsReady.load(); }

@@ -61,8 +61,8 @@ namespace MonsteraTheme
         uses this, so it never waits for the keying. Message thread; no locks. */
     const Art* readyArt();
 
-    /** Starts keying the sheets and composing the character frames on a worker thread,
-        once per process; returns at once. Any thread. */
+    /** Starts keying the sheets and composing the character frames as a job of the
+        application's BackgroundWork, once per process; returns at once. Any thread. */
     void prepareArt();
 
     /** True once the keyed sheets and frames exist, so that reaching them cannot wait

@@ -11,8 +11,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 const char* const AudioFileExporter::noAudioMessage =
@@ -22,6 +20,8 @@ const char* const AudioFileExporter::createChosenFileMessage = "Unable to create
 const char* const AudioFileExporter::createWriterMessage = "Unable to create the WAV writer.";
 const char* const AudioFileExporter::writeFileMessage = "Unable to write the WAV file.";
 const char* const AudioFileExporter::startThreadMessage = "Unable to start writing the WAV file.";
+const char* const AudioFileExporter::stoppedReason = "Orvelle was closing";
+const char* const AudioFileExporter::leftBehindReason = "the disk did not finish before Orvelle closed";
 
 std::mutex AudioFileExporter::latestDragSourceMutex;
 juce::File AudioFileExporter::latestDragSource;
@@ -29,10 +29,11 @@ juce::File AudioFileExporter::latestDragSource;
 namespace
 {
     constexpr size_t streamBufferSize = 32768;
+    constexpr int framesPerWriteBlock = 48000; // a stop request is seen within a second of audio
     constexpr int wavQualityOption = 0;
     constexpr mode_t chosenFileMode = 0666; // less the umask, as any program's new file
-    constexpr mode_t dragFileMode = 0600;
-    constexpr int wavExtensionLength = 4; // ".wav"
+    constexpr mode_t dragFileMode = 0644;   // readable by drop targets; the folder keeps others out
+    constexpr int wavExtensionLength = 4;   // ".wav"
 
     const char* const runtimeFolderName = "Sondrel";
 
@@ -53,6 +54,29 @@ namespace
             return;
 
         juce::MessageManager::callAsync ([callback, result, file] { callback (result, file); });
+    }
+
+    juce::Result leftBehindResult()
+    {
+        return juce::Result::fail (
+            withReason (AudioFileExporter::writeFileMessage, juce::Result::fail (AudioFileExporter::leftBehindReason)));
+    }
+
+    /** Writes every block of the buffer; false at the first failed write or stop request. */
+    bool writeBlocks (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& audio,
+                      const std::atomic<bool>* stopRequested)
+    {
+        for (int start = 0; start < audio.getNumSamples(); start += framesPerWriteBlock)
+        {
+            if (stopRequested != nullptr && stopRequested->load())
+                return false;
+
+            const int frames = juce::jmin (framesPerWriteBlock, audio.getNumSamples() - start);
+            if (! writer.writeFromAudioSampleBuffer (audio, start, frames))
+                return false;
+        }
+
+        return true;
     }
 } // namespace
 
@@ -100,8 +124,7 @@ juce::File AudioFileExporter::makeTemporaryFile()
     return folder.getNonexistentChildFile (prefix, ".wav", false);
 }
 
-juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file,
-                                           Destination destination)
+juce::Result AudioFileExporter::checkBeforeWriting (const juce::AudioBuffer<float>& audio, const juce::File& file)
 {
     // A buffer without channels holds no audio either (and the writer cannot write it).
     if (audio.getNumSamples() == 0 || audio.getNumChannels() == 0)
@@ -109,6 +132,15 @@ juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio
 
     if (file == juce::File())
         return juce::Result::fail (createFileMessage);
+
+    return juce::Result::ok();
+}
+
+juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file,
+                                           Destination destination, const std::atomic<bool>* stopRequested)
+{
+    if (const auto usable = checkBeforeWriting (audio, file); usable.failed())
+        return usable;
 
     const bool dragFile = destination == Destination::dragFile;
     ReplacementFile output (file, dragFile ? dragFileMode : chosenFileMode,
@@ -129,8 +161,11 @@ juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio
 
     stream.release(); // the writer owns it now
 
-    const bool written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    const bool written = writeBlocks (*writer, audio, stopRequested);
     writer.reset(); // rewrites the header (and pads an odd length) and writes out the stream
+
+    if (stopRequested != nullptr && stopRequested->load())
+        return juce::Result::fail (withReason (writeFileMessage, juce::Result::fail (stoppedReason)));
 
     // Every failed write is remembered by the new file, so a short last write after a
     // seemingly good run is caught too.
@@ -142,36 +177,65 @@ juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio
         return juce::Result::fail (writeFileMessage);
 
     result = output.commit();
-    return result.wasOk() ? result : juce::Result::fail (withReason (writeFileMessage, result));
+    if (result.failed())
+        return juce::Result::fail (withReason (writeFileMessage, result));
+
+    // Exactly these bits, whatever the umask narrowed them to; nobody else can reach the
+    // private folder to change the file meanwhile.
+    if (dragFile)
+        chmod (file.getFullPathName().toRawUTF8(), dragFileMode);
+
+    return result;
 }
 
-void AudioFileExporter::exportWavAsync (juce::AudioBuffer<float> audio, juce::File file, ExportCallback callback)
+void AudioFileExporter::exportWavAsync (juce::AudioBuffer<float> audio, juce::File file, ExportCallback callback,
+                                        BackgroundWork& work)
 {
-    struct Job
-    {
-        juce::AudioBuffer<float> audio;
-        juce::File file;
-        ExportCallback callback;
-    };
+    // Shared so that the audio is still here if the job cannot be queued.
+    auto shared = std::make_shared<juce::AudioBuffer<float>> (std::move (audio));
 
-    // Shared so that the job is still here if the thread cannot be started.
-    auto job = std::make_shared<Job> (Job { std::move (audio), std::move (file), std::move (callback) });
+    const bool queued = work.post (
+        [shared, file, callback] (const std::atomic<bool>& stop) -> BackgroundWork::Completion
+        {
+            const auto result = exportWav (*shared, file, Destination::chosenFile, &stop);
+            *shared = {}; // free the copy before the message thread runs
+            if (! callback)
+                return {};
 
-    try
-    {
-        std::thread (
-            [job]
+            return [callback, result, file] { callback (result, file); };
+        },
+        [file, callback]
+        {
+            ReplacementFile::removeUnfinished (file, ReplacementFile::Target::replaceThroughLinks);
+            if (callback)
+                callback (leftBehindResult(), file);
+        });
+
+    if (! queued)
+        postResult (callback, juce::Result::fail (startThreadMessage), file);
+}
+
+void AudioFileExporter::writeDragFileAsync (AudioReader readAudio, std::shared_ptr<PendingFile> pending,
+                                            BackgroundWork& work)
+{
+    const bool queued = work.post (
+        [readAudio, pending] (const std::atomic<bool>& stop) -> BackgroundWork::Completion
+        {
             {
-                const auto result = exportWav (job->audio, job->file);
-                job->audio = {}; // free the copy before the message thread runs
-                postResult (job->callback, result, job->file);
-            })
-            .detach();
-    }
-    catch (const std::system_error&)
-    {
-        postResult (job->callback, juce::Result::fail (startThreadMessage), job->file);
-    }
+                const auto audio = readAudio();
+                pending->setResult (exportWav (audio, pending->getFile(), Destination::dragFile, &stop));
+            }
+            return [pending] { pending->announce(); };
+        },
+        [pending]
+        {
+            ReplacementFile::removeUnfinished (pending->getFile(), ReplacementFile::Target::createNew);
+            pending->setResult (leftBehindResult());
+            pending->announce();
+        });
+
+    if (! queued)
+        pending->setResult (juce::Result::fail (startThreadMessage));
 }
 
 void AudioFileExporter::retainLatestDragSource (const juce::File& file)

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "capture/RollingAudioBuffer.h"
+#include "tools/BackgroundWork.h"
+#include "tools/PendingFile.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 /**
@@ -23,7 +27,8 @@
     is never used and never cleaned. Each running process keeps its drag
     files in its own subfolder, named after its process id, so that programs running
     side by side never delete each other's files; drag files are created new (never
-    through a link) with mode 0600.
+    through a link) with mode 0644 (readable by the program that takes the drop; the
+    private folder keeps everyone else out).
 
     Failures are returned as a failed juce::Result carrying one of these sentences,
     where the reason is known with it in words instead of the full stop ("Unable to
@@ -40,10 +45,12 @@ public:
     static const char* const createWriterMessage;     // "Unable to create the WAV writer."
     static const char* const writeFileMessage;        // "Unable to write the WAV file."
     static const char* const startThreadMessage;      // "Unable to start writing the WAV file."
+    static const char* const stoppedReason;           // "Orvelle was closing" (a reason, for writeFileMessage)
+    static const char* const leftBehindReason;        // "the disk did not finish before Orvelle closed"
 
     /** What a written file is for: a file the user chose (replaced when it exists, written
         through links, umask permissions or the old file's), or a drag file (a new name in
-        the private folder, mode 0600). */
+        the private folder, mode 0644). */
     enum class Destination
     {
         chosenFile,
@@ -69,22 +76,44 @@ public:
         createFileMessage. Message thread in this program; any thread is safe. */
     static juce::File makeTemporaryFile();
 
+    /** What exportWav would fail with before creating anything: noAudioMessage for a
+        buffer without samples or channels, createFileMessage for the empty file; ok
+        otherwise. Any thread; no allocation. */
+    static juce::Result checkBeforeWriting (const juce::AudioBuffer<float>& audio, const juce::File& file);
+
     /** Writes the whole buffer to the file. Fails with noAudioMessage for a buffer without
         samples or channels (no file is created), createFileMessage for the empty file,
         createChosenFileMessage or createFileMessage (drag files) with the reason when the
         file cannot be created, createWriterMessage, or writeFileMessage with the reason
         when any write fails (a full disk). A failed export leaves nothing behind and an
-        existing file untouched. Synchronous, on the calling thread; allocates and does
-        file I/O. */
+        existing file untouched. When `stopRequested` turns true the writing gives up
+        between blocks (writeFileMessage with stoppedReason). Synchronous, on the calling
+        thread; allocates and does file I/O. */
     static juce::Result exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file,
-                                   Destination destination = Destination::chosenFile);
+                                   Destination destination = Destination::chosenFile,
+                                   const std::atomic<bool>* stopRequested = nullptr);
 
-    /** Writes a chosen file on a new detached thread and then calls `callback` (when not
-        empty) on the message thread with the result and the file, after the file is in
-        place. If the thread cannot be started the callback still comes, on the message
-        thread, with a failed result (startThreadMessage). Returns at once. Any thread;
-        the worker allocates and does file I/O. */
-    static void exportWavAsync (juce::AudioBuffer<float> audio, juce::File file, ExportCallback callback);
+    /** Writes a chosen file as a job of `work` and then calls `callback` (when not empty)
+        on the message thread with the result and the file, after the file is in place.
+        When the job cannot be queued the callback still comes, on the message thread when
+        the message loop runs, with a failed result (startThreadMessage). A job that `work`
+        leaves behind when it finishes (a disk that does not answer) has its unfinished file
+        removed and its callback called with writeFileMessage and leftBehindReason. Returns
+        at once. Any thread; the worker allocates and does file I/O. */
+    static void exportWavAsync (juce::AudioBuffer<float> audio, juce::File file, ExportCallback callback,
+                                BackgroundWork& work = BackgroundWork::shared());
+
+    /** Reads the audio to write (on the worker); returns an empty buffer when it is gone. */
+    using AudioReader = std::function<juce::AudioBuffer<float>()>;
+
+    /** Writes a drag file (Destination::dragFile) under `pending`'s name as a job of `work`,
+        with the audio `readAudio` gives on the worker: the result is stored in `pending` as
+        the writing ends and announced on the message thread. When the job cannot be queued
+        the result (startThreadMessage) is stored at once; a job left behind stores
+        writeFileMessage with leftBehindReason, its unfinished file removed. Returns at once.
+        Any thread; the worker allocates and does file I/O. */
+    static void writeDragFileAsync (AudioReader readAudio, std::shared_ptr<PendingFile> pending,
+                                    BackgroundWork& work = BackgroundWork::shared());
 
     /** Remembers `file` as the latest drag-out file and deletes the previous one when
         it is another file. Takes the drag-file mutex; message thread in this program. */

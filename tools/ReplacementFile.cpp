@@ -12,6 +12,8 @@ namespace
     constexpr int maximumLinkHops = 40; // as the kernel allows when resolving a path
     constexpr int nameAttempts = 100;
     constexpr int longestKeptNamePart = 200; // leaves room for the added parts within 255 bytes
+    constexpr int suffixDigits = 16;
+    const char* const temporaryExtension = ".part";
 
     /** The file a chain of symbolic links ends at (the path itself when it is no link). */
     juce::File followLinks (juce::File file)
@@ -22,13 +24,28 @@ namespace
         return file;
     }
 
+    /** What every temporary name for the target starts with. */
+    juce::String temporaryPrefix (const juce::File& target)
+    {
+        return "." + target.getFileName().substring (0, longestKeptNamePart) + "-";
+    }
+
     /** ".<name>-<random>.part" beside the target: hidden, and never the target's own name. */
     juce::File makeTemporaryName (const juce::File& target)
     {
         const auto suffix =
-            juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', 16);
-        return target.getSiblingFile ("." + target.getFileName().substring (0, longestKeptNamePart) + "-" + suffix
-                                      + ".part");
+            juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', suffixDigits);
+        return target.getSiblingFile (temporaryPrefix (target) + suffix + temporaryExtension);
+    }
+
+    bool isTemporaryNameOf (const juce::String& name, const juce::File& target)
+    {
+        const auto prefix = temporaryPrefix (target);
+        if (! name.startsWith (prefix) || ! name.endsWith (temporaryExtension))
+            return false;
+
+        const auto suffix = name.substring (prefix.length(), name.length() - (int) std::strlen (temporaryExtension));
+        return suffix.length() == suffixDigits && suffix.containsOnly ("0123456789abcdef");
     }
 } // namespace
 
@@ -266,6 +283,24 @@ void ReplacementFile::discard()
 
     if (temporary != juce::File())
         unlink (temporary.getFullPathName().toRawUTF8());
+}
+
+int ReplacementFile::removeUnfinished (const juce::File& requestedTarget, Target kind)
+{
+    const auto resolved = kind == Target::replaceThroughLinks ? followLinks (requestedTarget) : requestedTarget;
+    if (resolved == juce::File())
+        return 0;
+
+    int removed = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (resolved.getParentDirectory(), false, "*",
+                                                            juce::File::findFiles, juce::File::FollowSymlinks::no))
+    {
+        const auto& child = entry.getFile();
+        if (isTemporaryNameOf (child.getFileName(), resolved) && unlink (child.getFullPathName().toRawUTF8()) == 0)
+            ++removed;
+    }
+
+    return removed;
 }
 
 juce::String ReplacementFile::describeError (int errorNumber)

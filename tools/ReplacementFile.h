@@ -56,6 +56,11 @@ public:
         is untouched. Once only. */
     juce::Result commit();
 
+    /** Removes the new files that objects made for `target` (of this kind) left beside it
+        unfinished: what remains of a writer that could not finish (a process that gave up
+        waiting for the disk). Returns how many went. Any thread; file I/O. */
+    static int removeUnfinished (const juce::File& target, Target kind);
+
     /** A few lower-case words for an errno value: "permission denied", "the disk is full". */
     static juce::String describeError (int errorNumber);
 

@@ -8,9 +8,9 @@
 #include "view/StatusTexts.h"
 #include "view/XdndFileDragSource.h"
 
+#include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
+#include <mutex>
 #include <utility>
 
 namespace
@@ -60,17 +60,45 @@ namespace
 }
 
 //==============================================================================
-ReplayWaveformComponent::ReplayWaveformComponent (AudioCaptureEngine& engineToShow)
-    : engine (engineToShow), makeExportFileChooser ([] { return std::make_unique<JuceExportFileChooser>(); }),
+/** The engine for a job on a worker: read under the mutex, which the view's destructor
+    takes to let go of it, so a job never reads an engine the view no longer vouches for
+    (the view goes before the engine it shows). */
+struct ReplayWaveformComponent::EngineAccess
+{
+    std::mutex mutex;
+    const AudioCaptureEngine* engine = nullptr;
+
+    /** The stored audio of the range; empty once the view is gone. Any thread; locks. */
+    juce::AudioBuffer<float> read (int64_t startFrame, int64_t endFrame)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return engine != nullptr ? engine->getAudioRange (startFrame, endFrame) : juce::AudioBuffer<float>();
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        engine = nullptr;
+    }
+};
+
+ReplayWaveformComponent::ReplayWaveformComponent (AudioCaptureEngine& engineToShow, BackgroundWork& work)
+    : engine (engineToShow), engineAccess (std::make_shared<EngineAccess>()), backgroundWork (work),
+      makeExportFileChooser ([] { return std::make_unique<JuceExportFileChooser>(); }),
       fileDragSource (std::make_unique<XdndFileDragSource>())
 {
     setOpaque (false);
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    engineAccess->engine = &engine;
     startTimerHz (timerHz);
 }
 
-ReplayWaveformComponent::~ReplayWaveformComponent() { stopTimer(); }
+ReplayWaveformComponent::~ReplayWaveformComponent()
+{
+    stopTimer();
+    engineAccess->release();
+}
 
 //==============================================================================
 void ReplayWaveformComponent::setSkinRenderer (std::unique_ptr<WaveformSkinRenderer> newRenderer)
@@ -779,28 +807,24 @@ void ReplayWaveformComponent::normalizeSelectionToTruePeak()
     repaint();
 
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
-    auto work = [view, generation, start, end, audio = std::move (audio)]() mutable
+    auto shared = std::make_shared<juce::AudioBuffer<float>> (std::move (audio));
+    auto job = [view, generation, start, end, shared] (const std::atomic<bool>&) -> BackgroundWork::Completion
     {
         std::shared_ptr<juce::AudioBuffer<float>> result;
-        if (const auto gain = TruePeakNormalizer::gainForTarget (audio, normalizationTargetDecibels))
+        if (const auto gain = TruePeakNormalizer::gainForTarget (*shared, normalizationTargetDecibels))
         {
-            audio.applyGain (*gain);
-            result = std::make_shared<juce::AudioBuffer<float>> (std::move (audio));
+            result = std::make_shared<juce::AudioBuffer<float>> (std::move (*shared));
+            result->applyGain (*gain);
         }
 
-        juce::MessageManager::callAsync (
-            [view, generation, start, end, result]
-            {
-                if (auto* target = view.getComponent())
-                    target->finishNormalization (generation, start, end, result);
-            });
+        return [view, generation, start, end, result]
+        {
+            if (auto* target = view.getComponent())
+                target->finishNormalization (generation, start, end, result);
+        };
     };
 
-    try
-    {
-        std::thread (std::move (work)).detach();
-    }
-    catch (const std::system_error&)
+    if (! backgroundWork.post (std::move (job)))
     {
         normalizing = false;
         sendStatus (StatusTexts::couldNotStartNormalization);
@@ -872,14 +896,15 @@ void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chos
         file = file.withFileExtension (wavExtension);
 
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
-    AudioFileExporter::exportWavAsync (std::move (audio), file,
-                                       [view] (juce::Result result, juce::File written)
-                                       {
-                                           if (auto* target = view.getComponent())
-                                               target->sendStatus (result.wasOk() ? StatusTexts::exportedPrefix
-                                                                           + written.getFileName()
-                                                                                  : result.getErrorMessage());
-                                       });
+    AudioFileExporter::exportWavAsync (
+        std::move (audio), file,
+        [view] (juce::Result result, juce::File written)
+        {
+            if (auto* target = view.getComponent())
+                target->sendStatus (result.wasOk() ? StatusTexts::exportedPrefix + written.getFileName()
+                                                   : result.getErrorMessage());
+        },
+        backgroundWork);
 }
 
 void ReplayWaveformComponent::startExternalFileDrag()
@@ -887,30 +912,78 @@ void ReplayWaveformComponent::startExternalFileDrag()
     externalDragStarted = true;
 
     const auto file = AudioFileExporter::makeTemporaryFile();
-    const auto audio = getSelectionAudio();
-    const auto result = AudioFileExporter::exportWav (audio, file, AudioFileExporter::Destination::dragFile);
-    if (result.failed())
+    if (! selectionAudioIsStored())
     {
-        sendStatus (result.getErrorMessage());
+        sendStatus (AudioFileExporter::noAudioMessage);
         return;
     }
 
+    if (file == juce::File())
+    {
+        sendStatus (AudioFileExporter::createFileMessage);
+        return;
+    }
+
+    // Even copying a minute of audio would hold up the drag: the worker reads it.
+    AudioFileExporter::AudioReader readAudio;
+    if (hasNormalizedCopyOfSelection())
+        readAudio = [copy = normalizedSelection->audio] { return *copy; };
+    else
+        readAudio = [access = engineAccess, start = selection.startFrame, end = selection.endFrame]
+        { return access->read (start, end); };
+
+    auto pending = std::make_shared<PendingFile> (file);
+    AudioFileExporter::writeDragFileAsync (std::move (readAudio), pending, backgroundWork);
+
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
     const bool started = fileDragSource != nullptr
-        && fileDragSource->startDrag (file, *this,
-                                      [view] (bool dropTaken)
-                                      {
-                                          if (auto* target = view.getComponent())
-                                              target->sendStatus (dropTaken ? StatusTexts::wavReady
-                                                                            : StatusTexts::dropNotTaken);
-                                      });
+        && fileDragSource->startDragWhileWriting (pending, *this,
+                                                  [view, pending] (bool dropTaken)
+                                                  {
+                                                      if (auto* target = view.getComponent())
+                                                          target->finishFileDrag (*pending, dropTaken);
+                                                  });
 
     if (! started)
     {
-        file.deleteFile();
+        const auto written = pending->getResult();
+        if (written.has_value() && written->failed())
+        {
+            sendStatus (written->getErrorMessage());
+            return;
+        }
+
+        pending->onWritten (
+            [file] (juce::Result result)
+            {
+                if (result.wasOk())
+                    file.deleteFile();
+            });
         sendStatus (StatusTexts::couldNotStartFileDrag);
         return;
     }
 
     AudioFileExporter::retainLatestDragSource (file);
+}
+
+bool ReplayWaveformComponent::selectionAudioIsStored() const
+{
+    if (! hasSelection())
+        return false;
+
+    if (hasNormalizedCopyOfSelection())
+        return true;
+
+    const int64_t total = engine.getTotalFramesWritten();
+    const int64_t oldest = std::max<int64_t> (0, total - engine.getCapacityFrames());
+    return std::min (selection.endFrame, total) > std::max (selection.startFrame, oldest);
+}
+
+void ReplayWaveformComponent::finishFileDrag (const PendingFile& file, bool dropTaken)
+{
+    // A file that could not be written was never offered: why it could not says more.
+    if (const auto written = file.getResult(); written.has_value() && written->failed())
+        sendStatus (written->getErrorMessage());
+    else
+        sendStatus (dropTaken ? StatusTexts::wavReady : StatusTexts::dropNotTaken);
 }

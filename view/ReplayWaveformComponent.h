@@ -2,6 +2,8 @@
 
 #include "capture/AudioCaptureEngine.h"
 #include "skins/WaveformSkinRenderer.h"
+#include "tools/BackgroundWork.h"
+#include "tools/PendingFile.h"
 #include "tools/SelectionManager.h"
 #include "view/ExportFileChooser.h"
 #include "view/ExternalFileDragSource.h"
@@ -23,7 +25,9 @@
     dialog, drag-out as a file).
 
     Everything here runs on the message thread, including all callbacks. The engine is
-    read, never owned.
+    read, never owned. Normalisation, exports and drag files are jobs of a BackgroundWork
+    (the application's shared one unless another is given); their results come back on the
+    message thread only while the view still exists.
 */
 class ReplayWaveformComponent : public juce::Component, private juce::Timer
 {
@@ -39,7 +43,7 @@ public:
 
     using ExportFileChooserFactory = std::function<std::unique_ptr<ExportFileChooser>()>;
 
-    explicit ReplayWaveformComponent (AudioCaptureEngine& engine);
+    explicit ReplayWaveformComponent (AudioCaptureEngine& engine, BackgroundWork& work = BackgroundWork::shared());
     ~ReplayWaveformComponent() override;
 
     /** Called when the selection changes or is cleared. */
@@ -123,11 +127,12 @@ public:
     //==============================================================================
     // Selection actions
 
-    /** Starts the true-peak analysis on a worker thread; returns at once. */
+    /** Starts the true-peak analysis as a background job; returns at once. */
     void normalizeSelectionToTruePeak();
     /** Opens the save dialog; the file holds the selection as it was now. */
     void exportSelection();
-    /** Writes a temporary WAV (on this thread) and starts the system file drag. */
+    /** Starts writing a temporary WAV as a background job and starts the system file drag
+        at once; the drag source hands the file over once it is complete. */
     void startExternalFileDrag();
 
     /** Replaces how save dialogs are made (tests answer without a dialog). */
@@ -185,8 +190,16 @@ private:
     void finishNormalization (uint64_t generation, int64_t startFrame, int64_t endFrame,
                               std::shared_ptr<juce::AudioBuffer<float>> audio);
     void finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio);
+    void finishFileDrag (const PendingFile& file, bool dropTaken);
+    /** True when the selection's audio (or its normalised copy) is still held. */
+    bool selectionAudioIsStored() const;
+
+    /** Lets background jobs read the engine while the view exists (see the .cpp). */
+    struct EngineAccess;
 
     AudioCaptureEngine& engine;
+    std::shared_ptr<EngineAccess> engineAccess;
+    BackgroundWork& backgroundWork;
     std::unique_ptr<WaveformSkinRenderer> renderer;
     std::optional<SkinControlAction> pressedControl;
     std::vector<RollingAudioBuffer::WaveformPeak> peaks;

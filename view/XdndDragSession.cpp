@@ -107,9 +107,12 @@ struct XdndDragSession::Connection final : private juce::Timer
     ::Cursor acceptCursor = 0, refuseCursor = 0;
     Timeouts timeouts;
 
-    // The data on offer (kept after the drag for late requests).
+    // The data on offer (kept after the drag for late requests), and the file while it is
+    // being written, with the requests for its data that wait for the end of the writing.
     juce::MemoryBlock uriListData, plainTextData;
     Time ownershipTime = CurrentTime;
+    std::shared_ptr<PendingFile> pendingFile;
+    std::vector<XSelectionRequestEvent> heldRequests;
 
     // The current drag.
     Stage stage = Stage::idle;
@@ -121,6 +124,7 @@ struct XdndDragSession::Connection final : private juce::Timer
     bool targetAccepts = false;
     bool cursorShowsAccept = false;
     bool releaseDue = false;
+    bool dataHandedOver = false; // the target read the file's name during this drag
     unsigned int heldButtons = 0;
     juce::Point<int> pointer;
     Time lastEventTime = CurrentTime;
@@ -175,6 +179,7 @@ struct XdndDragSession::Connection final : private juce::Timer
     ~Connection() override
     {
         stopTimer();
+        stopWaitingForFile();
         juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (display));
 
         if (stage != Stage::idle)
@@ -190,10 +195,14 @@ struct XdndDragSession::Connection final : private juce::Timer
     }
 
     //==========================================================================
-    bool begin (const juce::Array<juce::File>& files, ::Window ownTopLevel, Callbacks newCallbacks)
+    bool begin (const juce::Array<juce::File>& files, std::shared_ptr<PendingFile> pending, ::Window ownTopLevel,
+                Callbacks newCallbacks)
     {
         if (stage != Stage::idle || files.isEmpty())
             return false;
+
+        stopWaitingForFile();
+        pendingFile = std::move (pending);
 
         uriListData.reset();
         uriListData.append (uriList (files).toRawUTF8(), uriList (files).getNumBytesAsUTF8());
@@ -210,6 +219,9 @@ struct XdndDragSession::Connection final : private juce::Timer
         XChangeProperty (display, sourceWindow, atoms.typeList, XA_ATOM, 32, PropModeReplace,
                          reinterpret_cast<const unsigned char*> (offeredTypes.data()), (int) offeredTypes.size());
 
+        if (pendingFile != nullptr)
+            pendingFile->onWritten ([this] (juce::Result written) { fileWritten (written); });
+
         releaseProgramsPointerGrab();
 
         if (! grabPointer())
@@ -221,6 +233,7 @@ struct XdndDragSession::Connection final : private juce::Timer
         ownWindow = ownTopLevel;
         target = {};
         statusAwaited = positionWaiting = targetAccepts = cursorShowsAccept = false;
+        dataHandedOver = false;
         lastEventTime = ownershipTime;
         stage = Stage::dragging;
         startTimer (timeoutCheckIntervalMs);
@@ -241,6 +254,32 @@ struct XdndDragSession::Connection final : private juce::Timer
     }
 
     bool isDragging() const noexcept { return stage != Stage::idle; }
+
+    //==========================================================================
+    bool fileIsBeingWritten() const { return pendingFile != nullptr && ! pendingFile->getResult().has_value(); }
+
+    bool fileFailed() const
+    {
+        const auto written = pendingFile != nullptr ? pendingFile->getResult() : std::nullopt;
+        return written.has_value() && written->failed();
+    }
+
+    /** The writing ended: the held requests get the data, or a refusal. */
+    void fileWritten (juce::Result written)
+    {
+        for (const auto& request : std::exchange (heldRequests, {}))
+            reply (request, written.wasOk());
+    }
+
+    /** Refuses what still waits for the file and stops listening to it. */
+    void stopWaitingForFile()
+    {
+        if (pendingFile != nullptr)
+            pendingFile->onWritten ({});
+
+        pendingFile = nullptr;
+        fileWritten (juce::Result::fail ({}));
+    }
 
     //==========================================================================
     /** A time stamp from the server (ownership and grabs want one rather than CurrentTime):
@@ -443,7 +482,7 @@ struct XdndDragSession::Connection final : private juce::Timer
 
     void decideDrop()
     {
-        if (! targetAccepts)
+        if (! targetAccepts || fileFailed())
         {
             sendLeave();
             finish (Outcome::refused);
@@ -496,7 +535,8 @@ struct XdndDragSession::Connection final : private juce::Timer
         }
         else if (stage == Stage::dropped && waited > timeouts.finishedMs)
         {
-            finish (Outcome::timedOut);
+            // A target that read the data has it, whether or not it says it finished.
+            finish (dataHandedOver ? Outcome::accepted : Outcome::timedOut);
         }
     }
 
@@ -640,21 +680,35 @@ struct XdndDragSession::Connection final : private juce::Timer
         requested property, or the one named after the target for old clients). */
     void answer (const XSelectionRequestEvent& request)
     {
-        XEvent reply {};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.display = display;
-        reply.xselection.requestor = request.requestor;
-        reply.xselection.selection = request.selection;
-        reply.xselection.target = request.target;
-        reply.xselection.time = request.time;
-        reply.xselection.property = None;
+        const bool forFileData = request.target != atoms.targets && request.target != atoms.timestamp;
+
+        if (request.selection == atoms.selection && forFileData && fileIsBeingWritten())
+        {
+            heldRequests.push_back (request);
+            return;
+        }
+
+        reply (request, ! fileFailed());
+    }
+
+    /** Sends the answer: the data when `withData` and the type is on offer, else a refusal. */
+    void reply (const XSelectionRequestEvent& request, bool withData)
+    {
+        XEvent notice {};
+        notice.xselection.type = SelectionNotify;
+        notice.xselection.display = display;
+        notice.xselection.requestor = request.requestor;
+        notice.xselection.selection = request.selection;
+        notice.xselection.target = request.target;
+        notice.xselection.time = request.time;
+        notice.xselection.property = None;
 
         const auto property = request.property != None ? request.property : request.target;
 
-        if (request.selection == atoms.selection && writeData (request.requestor, property, request.target))
-            reply.xselection.property = property;
+        if (request.selection == atoms.selection && withData && writeData (request.requestor, property, request.target))
+            notice.xselection.property = property;
 
-        XSendEvent (display, request.requestor, False, NoEventMask, &reply);
+        XSendEvent (display, request.requestor, False, NoEventMask, &notice);
         XFlush (display);
     }
 
@@ -689,6 +743,7 @@ struct XdndDragSession::Connection final : private juce::Timer
 
         XChangeProperty (display, requestor, property, type, 8, PropModeReplace,
                          static_cast<const unsigned char*> (data->getData()), (int) data->getSize());
+        dataHandedOver = dataHandedOver || stage == Stage::dropped;
         return true;
     }
 };
@@ -710,7 +765,22 @@ bool XdndDragSession::begin (const juce::Array<juce::File>& files, std::uint64_t
     if (connection == nullptr)
         connection = Connection::open (timeouts);
 
-    return connection != nullptr && connection->begin (files, (::Window) ownWindow, std::move (callbacks));
+    return connection != nullptr && connection->begin (files, nullptr, (::Window) ownWindow, std::move (callbacks));
+}
+
+bool XdndDragSession::begin (std::shared_ptr<PendingFile> file, std::uint64_t ownWindow, Callbacks callbacks)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (file == nullptr || juceDisplay() == nullptr)
+        return false;
+
+    if (connection == nullptr)
+        connection = Connection::open (timeouts);
+
+    const juce::Array<juce::File> files { file->getFile() };
+    return connection != nullptr
+        && connection->begin (files, std::move (file), (::Window) ownWindow, std::move (callbacks));
 }
 
 bool XdndDragSession::isDragging() const noexcept { return connection != nullptr && connection->isDragging(); }

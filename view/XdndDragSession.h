@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/PendingFile.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -25,6 +27,10 @@
     target may still read the data after it said it finished, until the next drag or until
     the session goes.
 
+    A file still being written (a PendingFile) is offered at once: requests for its data are
+    held until the writing ends and answered then; once the writing failed they are refused
+    and a drop is refused (finished as `refused`).
+
     Message thread only. Events arrive through the message loop (a file-descriptor callback
     on the connection) and a timer that watches the time-outs. Allocates while a drag starts.
 */
@@ -37,7 +43,8 @@ public:
         accepted, // the target took the drop and said so
         refused,  // the target refused the data (status or finished said so)
         noTarget, // released where no window takes drops
-        timedOut, // the target stopped answering
+        timedOut, // the target stopped answering (a target that read the data after the drop
+                  // and never said it finished counts as accepted)
         cancelled // Escape, or another program took the selection
     };
 
@@ -72,6 +79,8 @@ public:
         from the press is released. False when the drag could not start: no display, no
         files, a drag already running, or the pointer or selection could not be taken. */
     bool begin (const juce::Array<juce::File>& files, std::uint64_t ownWindow, Callbacks callbacks);
+    /** The same for one file that may still be being written. */
+    bool begin (std::shared_ptr<PendingFile> file, std::uint64_t ownWindow, Callbacks callbacks);
 
     bool isDragging() const noexcept;
 

@@ -6,6 +6,14 @@ XdndFileDragSource::XdndFileDragSource (XdndDragSession::Timeouts timeouts) : se
 
 bool XdndFileDragSource::startDrag (const juce::File& file, juce::Component& sourceComponent, Finished finished)
 {
+    auto complete = std::make_shared<PendingFile> (file);
+    complete->setResult (juce::Result::ok());
+    return startDragWhileWriting (std::move (complete), sourceComponent, std::move (finished));
+}
+
+bool XdndFileDragSource::startDragWhileWriting (std::shared_ptr<PendingFile> pending, juce::Component& sourceComponent,
+                                                Finished finished)
+{
     if (session.isDragging())
         return false;
 
@@ -19,10 +27,10 @@ bool XdndFileDragSource::startDrag (const juce::File& file, juce::Component& sou
             finished (outcome == XdndDragSession::Outcome::accepted);
     };
 
-    if (session.begin ({ file }, X11Platform::nativeWindowId (sourceComponent), std::move (callbacks)))
+    if (session.begin (pending, X11Platform::nativeWindowId (sourceComponent), std::move (callbacks)))
         return true;
 
-    return ! session.isDragging() && fallback.startDrag (file, sourceComponent, std::move (finished));
+    return ! session.isDragging() && fallback.startDragWhileWriting (pending, sourceComponent, std::move (finished));
 }
 
 void XdndFileDragSource::giveBackPointer (juce::Component* sourceComponent, juce::Point<int> rootPosition)

@@ -188,7 +188,8 @@ struct XdndTestTarget::State
             record.dropped = true;
             statusOwed = false;
             dropTime = (Time) l[2];
-            pendingRequests = { targets, uriListAtom, plainAtom };
+            if (behaviour.readsData)
+                pendingRequests = { targets, uriListAtom, plainAtom };
             requestNext();
         }
     }

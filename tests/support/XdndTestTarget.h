@@ -28,6 +28,8 @@ public:
         /** Each status is sent this long after its position. */
         int statusDelayMs = 0;
         bool sendsFinished = true;
+        /** Reads TARGETS and the data after the drop (otherwise goes straight on to finishing). */
+        bool readsData = true;
         /** What XdndFinished says (version 5 only; older targets send no flag). */
         bool finishedAccepted = true;
         bool throughProxy = false;

@@ -10,11 +10,14 @@
 #include <juce_events/juce_events.h>
 #include <sndfile.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -321,11 +324,19 @@ TEST_F (ExporterFixture, TemporaryFilesGoToAPrivateFolderWithNumberedNamesWhenTa
     EXPECT_EQ (permissionsOf (temporaryFolder()), 0700u);
     EXPECT_EQ (permissionsOf (ownFolder), 0700u);
 
-    // Drag files are readable by their owner only.
-    ASSERT_TRUE (
-        AudioFileExporter::exportWav (makeNoise (2, 100), first, AudioFileExporter::Destination::dragFile).wasOk());
-    EXPECT_EQ (permissionsOf (first), 0600u);
-    first.deleteFile();
+    // Drag files are readable by the program that takes the drop, whatever the umask; the
+    // private folder keeps everyone else out.
+    for (const mode_t mask : { (mode_t) 022, (mode_t) 077 })
+    {
+        SCOPED_TRACE (mask);
+        const auto previousMask = umask (mask);
+        const auto written =
+            AudioFileExporter::exportWav (makeNoise (2, 100), first, AudioFileExporter::Destination::dragFile);
+        umask (previousMask);
+        ASSERT_TRUE (written.wasOk());
+        EXPECT_EQ (permissionsOf (first), 0644u);
+        first.deleteFile();
+    }
 
     // The name is taken from the clock at the call, so retry until a call lands in the
     // same millisecond as the files prepared for it.
@@ -666,15 +677,19 @@ TEST_F (ExporterFixture, AsyncExportAnswersEvenWhenNoThreadCanStart)
         if (setrlimit (RLIMIT_NPROC, &none) != 0)
             _exit (cannotLimit);
 
+        // A fresh owner of background work: the parent's workers do not exist in the child.
+        BackgroundWork work;
         bool arrived = false, rightThread = false;
         juce::Result seen = juce::Result::ok();
-        AudioFileExporter::exportWavAsync (makeNoise (2, 100), target,
-                                           [&] (juce::Result result, juce::File)
-                                           {
-                                               arrived = true;
-                                               rightThread = juce::MessageManager::existsAndIsCurrentThread();
-                                               seen = result;
-                                           });
+        AudioFileExporter::exportWavAsync (
+            makeNoise (2, 100), target,
+            [&] (juce::Result result, juce::File)
+            {
+                arrived = true;
+                rightThread = juce::MessageManager::existsAndIsCurrentThread();
+                seen = result;
+            },
+            work);
 
         if (! pumpMessagesUntil ([&] { return arrived; }, 10000))
             _exit (neverAnswered);
@@ -689,4 +704,63 @@ TEST_F (ExporterFixture, AsyncExportAnswersEvenWhenNoThreadCanStart)
     ASSERT_TRUE (WIFEXITED (status));
     EXPECT_EQ (WEXITSTATUS (status), answeredWithFailure);
     EXPECT_FALSE (target.exists());
+}
+
+TEST_F (ExporterFixture, AnExportStoppedByQuittingSaysSoAndLeavesNothing)
+{
+    const std::atomic<bool> stop { true };
+    const auto existing = scratch.child ("kept.wav");
+    const auto original = makeNoise (2, 1000, 5);
+    ASSERT_TRUE (AudioFileExporter::exportWav (original, existing).wasOk());
+
+    for (const auto& target : { scratch.child ("stopped.wav"), existing })
+    {
+        SCOPED_TRACE (target.getFileName());
+        const auto result = AudioFileExporter::exportWav (makeNoise (2, 3 * fileRate), target,
+                                                          AudioFileExporter::Destination::chosenFile, &stop);
+        EXPECT_EQ (result.getErrorMessage(), "Unable to write the WAV file: Orvelle was closing.");
+        EXPECT_EQ (namesIn (scratch.get()), juce::StringArray ({ "kept.wav" })) << "no new file, no .part file";
+        expectWavHolds (existing, original);
+    }
+}
+
+TEST_F (ExporterFixture, AnExportLeftBehindAtQuitHasItsUnfinishedFileRemovedAndSaysWhy)
+{
+    // The one worker is held by a job that ignores the stop request; the export waits behind
+    // it, as one would behind a disk that does not answer. What such a writer leaves beside
+    // its target goes; other hidden files stay.
+    const auto target = scratch.child ("late.wav");
+    const auto unfinished = scratch.child (".late.wav-0123456789abcdef.part");
+    const auto unrelated = scratch.child (".late.wav-notours.part");
+    ASSERT_TRUE (unfinished.replaceWithText ("half"));
+    ASSERT_TRUE (unrelated.replaceWithText ("other"));
+
+    auto release = std::make_shared<std::atomic<bool>> (false);
+    bool answered = false;
+    juce::Result seen = juce::Result::ok();
+    {
+        BackgroundWork work (1);
+        ASSERT_TRUE (work.post (
+            [release] (const std::atomic<bool>&) -> BackgroundWork::Completion
+            {
+                while (! *release)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                return {};
+            }));
+        AudioFileExporter::exportWavAsync (
+            makeNoise (2, 100), target,
+            [&] (juce::Result result, juce::File)
+            {
+                answered = true;
+                seen = result;
+            },
+            work);
+
+        EXPECT_FALSE (work.finish (50));
+    }
+    *release = true;
+
+    EXPECT_TRUE (answered);
+    EXPECT_EQ (seen.getErrorMessage(), "Unable to write the WAV file: the disk did not finish before Orvelle closed.");
+    EXPECT_EQ (namesIn (scratch.get()), juce::StringArray ({ ".late.wav-notours.part" }));
 }

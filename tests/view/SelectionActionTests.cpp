@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -351,6 +354,77 @@ TEST_F (SelectionActions, WorkersReportingToADestroyedViewAreIgnored)
     viewtest::pumpFor (1500);
     EXPECT_EQ (statusesAfterDestruction, 0);
     EXPECT_FALSE (folder.getChildFile ("late.wav").exists());
+}
+
+TEST_F (SelectionActions, QuittingWithAnExportAndAnAnalysisUnderWayLeavesAWholeFileOrNoneAndTouchesNoView)
+{
+    // The owners go in the application's order: the view, then the owner of the background
+    // work, whose finishing waits for the jobs (or stops them) and runs what they report. A
+    // job ahead of them on the one worker holds them back until the owners are gone; it
+    // either ends in time or only once it is asked to stop.
+    struct Case
+    {
+        const char* name;
+        bool heldUntilStopped;
+        bool mayLeaveFile; // the whole file, when the export ended within the wait
+    };
+
+    for (const auto& c :
+         { Case { "the work ends within the wait", false, true }, Case { "the work is asked to stop", true, false } })
+    {
+        SCOPED_TRACE (c.name);
+        auto release = std::make_shared<std::atomic<bool>> (false);
+        auto work = std::make_unique<BackgroundWork> (1);
+        ASSERT_TRUE (work->post (
+            [release] (const std::atomic<bool>& stop) -> BackgroundWork::Completion
+            {
+                while (! *release && ! stop)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                return {};
+            }));
+
+        auto doomed = std::make_unique<ReplayWaveformComponent> (*engine, *work);
+        const auto target = folder.getChildFile ("quit.wav");
+        const auto total = engine->getTotalFramesWritten();
+        const int64_t frames = capacity - 48000;
+        doomed->selection.setRange (total - frames, total);
+        doomed->setExportFileChooserFactory (
+            [this, target] { return std::make_unique<ScriptedChooser> (target, dialogTitle, dialogProposal); });
+        int statusesAfterQuit = 0;
+
+        doomed->normalizeSelectionToTruePeak();
+        doomed->exportSelection();
+        // The dialog answers through the message loop; the export is queued once it has.
+        ASSERT_TRUE (viewtest::pumpUntil ([&] { return work->activeJobs() == 3; }));
+
+        doomed->onStatusMessage = [&statusesAfterQuit] (const juce::String&) { ++statusesAfterQuit; };
+        doomed.reset();
+
+        std::thread releaser;
+        if (! c.heldUntilStopped)
+            releaser = std::thread (
+                [release]
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+                    *release = true;
+                });
+        work.reset();
+        if (releaser.joinable())
+            releaser.join();
+
+        // Whether the export ends within the wait depends on the machine; what it leaves does not.
+        const auto files = folder.findChildFiles (juce::File::findFiles, false, "*");
+        ASSERT_LE (files.size(), c.mayLeaveFile ? 1 : 0) << "no hidden .part file, no file from a stopped export";
+        if (! files.isEmpty())
+        {
+            EXPECT_EQ (files[0], target);
+            EXPECT_EQ (viewtest::readWav (target).frames(), frames);
+        }
+
+        viewtest::pumpFor (300);
+        EXPECT_EQ (statusesAfterQuit, 0);
+        target.deleteFile();
+    }
 }
 
 namespace

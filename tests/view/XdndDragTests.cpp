@@ -2,6 +2,9 @@
 // waveform view on screen to scripted drop targets: what a target receives, and what the
 // view reports for targets that take, refuse, proxy, stay silent or never finish.
 
+#include "support/ScopedEnvironment.h"
+#include "support/ScopedTmpfs.h"
+#include "support/TestFolder.h"
 #include "support/ViewTestSupport.h"
 #include "support/XdndTestTarget.h"
 #include "tools/AudioFileExporter.h"
@@ -10,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -23,10 +30,10 @@ namespace
     (with short time-outs), recording its status texts. */
     struct DragScene
     {
-        DragScene() : engine (viewtest::makeEngine())
+        explicit DragScene (BackgroundWork& work = BackgroundWork::shared()) : engine (viewtest::makeEngine())
         {
             viewtest::feedConstant (*engine, 4 * selectionFrames, 0.3f);
-            view = std::make_unique<ReplayWaveformComponent> (*engine);
+            view = std::make_unique<ReplayWaveformComponent> (*engine, work);
             view->onStatusMessage = [this] (const juce::String& text) { statuses.add (text); };
             view->setExternalFileDragSource (std::make_unique<XdndFileDragSource> (shortTimeouts));
             view->setName (windowName);
@@ -64,7 +71,7 @@ namespace
             {
                 for (int i = before; i < statuses.size(); ++i)
                     if (statuses[i] == "WAV READY" || statuses[i] == "DROP NOT TAKEN"
-                        || statuses[i] == "COULD NOT START FILE DRAG")
+                        || statuses[i] == "COULD NOT START FILE DRAG" || statuses[i].startsWith ("Unable to"))
                         return true;
                 return false;
             };
@@ -73,6 +80,8 @@ namespace
                 {
                     if (target != nullptr)
                         target->pump();
+                    if (whilePumping)
+                        whilePumping();
                     return ended() && ! xdotool.isRunning();
                 },
                 15000);
@@ -90,6 +99,9 @@ namespace
         }
 
         juce::String outcome() const { return statuses.strings.getLast(); }
+
+        /** Runs on every turn of the wait while a drag goes on. */
+        std::function<void()> whilePumping;
 
         static constexpr const char* windowName = "XdndDragScene";
 
@@ -161,7 +173,16 @@ TEST (XdndDrag, WhatTheTargetAnswersDecidesWhatTheViewReports)
           "WAV READY", true },
         { "through a proxy", with ([] (auto& b) { b.throughProxy = true; }), "WAV READY", true },
         { "never answers a position", with ([] (auto& b) { b.answersStatus = false; }), "DROP NOT TAKEN", false },
-        { "never finishes", with ([] (auto& b) { b.sendsFinished = false; }), "DROP NOT TAKEN", true },
+        // A target that read the data has it, said so or not; one that never read it has not.
+        { "reads the data but never finishes", with ([] (auto& b) { b.sendsFinished = false; }), "WAV READY", true },
+        { "neither reads the data nor finishes",
+          with (
+              [] (auto& b)
+              {
+                  b.sendsFinished = false;
+                  b.readsData = false;
+              }),
+          "DROP NOT TAKEN", true },
     };
 
     // One view for every drag: each drag has to leave it ready for the next.
@@ -186,7 +207,7 @@ TEST (XdndDrag, WhatTheTargetAnswersDecidesWhatTheViewReports)
             EXPECT_EQ (seen.messagesAtWindow, 0) << "every message goes to the proxy";
         }
 
-        if (c.dropped)
+        if (c.dropped && c.behaviour.readsData)
         {
             EXPECT_EQ (text (seen.uriList),
                        juce::URL (AudioFileExporter::getLatestDragSource()).toString (false) + "\r\n");
@@ -211,4 +232,73 @@ TEST (XdndDrag, ReleasingOverNoTargetOrPressingEscapeIsNotTaken)
     // And the view still drags after both.
     ASSERT_TRUE (scene.dragTo (targetArea.getCentre(), &target)) << scene.statuses.joinIntoString (" | ");
     EXPECT_EQ (scene.outcome(), "WAV READY");
+}
+
+TEST (XdndDrag, TheDragStartsWhileTheFileIsWrittenAndTheTargetGetsTheDataOnceItIsComplete)
+{
+    // The one worker is busy until the test lets go, so the drag file waits to be written:
+    // the drag must start anyway, and the target's request for the data must wait for it.
+    constexpr auto heldAfterRequest = std::chrono::milliseconds (400);
+    BackgroundWork work (1);
+    auto release = std::make_shared<std::atomic<bool>> (false);
+    ASSERT_TRUE (work.post (
+        [release] (const std::atomic<bool>& stop) -> BackgroundWork::Completion
+        {
+            while (! *release && ! stop)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            return {};
+        }));
+
+    DragScene scene (work);
+    XdndTestTarget target (targetArea, {});
+    ASSERT_TRUE (target.isOpen());
+
+    bool enteredBeforeTheFileExisted = false, dataBeforeTheFileExisted = false;
+    std::optional<std::chrono::steady_clock::time_point> askedAt;
+    scene.whilePumping = [&]
+    {
+        const auto& seen = target.record();
+        if (*release)
+            return;
+        if (seen.enterVersion != 0 && ! AudioFileExporter::getLatestDragSource().existsAsFile())
+            enteredBeforeTheFileExisted = true;
+        if (! seen.uriList.isEmpty())
+            dataBeforeTheFileExisted = true;
+        if (seen.dropped && ! seen.targetsAnswer.isEmpty() && ! askedAt)
+            askedAt = std::chrono::steady_clock::now();
+        if (askedAt && std::chrono::steady_clock::now() - *askedAt > heldAfterRequest)
+            *release = true;
+    };
+
+    ASSERT_TRUE (scene.dragTo (targetArea.getCentre(), &target)) << scene.statuses.joinIntoString (" | ");
+    *release = true;
+    EXPECT_EQ (scene.outcome(), "WAV READY");
+    EXPECT_TRUE (enteredBeforeTheFileExisted) << "the drag reached the target before the file was written";
+    EXPECT_FALSE (dataBeforeTheFileExisted) << "the target got a name before the file was complete";
+
+    const auto file = AudioFileExporter::getLatestDragSource();
+    EXPECT_EQ (text (target.record().uriList), juce::URL (file).toString (false) + "\r\n");
+    EXPECT_EQ (viewtest::readWav (file).frames(), selectionFrames);
+}
+
+TEST (XdndDrag, AFileThatCannotBeWrittenIsNeverHandedOverAndTheViewSaysWhy)
+{
+    // The drag files' folder on a disk too small for one second of audio.
+    TestFolder scratch ("orvelle-xdnd");
+    const auto disk = scratch.child ("runtime");
+    ScopedTmpfs tmpfs (disk, "size=64k,mode=0700", false);
+    if (! tmpfs.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    ScopedEnvironment runtime ("XDG_RUNTIME_DIR", disk.getFullPathName().toStdString());
+
+    DragScene scene;
+    XdndTestTarget target (targetArea, {});
+    ASSERT_TRUE (target.isOpen());
+
+    ASSERT_TRUE (scene.dragTo (targetArea.getCentre(), &target)) << scene.statuses.joinIntoString (" | ");
+    EXPECT_EQ (scene.outcome(), "Unable to write the WAV file: the disk is full.");
+    EXPECT_TRUE (target.record().uriList.isEmpty());
+    EXPECT_TRUE (target.record().plainText.isEmpty());
+    EXPECT_FALSE (AudioFileExporter::getLatestDragSource().existsAsFile());
+    AudioFileExporter::cleanupTemporaryFiles();
 }
