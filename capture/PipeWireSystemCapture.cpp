@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <pthread.h>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 
 namespace
@@ -41,6 +44,14 @@ namespace
     constexpr const char* defaultMetadataName = "default";
     constexpr const char* defaultSinkKey = "default.audio.sink";
     constexpr const char* outputDirection = "out";
+
+    // Where the PulseAudio service this process plays into keeps its socket and pid file.
+    constexpr const char* pulseServerVariable = "PULSE_SERVER";
+    constexpr const char* pulseRuntimeVariable = "PULSE_RUNTIME_PATH";
+    constexpr const char* userRuntimeVariable = "XDG_RUNTIME_DIR";
+    constexpr const char* pulseRuntimeSubfolder = "pulse";
+    constexpr const char* unixPrefix = "unix:";
+    constexpr const char* pidFileName = "pid";
 
     bool equals (const char* a, const char* b) noexcept
     {
@@ -200,6 +211,44 @@ bool PipeWireSystemCapture::isDaemonAvailable()
     return probe.carriesAudio (probeTimeoutMilliseconds);
 }
 
+std::string PipeWireSystemCapture::pulseServicePidFile()
+{
+    const auto besideSocket = [] (const std::string& socket)
+    { return socket.substr (0, socket.find_last_of ('/') + 1) + pidFileName; };
+
+    // As libpulse reads PULSE_SERVER: a list of servers, each perhaps after a "{machine}".
+    if (const char* servers = std::getenv (pulseServerVariable); servers != nullptr && *servers != 0)
+    {
+        std::istringstream list (servers);
+        std::string server;
+        while (list >> server)
+        {
+            if (server.front() == '{' && server.find ('}') != std::string::npos)
+                server.erase (0, server.find ('}') + 1);
+            if (server.rfind (unixPrefix, 0) == 0)
+                server.erase (0, std::strlen (unixPrefix));
+            if (! server.empty() && server.front() == '/')
+                return besideSocket (server);
+        }
+        return {};
+    }
+
+    if (const char* runtime = std::getenv (pulseRuntimeVariable); runtime != nullptr && *runtime != 0)
+        return std::string (runtime) + "/" + pidFileName;
+    if (const char* runtime = std::getenv (userRuntimeVariable); runtime != nullptr && *runtime != 0)
+        return std::string (runtime) + "/" + pulseRuntimeSubfolder + "/" + pidFileName;
+    return {};
+}
+
+pid_t PipeWireSystemCapture::processIdInPidFile (const std::string& path)
+{
+    std::ifstream file (path);
+    long value = 0;
+    if (! (file >> value) || value <= 0)
+        return 0;
+    return (pid_t) value;
+}
+
 juce::String PipeWireSystemCapture::describeError (const juce::String& operation, int errorCode)
 {
     if (errorCode == 0)
@@ -250,7 +299,9 @@ void PipeWireSystemCapture::start()
     deviceLogPending = true;
     loggedDevice = {};
     connectionWasUp = false;
-    ownProcessId = std::to_string (getpid());
+    ownProcessId = getpid();
+    pulsePidFile = pulseServicePidFile();
+    pulseServiceProcessId = 0;
     captureThreadNamed = false;
     recoveryTimer = pw_loop_add_timer (pw_thread_loop_get_loop (loop), onRecoveryTime, this);
     connectCore();
@@ -345,6 +396,7 @@ void PipeWireSystemCapture::dropCore()
     nodes.clear();
     ports.clear();
     graphLinks.clear();
+    clientProcessIds.clear();
 
     if (metadata != nullptr)
     {
@@ -562,6 +614,16 @@ void PipeWireSystemCapture::globalAdded (uint32_t id, const char* type, const sp
         return;
     }
 
+    if (equals (type, PW_TYPE_INTERFACE_Client))
+    {
+        clientProcessIds[id] = (pid_t) std::atoi (textOf (props, PW_KEY_SEC_PID).c_str());
+        for (auto& [nodeId, node] : nodes)
+            if (node.clientId == id && node.infoKnown)
+                judgeOwnership (node);
+        reconcileLinks();
+        return;
+    }
+
     if (equals (type, PW_TYPE_INTERFACE_Node))
     {
         const auto mediaClass = textOf (props, PW_KEY_MEDIA_CLASS);
@@ -628,6 +690,7 @@ void PipeWireSystemCapture::globalRemoved (uint32_t id)
 
     ports.erase (id);
     graphLinks.erase (id);
+    clientProcessIds.erase (id);
 
     if (id == metadataId && metadata != nullptr)
     {
@@ -646,13 +709,41 @@ void PipeWireSystemCapture::nodeInfoArrived (NodeRecord& node, const pw_node_inf
         return;
 
     node.infoKnown = true;
-    node.isOurs = textOf (info->props, PW_KEY_APP_PROCESS_ID) == ownProcessId;
+    const auto clientId = textOf (info->props, PW_KEY_CLIENT_ID);
+    node.clientId = clientId.empty() ? SPA_ID_INVALID : (uint32_t) std::atoi (clientId.c_str());
+    node.claimedProcessId = (pid_t) std::atoi (textOf (info->props, PW_KEY_APP_PROCESS_ID).c_str());
+    judgeOwnership (node);
     node.channels = std::atoi (textOf (info->props, PW_KEY_AUDIO_CHANNELS).c_str());
 
     if (node.isPlaybackStream)
         reconcileLinks();
     else
         logOutputDevice();
+}
+
+void PipeWireSystemCapture::judgeOwnership (NodeRecord& node)
+{
+    const auto client = clientProcessIds.find (node.clientId);
+
+    // A client hidden from us cannot be checked: its stream is judged by what it says.
+    if (client == clientProcessIds.end())
+    {
+        node.isOurs = node.clientId != SPA_ID_INVALID && node.claimedProcessId == ownProcessId;
+        return;
+    }
+
+    const pid_t connectedBy = client->second;
+    if (connectedBy == ownProcessId || node.claimedProcessId != ownProcessId)
+    {
+        node.isOurs = connectedBy == ownProcessId;
+        return;
+    }
+
+    // It says it is ours, but another process connected it: ours only when that process is
+    // the PulseAudio service our own playback goes through (read again for a new service).
+    if (connectedBy != pulseServiceProcessId && ! pulsePidFile.empty())
+        pulseServiceProcessId = processIdInPidFile (pulsePidFile);
+    node.isOurs = connectedBy != 0 && connectedBy == pulseServiceProcessId;
 }
 
 void PipeWireSystemCapture::defaultSinkChanged (const char* value)

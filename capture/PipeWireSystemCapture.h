@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 
 struct pw_metadata;
@@ -22,6 +23,15 @@ struct pw_metadata;
     is taken once it plays somewhere (once it has a link to something other than us), so
     listening never sets going a stream that nobody hears. PipeWire sums the links into our
     ports; a mono stream feeds both channels.
+
+    Our own streams are known by who connected them, not by what they say of themselves
+    (any client may give our process id as its own). A stream is ours when the process the
+    server saw open its client's connection (the client's "pipewire.sec.pid", which the
+    server sets and no client can change) is this one; or when it says it is ours and came
+    through the PulseAudio service this process plays into: our preview, played through
+    ALSA's PulseAudio plugin, reaches the graph through that service, which passes on only
+    what its own clients say of themselves. The service's process id is in the pid file
+    beside its socket.
 
     Threads: start and stop run on the message thread. The graph bookkeeping (registry,
     links, state, recovery) runs on the PipeWire thread loop ("orvelle-graph") under its
@@ -77,6 +87,16 @@ public:
         "<operation> failed without an error code." when code is 0. Allocates. */
     static juce::String describeError (const juce::String& operation, int errorCode);
 
+    /** Any thread; reads the environment and allocates. The pid file of the PulseAudio service
+        this process plays into (beside the socket libpulse connects to: the first local server
+        in PULSE_SERVER, else "native" in the PulseAudio runtime folder); empty when that
+        service is not a local one. */
+    static std::string pulseServicePidFile();
+
+    /** Any thread; reads a small file and allocates. The process id a PulseAudio pid file
+        names, or 0 when it names none. */
+    static pid_t processIdInPidFile (const std::string& path);
+
     /** Any thread. Which of our channels a playback port of this position ("FL", "MONO", ...)
         feeds: the front pair by side, mono into both; other positions (centre, surround, LFE)
         are copies the server derived from the front pair for a bigger output device, or
@@ -94,6 +114,8 @@ private:
         bool isOutputDevice = false;
         bool infoKnown = false;
         bool isOurs = false;
+        uint32_t clientId = SPA_ID_INVALID;
+        pid_t claimedProcessId = 0; // what the stream says of itself
         std::string name;
         int channels = 0;
     };
@@ -136,6 +158,7 @@ private:
     void globalAdded (uint32_t id, const char* type, const spa_dict* props);
     void globalRemoved (uint32_t id);
     void nodeInfoArrived (NodeRecord& node, const pw_node_info* info);
+    void judgeOwnership (NodeRecord& node); // may read the PulseAudio pid file
     void defaultSinkChanged (const char* value);
     void linkGone (LinkRecord& link);
     void reconcileLinks();
@@ -178,7 +201,10 @@ private:
     bool wantsCapture = false;
     bool connectionWasUp = false;
     bool deviceLogPending = false;
-    std::string ownProcessId;
+    pid_t ownProcessId = 0;
+    std::string pulsePidFile;
+    pid_t pulseServiceProcessId = 0;            // as last read from pulsePidFile
+    std::map<uint32_t, pid_t> clientProcessIds; // the server-set process id of each client
     std::string defaultSinkName;
     std::pair<std::string, int> loggedDevice;
     std::map<uint32_t, NodeRecord> nodes;

@@ -3,6 +3,7 @@
 #include "capture/SystemAudioCapture.h"
 #include "support/MessagePump.h"
 #include "support/PulseServer.h"
+#include "support/ScopedEnvironment.h"
 #include "support/StderrCapture.h"
 #include "support/TestFolder.h"
 #include "support/ToneAnalysis.h"
@@ -14,7 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -91,6 +94,16 @@ namespace
     juce::String monoClient (const juce::File& raw, const juce::String& sink)
     {
         return pwPlay (raw, "--target=" + sink.quoted ('\'') + " -P '{ stream.dont-remix = true }'", "remix 1");
+    }
+
+    /** A native client that gives this process's id as its own (a stream's properties are the
+    client's to choose): it is someone else's audio all the same. */
+    juce::String clientClaimingOurProcessId (const juce::File& raw, const juce::String& sink)
+    {
+        return pwPlay (raw,
+                       "--target=" + sink.quoted ('\'')
+                           + " -P '{ application.process.id = " + juce::String ((int) getpid()) + " }'",
+                       "");
     }
 
     /** Plays the bursts and returns what the engine stored meanwhile. */
@@ -398,6 +411,54 @@ namespace
             EXPECT_GT (heardFrames, (int64_t) (0.9 * otherSeconds * ToneAnalysis::sampleRate));
         }
     }
+
+    TEST (PipeWireCaptureExclusion, AClientThatGivesOurProcessIdAsItsOwnIsHeard)
+    {
+        PulseServer server (pipeWireStack());
+        RecordingCaptureEngine capture (onPipeWire);
+        ASSERT_TRUE (captureRuns (server, capture));
+
+        const auto audio = playLowThenHigh (capture, server, clientClaimingOurProcessId);
+        for (const int channel : { 0, 1 })
+        {
+            SCOPED_TRACE ("channel " + std::to_string (channel));
+            expectLowThenHigh (burstsOfChannel (audio, channel));
+        }
+    }
+
+    /** Where the pid file of the PulseAudio service we play into is looked for. */
+    struct PidFileCase
+    {
+        const char* name;
+        std::optional<std::string> server, pulseRuntime, userRuntime;
+        const char* pidFile;
+    };
+
+    class PulseServicePidFile : public ::testing::TestWithParam<PidFileCase>
+    {
+    };
+
+    TEST_P (PulseServicePidFile, LiesBesideTheSocketLibpulseConnectsTo)
+    {
+        const ScopedEnvironment server ("PULSE_SERVER", GetParam().server);
+        const ScopedEnvironment pulseRuntime ("PULSE_RUNTIME_PATH", GetParam().pulseRuntime);
+        const ScopedEnvironment userRuntime ("XDG_RUNTIME_DIR", GetParam().userRuntime);
+
+        EXPECT_EQ (PipeWireSystemCapture::pulseServicePidFile(), GetParam().pidFile);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (
+        Addresses, PulseServicePidFile,
+        ::testing::Values (
+            PidFileCase { "UnixServer", "unix:/run/a/native", "/run/x", "/run/y", "/run/a/pid" },
+            PidFileCase { "PlainPath", "/run/b/native", {}, {}, "/run/b/pid" },
+            PidFileCase {
+                "FirstLocalOfAList", "tcp:elsewhere {0123abc}unix:/run/c/native /run/d/native", {}, {}, "/run/c/pid" },
+            PidFileCase { "OnlyRemoteServers", "tcp:elsewhere:4713", {}, "/run/y", "" },
+            PidFileCase { "PulseRuntimeFolder", {}, "/run/e", "/run/y", "/run/e/pid" },
+            PidFileCase { "UserRuntimeFolder", {}, {}, "/run/user/1000", "/run/user/1000/pulse/pid" },
+            PidFileCase { "NowhereToLook", {}, {}, {}, "" }),
+        [] (const auto& info) { return std::string (info.param.name); });
 
     //==============================================================================
     TEST (PipeWireCaptureRecovery, DaemonStoppedGivesFailedAndCaptureReturnsWhenItIsBack)
