@@ -68,6 +68,15 @@ public:
     bool setPosition (juce::int64 newPosition) override
     {
         flush();
+        // A file that failed takes nothing more and is never committed; the failure stays
+        // with the owner. Seeking it is then a no-op that succeeds, so a writer going back
+        // to its header does not take a full disk for a stream that cannot seek.
+        if (owner.firstError != 0)
+        {
+            written = newPosition;
+            return true;
+        }
+
         if (! owner.seek (newPosition))
             return false;
 

@@ -488,7 +488,9 @@ void ReplayWaveformComponent::mouseDown (const juce::MouseEvent& event)
     if (popupPress)
         return;
 
-    grabKeyboardFocus();
+    // Keys go to the view that was pressed (a view that is not on screen cannot take them).
+    if (isShowing())
+        grabKeyboardFocus();
     dragOutArmed = false;
     externalDragStarted = false;
 

@@ -312,7 +312,7 @@ TEST (ApplicationShell, SettingsLiveInTheUserConfigFolderAndGarbageGivesKal)
         { "monstera", SkinId::kal },
         { "cassette", SkinId::kal },
         { "", SkinId::kal },
-        { "\x01garbage\xff", SkinId::kal },
+        { "\x01garbage\xc3\xbf", SkinId::kal }, // a control character and a "ÿ"
         { "3", SkinId::kal },
     };
 
@@ -320,7 +320,7 @@ TEST (ApplicationShell, SettingsLiveInTheUserConfigFolderAndGarbageGivesKal)
     {
         {
             juce::PropertiesFile settings (options);
-            settings.setValue ("defaultSkin", juce::String (v.stored));
+            settings.setValue ("defaultSkin", juce::String::fromUTF8 (v.stored));
             ASSERT_TRUE (settings.saveIfNeeded());
         }
         juce::PropertiesFile reread (options);
