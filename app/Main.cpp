@@ -32,12 +32,16 @@ namespace
         return new SondrelApplication (std::move (startedCapture), std::move (startedServer));
     }
 
+    bool isUtf8 (const char* argument) { return InstanceChannel::isValidUtf8 (argument, std::strlen (argument)); }
+
+    /** The arguments as text. One that is not valid UTF-8 stands as an empty text: it is
+        refused before anything acts on it (see firstArgumentNotUtf8). */
     juce::StringArray argumentsOf (int argc, char* argv[])
     {
         juce::StringArray arguments;
 
         for (int i = 1; i < argc; ++i)
-            arguments.add (juce::String::fromUTF8 (argv[i]));
+            arguments.add (isUtf8 (argv[i]) ? juce::String::fromUTF8 (argv[i]) : juce::String());
 
         return arguments;
     }
@@ -57,11 +61,16 @@ namespace
         return status;
     }
 
+    juce::String notUtf8Text (int argument)
+    {
+        return "Orvelle: argument " + juce::String (argument) + " is not valid UTF-8.";
+    }
+
     /** The first argument (counted from 1) that is not valid UTF-8, or 0. */
     int firstArgumentNotUtf8 (int argc, char* argv[])
     {
         for (int i = 1; i < argc; ++i)
-            if (! InstanceChannel::isValidUtf8 (argv[i], std::strlen (argv[i])))
+            if (! isUtf8 (argv[i]))
                 return i;
 
         return 0;
@@ -76,6 +85,10 @@ namespace
 
         if (saveLast)
         {
+            // The file name is resolved here, so the arguments are checked here too.
+            if (const int bad = firstArgumentNotUtf8 (argc, argv); bad != 0)
+                return refuse (SaveLastCommand::wrongArguments, notUtf8Text (bad));
+
             juce::String error;
             auto status = SaveLastCommand::wrongArguments;
             const auto parsed =
@@ -124,8 +137,7 @@ int main (int argc, char* argv[])
     if (const int bad = firstArgumentNotUtf8 (argc, argv); bad != 0)
     {
         InstanceServer::createForAcquiredLock(); // lets the lock go
-        return refuse (SaveLastCommand::wrongArguments,
-                       "Orvelle: argument " + juce::String (bad) + " is not valid UTF-8.");
+        return refuse (SaveLastCommand::wrongArguments, notUtf8Text (bad));
     }
 
     switch (acquired)

@@ -40,7 +40,7 @@ punkdog_size_shown() { read_geometry && [ $(( WW * 475 / 1160 - WH )) -ge -1 ] &
 XVFB_PID=$(tr -d ' \n' <"/tmp/.X${DISPLAY#:}-lock")
 kill -STOP "$XVFB_PID"
 : >"$STATUS_LOG"
-env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" ORVELLE_STATUS_LOG="$STATUS_LOG" \
+env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$APP_RUNTIME" ORVELLE_STATUS_LOG="$STATUS_LOG" \
   "$APP" >>"$WORK/app.log" 2>&1 &
 APP_PID=$!
 PIDS+=("$APP_PID")
@@ -48,11 +48,11 @@ PIDS+=("$APP_PID")
 # see it held.
 lock_held() {
   local inode
-  inode=$(stat -c %i "$WORK/runtime/Orvelle/instance.lock" 2>/dev/null) && grep -q ":$inode " /proc/locks
+  inode=$(stat -c %i "$APP_RUNTIME/Orvelle/instance.lock" 2>/dev/null) && grep -q ":$inode " /proc/locks
 }
 wait_until 10 "the instance lock" lock_held
 (
-  env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" \
+  env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$APP_RUNTIME" \
     timeout 90 "$APP" --skin=punkdog >"$WORK/early.out" 2>"$WORK/early.err"
   echo $? >"$WORK/early.code"
 ) &
@@ -156,7 +156,7 @@ eval "printed=$OUT"
 mkdir "$WORK/gone"
 code=0
 (cd "$WORK/gone" && rmdir "$WORK/gone" &&
-  exec env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime" \
+  exec env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$APP_RUNTIME" \
     timeout 90 "$APP" --save-last=1 --output=x.wav) >"$WORK/gone.out" 2>"$WORK/gone.err" || code=$?
 log "relative output from a deleted folder -> $code, err: $(cat "$WORK/gone.err")"
 [ "$code" -eq 1 ] || fail "relative output from a deleted folder: status $code"
@@ -201,7 +201,7 @@ threads = [threading.Thread(target=trickle) for _ in range(10)]
 for t in threads: t.start()
 for t in threads: t.join()
 PY
-python3 "$WORK/trickle.py" "$WORK/runtime/Orvelle/instance.sock" "$(stretched 15)" >"$WORK/trickle.log" 2>&1 &
+python3 "$WORK/trickle.py" "$APP_RUNTIME/Orvelle/instance.sock" "$(stretched 15)" >"$WORK/trickle.log" 2>&1 &
 TRICKLE_PID=$!
 PIDS+=("$TRICKLE_PID")
 sleep 0.5
