@@ -41,7 +41,10 @@ wait_until_quiet 3 red_band || fail "no red selection band after the drag: $r $g
 wait_for_selection
 log "selection: $DESCRIPTION"
 DURATION=$(echo "$DESCRIPTION" | awk '{print $NF}' | tr -d s)
-awk -v d="$DURATION" 'BEGIN { exit !(d > 0.5 && d < 10) }' || fail "selection length \"$DURATION\""
+# (While listening the audio moves on under the pointer for as long as the drag lasts, and a
+# drag is paced slower for a slower build: the longest sensible selection stretches with it.)
+awk -v d="$DURATION" -v most="$(stretched 10)" 'BEGIN { exit !(d > 0.5 && d < most) }' ||
+  fail "selection length \"$DURATION\""
 
 # The slash logo exports: the save dialog opens in the home folder with the proposed name,
 # and Save writes the WAV there.
