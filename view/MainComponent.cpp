@@ -521,7 +521,10 @@ void MainComponent::mouseDown (const juce::MouseEvent& event)
 
     if (event.eventComponent == &dragHandle)
     {
-        placement.beginMove (WindowPlacement::pointerOnScreen (event));
+        // Where the press was, not where the pointer is now: a busy program handles the press
+        // late, and the window must keep the point that was grabbed. (The window is where the
+        // X server has it since the sync above, so the event's screen position is right.)
+        placement.beginMove (event.getScreenPosition());
         return;
     }
 

@@ -82,24 +82,26 @@ open_menu() {
   read -r MX MY < <(top_left_of "$MENU")
   MY=$((MY - 1))
 }
-# The skin submenu's rows below its top edge: KAL, Punk Dog, make default.
-SKIN_ROWS=(12 34 66)
+# Menu entries are chosen with the keys once the menu is open: keys act in order however
+# late a loaded machine handles them, where JUCE's menus follow the pointer on a timer.
+# (Down highlights the first row; Right opens a row's submenu on its first row.)
+menu_keys() { [ $# -eq 0 ] || xdotool key --delay 100 "$@"; }
+menu_keys_then_close() {   # menu_keys_then_close <shot name> <keys...>
+  local shot=$1; shift
+  menu_keys "$@"
+  sleep 0.3
+  screenshot "$shot" >/dev/null
+  menu_keys Return
+  wait_until 10 "the menu to close" menus_closed
+}
+# The skin submenu's rows: KAL, Punk Dog, make default (the separator is skipped).
 choose_skin_menu_item() {   # choose_skin_menu_item <row>: 0 KAL, 1 Punk Dog, 2 make default
   open_menu
-  xdotool mousemove $((MX + 30)) $((MY + 10))
+  local downs=()
+  for ((i = 0; i < $1; i++)); do downs+=(Down); done
+  menu_keys Down Right
   wait_until 10 "the skin submenu" menus_open 2
-  # The submenu opens beside its row, or higher when JUCE finds more room there.
-  local sx sy
-  read -r sx sy < <(top_left_of "$(menu_windows | grep -vx "$MENU" | head -1)")
-  # (JUCE's menus look where the pointer is on a timer: the pauses give them the time to.)
-  xdotool mousemove $((sx + 40)) $((MY + 10)); sleep 0.2
-  # (A last small move over the row: the submenu takes a click only after the pointer has
-  # moved over it.)
-  xdotool mousemove $((sx + 59)) $((sy + SKIN_ROWS[$1])); sleep 0.2
-  xdotool mousemove $((sx + 60)) $((sy + SKIN_ROWS[$1])); sleep 0.4
-  screenshot "menu_$1" >/dev/null
-  xdotool click 1
-  wait_until 10 "the menu to close" menus_closed
+  menu_keys_then_close "menu_$1" "${downs[@]}"
 }
 window_size_is() { read_geometry && [ "$WW $WH" = "$1 $2" ]; }
 
@@ -140,14 +142,11 @@ else
   wait_until_quiet 10 window_size_is 580 109 || fail "the menu should switch back to KAL, got $WW x $WH"
 fi
 
-# The help box from the second menu. (Rest on its row until the skin submenu, which opened
-# under the pointer first, has given way to the help submenu; a loaded machine is slow.
-# JUCE's menus look where the pointer is on a timer: time itself is what these pauses give.)
+# The help box from the second menu.
 open_menu
-xdotool mousemove $((MX + 30)) $((MY + 32)); sleep 1
-xdotool mousemove $((MX + 60)) $((MY + 33)); sleep 0.8
-xdotool mousemove $((MX + 150)) $((MY + 32)); sleep 0.4
-xdotool click 1
+menu_keys Down Down Right
+wait_until 10 "the help submenu" menus_open 2
+menu_keys_then_close help_menu
 wait_until 10 "the help box" sh -c 'xdotool search --onlyvisible --name "使用说明" >/dev/null 2>&1'
 screenshot help >/dev/null
 log "help box shown"
