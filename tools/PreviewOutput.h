@@ -1,18 +1,27 @@
 #pragma once
 
+#include "tools/BackgroundWork.h"
 #include "tools/SelectionPreviewPlayer.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
-/**
-    Where previews play: the default output device with the preview player on it. The
-    device is opened once at start to learn that it works, then closed; it is reopened
-    around each preview and closed again once no preview has played for a while (an open
-    device keeps its audio thread and the sound server busy writing silence). The player
-    is always detached from the device before its audio is replaced.
+#include <atomic>
+#include <functional>
+#include <memory>
 
-    Reports to its owner only through return values. Message thread only; the device's
-    audio thread runs inside the player.
+/**
+    Where previews play: the default output device with the preview player on it.
+
+    Opening and closing an output device can take a second or more (a sound server that is
+    slow to answer, a device close that drains), so the device is only ever touched on a
+    thread of its own, never on the message thread. The device is opened around each preview
+    and closed again once no preview has played for a while (an open device keeps its audio
+    thread and the sound server busy writing silence). A probe, asked for once the window is
+    up, opens and closes it once to learn whether previews can play at all. The player is
+    always detached from the device before its audio is replaced.
+
+    The public functions run on the message thread and never wait for the device; the
+    device's own audio thread runs inside the player.
 */
 class PreviewOutput
 {
@@ -20,36 +29,50 @@ public:
     /** Owner ticks without a preview playing before the device is closed. */
     static constexpr int idleTicksBeforeClose = 60;
 
-    PreviewOutput() = default;
+    /** Runs on the message thread when opening the output failed (the probe or a preview). */
+    std::function<void()> onUnavailable;
+
+    PreviewOutput();
+    /** Waits (bounded) for the device thread's work, then closes the device. Blocks. */
     ~PreviewOutput();
 
-    /** Opens the default output at the buffer's rate (so previews play without
-        resampling where the device allows it), then closes it again. False when no
-        device could be opened: previews then play nowhere. Allocates. */
-    bool open();
+    /** Opens the default output once and closes it again, on the device thread; tells
+        onUnavailable when no device could be opened. Does not wait. Allocates. */
+    void probe();
 
-    /** Plays the audio once from its start, reopening the device if it was closed, was
-        lost (not playing) or never opened (the sound server may be back).
-        Allocates (the audio is resampled when the device runs at another rate). */
+    /** Plays the audio once from its start: the device thread reopens the device when it
+        was closed, lost (not playing) or never opened (the sound server may be back).
+        Does not wait. Allocates (the audio is resampled when the device runs at another
+        rate, on the device thread). */
     void play (juce::AudioBuffer<float>&& audio);
 
-    /** Once per owner tick: closes the device after enough idle ticks. */
+    /** Once per owner tick: asks for the device to close after enough idle ticks. */
     void tick();
 
-    /** Detaches the player and closes the device; a later play reopens it. */
+    /** Detaches the player and closes the device (on the device thread); a later play
+        reopens it. Does not wait. */
     void close();
 
-    bool isAvailable() const noexcept { return available; }
-    bool isPlaying() const noexcept { return player.isPlaying(); }
-    const juce::AudioDeviceManager& getDeviceManager() const noexcept { return deviceManager; }
-    const SelectionPreviewPlayer& getPlayer() const noexcept { return player; }
+    /** Any thread. False until a probe or a preview opened the device, and after one failed. */
+    bool isAvailable() const noexcept;
+    /** Any thread. True while the device is open with the player on it. */
+    bool isDeviceOpen() const noexcept;
+    /** Any thread. */
+    bool isPlaying() const noexcept;
+    /** Any thread. True while a request has not been carried out and reported back to the
+        message thread yet. */
+    bool isBusy() const noexcept;
 
 private:
-    void reopenDevice();
+    struct Device;
 
-    SelectionPreviewPlayer player;
-    juce::AudioDeviceManager deviceManager;
-    bool available = false;
+    /** Queues work for the device thread; `work` returns true when it tried to open the
+        device (a failure is then reported). */
+    void post (std::function<bool (Device&)> work);
+    void reportUnavailable();
+
+    std::shared_ptr<Device> device;
+    BackgroundWork deviceThread { 1 };
     int idleTicks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreviewOutput)

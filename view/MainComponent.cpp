@@ -69,7 +69,7 @@ void MainComponent::initialise (SkinId initialSkin)
     addAndMakeVisible (resizeHandle);
 
     resized();
-    openPreviewDevice();
+    watchPreviewDevice();
     installCallbacks();
 
     startTimerHz (timerHz);
@@ -147,10 +147,9 @@ juce::String MainComponent::steadyStatusText (const juce::String& text) const
     return captureError.isEmpty() ? text : captureError;
 }
 
-void MainComponent::openPreviewDevice()
+void MainComponent::watchPreviewDevice()
 {
-    if (! previewOutput.open())
-        setStatusText (StatusTexts::previewUnavailable);
+    previewOutput.onUnavailable = [this] { setStatusText (StatusTexts::previewUnavailable); };
 }
 
 //==============================================================================
@@ -440,6 +439,8 @@ void MainComponent::timerCallback()
     if (++tickCount % viewTicksEvery == 0)
         waveformView.refreshFromCapture();
 
+    if (tickCount == 1)
+        previewOutput.probe();
     previewOutput.tick();
 
     const auto activity = viewHasSelection()                             ? SkinActivityState::selecting

@@ -107,11 +107,8 @@ public:
     void showStatusMessage (const juce::String& text) { setStatusText (text); }
     ReplayWaveformComponent& getWaveformView() noexcept { return waveformView; }
     AudioCaptureEngine& getCaptureEngine() noexcept { return captureEngine; }
-    /** The preview output device; open only while previews play (and shortly after). */
-    const juce::AudioDeviceManager& getPreviewDeviceManager() const noexcept
-    {
-        return previewOutput.getDeviceManager();
-    }
+    /** Where previews play; its device is open only while previews play (and shortly after). */
+    const PreviewOutput& getPreviewOutput() const noexcept { return previewOutput; }
     const SkinDefinition* getSkin() const noexcept { return skin.get(); }
     const std::vector<ControlTarget>& getControls() const noexcept { return controls; }
     juce::Component& getDragHandle() noexcept { return dragHandle; }
@@ -167,7 +164,9 @@ public:
 private:
     void initialise (SkinId initialSkin);
     void installCallbacks();
-    void openPreviewDevice();
+    /** Reports a missing output device, and asks for the first look at it once the window
+        is up (the first tick): no audio device is touched before the window shows. */
+    void watchPreviewDevice();
     /** Sets the status line; a result or an error also goes on the message plate. */
     void setStatusText (const juce::String& newText);
     /** `text`, or the capture error while capture has failed: the error outlasts the

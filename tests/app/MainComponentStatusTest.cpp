@@ -29,6 +29,13 @@ namespace
 
         throw std::runtime_error ("no such control");
     }
+
+    /** Waits until the preview device has carried out what it was asked (on its own thread)
+        and its outcome reached the message thread. */
+    bool previewDeviceSettled (const MainComponent& host)
+    {
+        return pumpMessagesUntil ([&] { return ! host.getPreviewOutput().isBusy(); }, 20000);
+    }
 } // namespace
 
 TEST (MainComponentStatus, EngineStatesSetTheStatusLine)
@@ -176,12 +183,14 @@ TEST (MainComponentStatus, NoOutputDeviceSaysPreviewUnavailableAndRunsOn)
     const juce::String server (std::getenv ("PULSE_SERVER"));
     PulseServer::pointAtNoServer();
     auto host = makeKalHost (StubCapture::failing (AudioCaptureEngine::State::Starting, "Opening system audio input"));
-    EXPECT_EQ (host->getStatusText(), "PREVIEW AUDIO UNAVAILABLE");
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return host->getStatusText() == "PREVIEW AUDIO UNAVAILABLE"; }));
 
     feedTone (host->getCaptureEngine(), 1.0);
     select (*host, 100, 20000);
     host->previewSelection(); // the buffer is swapped; nothing is heard
     EXPECT_EQ (host->getStatusText(), "PREVIEWING SELECTION");
+    EXPECT_TRUE (previewDeviceSettled (*host));
+    EXPECT_EQ (host->getStatusText(), "PREVIEW AUDIO UNAVAILABLE");
     setenv ("PULSE_SERVER", server.toRawUTF8(), 1);
 }
 
@@ -211,26 +220,32 @@ TEST (MainComponentStatus, ThePreviewDeviceIsOpenOnlyAroundPreviews)
     // day: it opens for a preview and closes again once nothing has played for a while.
     auto host = makeKalHost();
     feedTone (host->getCaptureEngine(), 2.0);
-    const auto& devices = host->getPreviewDeviceManager();
-    EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr);
+    const auto& output = host->getPreviewOutput();
+    EXPECT_FALSE (output.isBusy()) << "no device is touched before the first tick";
+    host->timerCallback(); // the first look at the device
+    ASSERT_TRUE (previewDeviceSettled (*host));
+    EXPECT_TRUE (output.isAvailable());
+    EXPECT_FALSE (output.isDeviceOpen());
     EXPECT_NE (host->getStatusText(), "PREVIEW AUDIO UNAVAILABLE");
 
     select (*host, 1000, 1480); // 10 ms: over long before the device is closed
     host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0));
-    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (host->getStatusText(), "PREVIEWING SELECTION");
+    ASSERT_TRUE (previewDeviceSettled (*host));
+    ASSERT_TRUE (output.isDeviceOpen());
 
     ASSERT_TRUE (pumpMessagesUntil (
         [&]
         {
             host->timerCallback();
-            return devices.getCurrentAudioDevice() == nullptr;
+            return ! output.isDeviceOpen() && ! output.isBusy();
         },
         20000));
 
     // The next preview opens it again.
     host->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0));
-    EXPECT_NE (devices.getCurrentAudioDevice(), nullptr);
+    ASSERT_TRUE (previewDeviceSettled (*host));
+    EXPECT_TRUE (output.isDeviceOpen());
 }
 
 TEST (MainComponentStatus, ACaptureErrorOutlastsTheSelectionAndEscapeUntilCaptureRunsAgain)
@@ -289,16 +304,19 @@ TEST (MainComponentStatus, APreviewOpensTheOutputDeviceOnceTheServerIsThere)
     const juce::String server (std::getenv ("PULSE_SERVER"));
     PulseServer::pointAtNoServer();
     auto host = makeKalHost();
+    host->timerCallback(); // the first look at the device
+    ASSERT_TRUE (previewDeviceSettled (*host));
     setenv ("PULSE_SERVER", server.toRawUTF8(), 1);
-    ASSERT_EQ (host->getStatusText(), "PREVIEW AUDIO UNAVAILABLE");
-    const auto& devices = host->getPreviewDeviceManager();
-    ASSERT_EQ (devices.getCurrentAudioDevice(), nullptr);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return host->getStatusText() == "PREVIEW AUDIO UNAVAILABLE"; }));
+    const auto& output = host->getPreviewOutput();
+    ASSERT_FALSE (output.isDeviceOpen());
 
     feedTone (host->getCaptureEngine(), 2.0);
     select (*host, 1000, 30000);
     host->previewSelection();
-    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
-    EXPECT_TRUE (devices.getCurrentAudioDevice()->isPlaying());
+    ASSERT_TRUE (previewDeviceSettled (*host));
+    ASSERT_TRUE (output.isDeviceOpen());
+    EXPECT_TRUE (output.isPlaying());
 }
 
 namespace
@@ -354,9 +372,12 @@ TEST (MainComponentStart, CaptureStartsBeforeTheSkinAndThePreviewDeviceAndItsSta
         ASSERT_GE (events->size(), 2);
         EXPECT_EQ ((*events)[0], "capture starts; status so far: []");
         EXPECT_EQ ((*events)[1], "skin built");
-        EXPECT_EQ (host.getStatusText(), "PREVIEW AUDIO UNAVAILABLE");
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return host.getStatusText() == "ALWAYS LISTENING"; }))
-            << host.getStatusText();
+        const auto logged = [&log] (const juce::String& text)
+        { return juce::StringArray::fromLines (log.loadFileAsString()).contains (text); };
+        EXPECT_TRUE (
+            pumpMessagesUntil ([&] { return logged ("ALWAYS LISTENING") && logged ("PREVIEW AUDIO UNAVAILABLE"); }))
+            << log.loadFileAsString();
+        EXPECT_TRUE (previewDeviceSettled (host));
     }
 
     unsetenv (StatusTextLog::environmentVariable);
