@@ -4,6 +4,7 @@
 #include "app/SaveLastCommand.h"
 #include "skins/SkinRegistry.h"
 #include "tools/BackgroundWork.h"
+#include "view/DisplayRefreshCap.h"
 #include "view/MainComponent.h"
 
 namespace
@@ -252,6 +253,8 @@ void SondrelApplication::initialise (const juce::String& commandLine)
     defaultSkinId = readDefaultSkin (settings.get());
 
     const auto startSkin = chooseStartSkin (commandLine, defaultSkinId);
+    // Before the first window: JUCE reads the displays' rate when it makes one.
+    DisplayRefreshCap::apply (MainComponent::timerHz);
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), startSkin, std::move (earlyCapture));
 
     // The standard quit command (Ctrl+Q) is this object's own.

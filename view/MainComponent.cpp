@@ -1,5 +1,7 @@
 #include "view/MainComponent.h"
 
+#include "view/DisplayRefreshCap.h"
+
 #include "skins/SkinRegistry.h"
 #include "tools/AudioFileExporter.h"
 #include "view/StatusTexts.h"
@@ -429,13 +431,41 @@ void MainComponent::parentHierarchyChanged()
 {
     // JUCE replaces the native window on some changes; whatever was set on the old one is gone.
     windowInput.nativeWindowChanged();
+
+    // Without a window there are no frames: the timer ticks until frames come (again).
+    if (getPeer() == nullptr && ! isTimerRunning())
+        startTimerHz (timerHz);
 }
 
 //==============================================================================
 void MainComponent::timerCallback()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    // The waveform view ticks at half this rate, on this timer (one wake-up for both).
+    tick();
+}
+
+void MainComponent::frameShown()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // On screen, the window's own frames are the tick: one wake-up for the repaint and the
+    // tick, and the timer only stands in while there is no window.
+    if (isTimerRunning())
+        stopTimer();
+
+    const auto now = nowMilliseconds();
+    if (now - lastTickMs < minimumTickSpacingMs)
+        return; // a display faster than the cap (the cap was not applied yet)
+
+    lastTickMs = now;
+    tick();
+}
+
+void MainComponent::tick()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    DisplayRefreshCap::apply (timerHz);
+
+    // The waveform view ticks at half this rate, on this tick (one wake-up for both).
     if (++tickCount % viewTicksEvery == 0)
         waveformView.refreshFromCapture();
 

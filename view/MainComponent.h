@@ -52,6 +52,8 @@ public:
     };
 
     static constexpr int timerHz = 30;
+    /** Frames closer together than this do not tick again (a display faster than timerHz). */
+    static constexpr double minimumTickSpacingMs = 0.75 * 1000.0 / timerHz;
     static constexpr int viewTicksEvery = timerHz / ReplayWaveformComponent::timerHz;
 
     /** Makes the skin for an id; may return null (nothing changes then). */
@@ -158,11 +160,17 @@ public:
     bool keyStateChanged (bool isKeyDown) override;
     void parentHierarchyChanged() override;
 
-    /** The 30 Hz tick; public so tests can step it. */
+    /** The 30 Hz tick while the component has no window; public so tests can step it. */
     void timerCallback() override;
 
 private:
     void initialise (SkinId initialSkin);
+    /** The window showed a frame (JUCE's vertical-blank callback, at most timerHz a second
+        once DisplayRefreshCap is applied): ticks, and stops the stand-in timer. */
+    void frameShown();
+    /** The work of a tick: the view's refresh, the preview device's idle count, the skin's
+        activity, the status readout and the message plate. */
+    void tick();
     void installCallbacks();
     /** Reports a missing output device, and asks for the first look at it once the window
         is up (the first tick): no audio device is touched before the window shows. */
@@ -219,6 +227,8 @@ private:
                                    [this] (juce::Point<int> point) { return isInteractiveAtLocalPoint (point); } };
     MenuCommands menuCommands { dragHandle };
     KeyRouter keyRouter;
+    double lastTickMs = 0.0;
+    juce::VBlankAttachment frames { this, [this] { frameShown(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
