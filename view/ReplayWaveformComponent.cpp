@@ -344,7 +344,9 @@ void ReplayWaveformComponent::repaintForTick()
         const auto state = buildRenderState();
         if (! state.capturePaused && state.sameApartFromAudio (*lastPaintedState))
         {
-            repaint (renderer->audioDependentArea (state.geometry));
+            // Silence (or a still picture) scrolls into the same peaks: nothing to draw.
+            if (! samePeaks (peaks, paintedPeaks))
+                repaint (renderer->audioDependentArea (state.geometry));
             return;
         }
     }
@@ -374,6 +376,15 @@ void ReplayWaveformComponent::paint (juce::Graphics& g)
     renderer->paint (g, state);
     lastPaintedState = state;
     lastPaintedState->peaks = nullptr;
+    paintedPeaks.assign (peaks.begin(), peaks.end()); // no allocation once the size is known
+}
+
+bool ReplayWaveformComponent::samePeaks (const std::vector<RollingAudioBuffer::WaveformPeak>& a,
+                                         const std::vector<RollingAudioBuffer::WaveformPeak>& b) noexcept
+{
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(),
+                       [] (const auto& x, const auto& y)
+                       { return x.hasData == y.hasData && x.minimum == y.minimum && x.maximum == y.maximum; });
 }
 
 ReplayWaveformRenderState ReplayWaveformComponent::buildRenderState() const

@@ -187,6 +187,8 @@ private:
     void handleWheelZoom (const juce::MouseEvent& event, float delta, bool inertial);
     void expireSelectionIfRolledOut();
     void repaintForTick();
+    static bool samePeaks (const std::vector<RollingAudioBuffer::WaveformPeak>& a,
+                           const std::vector<RollingAudioBuffer::WaveformPeak>& b) noexcept;
     void finishNormalization (uint64_t generation, int64_t startFrame, int64_t endFrame,
                               std::shared_ptr<juce::AudioBuffer<float>> audio);
     void finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio);
@@ -221,7 +223,8 @@ private:
     std::optional<int64_t> snappedEndFrame;
     std::unique_ptr<ExportFileChooser> fileChooser;
     std::optional<NormalizedSelection> normalizedSelection;
-    std::optional<ReplayWaveformRenderState> lastPaintedState; // peaks left out
+    std::optional<ReplayWaveformRenderState> lastPaintedState;  // peaks left out
+    std::vector<RollingAudioBuffer::WaveformPeak> paintedPeaks; // the peaks the last paint drew
     bool normalizing = false;
     uint64_t normalizationGeneration = 0;
 
