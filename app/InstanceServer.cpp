@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <future>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,6 +14,7 @@
 
 namespace
 {
+    // Without a wake-up descriptor, the listening thread looks for the stop this often.
     constexpr int acceptPollMs = 200;
     constexpr int answerPollMs = 100;
     constexpr int busyReplyTimeoutMs = 200;
@@ -158,8 +160,13 @@ InstanceServer::~InstanceServer()
         request.respond ({ failedStatus, {}, shuttingDownText });
 
     stopping = true;
+    signalThreadShouldExit();
+    wakeListener();
     stopThread (stopTimeoutMs);
     joinFinishedClients (true);
+
+    if (wakeDescriptor >= 0)
+        ::close (wakeDescriptor);
 
     if (listeningSocket >= 0)
     {
@@ -210,6 +217,10 @@ bool InstanceServer::start (juce::String& reason)
         return false;
     }
 
+    // The listening thread sleeps until a client or the stop comes (a failure here only
+    // makes it look for the stop on a timer).
+    wakeDescriptor = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+
     if (! startThread())
     {
         reason = "Cannot start the instance channel's thread.";
@@ -243,9 +254,19 @@ void InstanceServer::run()
     while (! threadShouldExit())
     {
         joinFinishedClients (false);
-        pollfd waitFor { listeningSocket, POLLIN, 0 };
+        pollfd waitFor[] { { listeningSocket, POLLIN, 0 }, { wakeDescriptor, POLLIN, 0 } };
+        const bool canBeWoken = wakeDescriptor >= 0;
 
-        if (::poll (&waitFor, 1, acceptPollMs) <= 0)
+        if (::poll (waitFor, canBeWoken ? 2 : 1, canBeWoken ? -1 : acceptPollMs) <= 0)
+            continue;
+
+        if (canBeWoken && (waitFor[1].revents & POLLIN) != 0)
+        {
+            std::uint64_t wakes = 0; // read back to zero, or poll would answer at once again
+            [[maybe_unused]] const auto read = ::read (wakeDescriptor, &wakes, sizeof (wakes));
+        }
+
+        if ((waitFor[0].revents & POLLIN) == 0)
             continue;
 
         const int connection = ::accept4 (listeningSocket, nullptr, nullptr, SOCK_CLOEXEC);
@@ -253,6 +274,15 @@ void InstanceServer::run()
         if (connection >= 0)
             acceptClient (connection);
     }
+}
+
+void InstanceServer::wakeListener()
+{
+    if (wakeDescriptor < 0)
+        return;
+
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write (wakeDescriptor, &one, sizeof (one));
 }
 
 void InstanceServer::acceptClient (int connection)
@@ -271,6 +301,7 @@ void InstanceServer::acceptClient (int connection)
                 {
                     serve (connection);
                     client.finished = true;
+                    wakeListener(); // to be joined
                 });
             return;
         }

@@ -78,6 +78,8 @@ private:
     explicit InstanceServer (int lockDescriptor);
 
     void run() override;
+    /** Wakes the listening thread (to see the stop). Any thread; no allocation. */
+    void wakeListener();
     void acceptClient (int connection);
     void joinFinishedClients (bool all);
     void serve (int connection);
@@ -86,6 +88,7 @@ private:
 
     int lockDescriptor = -1;
     int listeningSocket = -1;
+    int wakeDescriptor = -1;
     juce::File socketFile;
     std::shared_ptr<Dispatch> dispatch;
     std::atomic<bool> stopping { false };
