@@ -1,5 +1,6 @@
 #include "app/AutostartEntry.h"
 
+#include <array>
 #include <climits>
 #include <unistd.h>
 
@@ -44,13 +45,15 @@ bool AutostartEntry::exists() { return file().existsAsFile(); }
 
 juce::File AutostartEntry::runningProgram()
 {
-    char target[PATH_MAX];
-    const auto length = ::readlink (ownExecutableLink, target, sizeof (target) - 1);
+    std::array<char, PATH_MAX> target {};
+    const auto length = ::readlink (ownExecutableLink, target.data(), target.size());
 
-    if (length <= 0)
+    // Without /proc, or with a path cut short by the buffer, JUCE's guess from the name the
+    // program was started by is all there is.
+    if (length <= 0 || static_cast<size_t> (length) >= target.size())
         return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 
-    auto path = juce::String::fromUTF8 (target, static_cast<int> (length));
+    auto path = juce::String::fromUTF8 (target.data(), static_cast<int> (length));
 
     if (path.endsWith (removedFileSuffix))
         path = path.dropLastCharacters (juce::String (removedFileSuffix).length());
