@@ -1,3 +1,4 @@
+#include "app/CommandLineHelp.h"
 #include "app/InstanceChannel.h"
 #include "app/InstanceServer.h"
 #include "app/ProcessSignals.h"
@@ -21,6 +22,8 @@ namespace
 
     const char* const noAnswerText = "Orvelle is running but did not answer.";
     const char* const noChannelText = "Orvelle cannot reach a running instance: ";
+    const char* const cannotPrintText = "Orvelle: cannot write to standard output.";
+    constexpr int cannotPrintStatus = 1;
 
     // Capture and the instance channel started by main() before the application object
     // exists; the application takes both over.
@@ -123,6 +126,18 @@ namespace
 
 int main (int argc, char* argv[])
 {
+    // Answered before anything looks for a display, a sound server or a running instance.
+    if (const auto text = CommandLineHelp::requestedText (argc, argv); text.has_value())
+    {
+        std::cout << *text << std::flush;
+
+        if (std::cout.good())
+            return 0;
+
+        std::cerr << cannotPrintText << std::endl;
+        return cannotPrintStatus;
+    }
+
     ProcessSignals::setUp();
 
     juce::JUCEApplicationBase::createInstance = &createApplication;

@@ -7,6 +7,8 @@
 #include "view/DisplayRefreshCap.h"
 #include "view/MainComponent.h"
 
+#include <iostream>
+
 namespace
 {
     constexpr int maximumWindowSide = 32768;
@@ -252,6 +254,10 @@ void SondrelApplication::initialise (const juce::String& commandLine)
     settings = std::make_unique<SettingsFile> (settingsOptions().getDefaultFile());
     defaultSkinId = readDefaultSkin (settings.get());
 
+    // A login entry written under an earlier version's name keeps working under the new one.
+    if (const auto moved = AutostartEntry::moveFormerEntry (AutostartEntry::runningProgram()); moved.failed())
+        std::cerr << "Orvelle: the login entry was not renamed: " << moved.getErrorMessage() << std::endl;
+
     const auto startSkin = chooseStartSkin (commandLine, defaultSkinId);
     // Before the first window: JUCE reads the displays' rate when it makes one.
     DisplayRefreshCap::apply (MainComponent::timerHz);
@@ -339,8 +345,7 @@ void SondrelApplication::toggleStartAtLogin()
     if (content == nullptr)
         return;
 
-    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    const auto result = toggleStartAtLogin (content->getCurrentSkinId(), program);
+    const auto result = toggleStartAtLogin (content->getCurrentSkinId(), AutostartEntry::runningProgram());
 
     if (result.failed())
         content->showStatusMessage ("AUTOSTART NOT SAVED: " + result.getErrorMessage().toUpperCase());

@@ -207,9 +207,10 @@ TEST_F (ShellFixture, StartAtLoginItemWritesAnEntryForTheShownSkinAndShowsWhethe
     host->setSkin (SkinId::punkDog);
     ASSERT_TRUE (SondrelApplication::toggleStartAtLogin (host->getCurrentSkinId(), program).wasOk());
     EXPECT_TRUE (loginItem().ticked);
-    const auto entry = config.child ("autostart").getChildFile ("orvelle.desktop");
+    const auto entry = config.child ("autostart").getChildFile ("app.orvelle.Orvelle.desktop");
     EXPECT_TRUE (
-        juce::StringArray::fromLines (entry.loadFileAsString()).contains ("Exec=/opt/orvelle/Orvelle --skin=punkdog"));
+        juce::StringArray::fromLines (entry.loadFileAsString()).contains ("Exec=/opt/orvelle/Orvelle --skin=punkdog"))
+        << entry.loadFileAsString();
 
     ASSERT_TRUE (SondrelApplication::toggleStartAtLogin (host->getCurrentSkinId(), program).wasOk());
     EXPECT_FALSE (entry.exists());
