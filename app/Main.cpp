@@ -3,6 +3,7 @@
 #include "app/ProcessSignals.h"
 #include "app/SaveLastCommand.h"
 #include "app/SondrelApplication.h"
+#include "tools/PreviewStreamProperties.h"
 #include "view/X11Platform.h"
 
 #include <cstring>
@@ -124,6 +125,7 @@ namespace
 int main (int argc, char* argv[])
 {
     ProcessSignals::setUp();
+    PreviewStreamProperties::applyToThisProcess(); // before any thread reads the environment
 
     juce::JUCEApplicationBase::createInstance = &createApplication;
     const auto arguments = argumentsOf (argc, argv);
