@@ -2,9 +2,14 @@
 
 #include "app/AutostartEntry.h"
 #include "app/SaveLastCommand.h"
+#include "app/WindowPlaceSettings.h"
 #include "skins/SkinRegistry.h"
 #include "tools/BackgroundWork.h"
 #include "view/MainComponent.h"
+#include "view/SavedWindowPlace.h"
+#include "view/X11Platform.h"
+
+#include <iostream>
 
 namespace
 {
@@ -78,7 +83,7 @@ namespace
 
 //==============================================================================
 SondrelApplication::MainWindow::MainWindow (const juce::String& name, SkinId startSkin,
-                                            std::unique_ptr<EarlyCapture> startedCapture)
+                                            std::unique_ptr<EarlyCapture> startedCapture, const SettingsFile* settings)
     : juce::DocumentWindow (name, juce::Colours::transparentBlack, 0, false)
 {
     // Everything that decides the native window is set before the window exists: JUCE
@@ -98,10 +103,28 @@ SondrelApplication::MainWindow::MainWindow (const juce::String& name, SkinId sta
 
     auto* content = startedCapture != nullptr ? new MainComponent (startSkin, std::move (*startedCapture))
                                               : new MainComponent (startSkin);
+    content->rememberedScale = [settings] (SkinId skin, SkinResizeLimits limits)
+    { return WindowPlaceSettings::scale (settings, skin, limits); };
+    if (const auto* skin = content->getSkin())
+        if (const auto scale = WindowPlaceSettings::scale (settings, content->getCurrentSkinId(), skin->resizeLimits()))
+            content->setSkinScale (*scale);
+
     const auto contentSize = content->getBounds().getBottomRight(); // taking the content resizes it to the window
     setContentOwned (content, false);
     setContentComponentSize (contentSize.x, contentSize.y);
-    centreWithSize (getWidth(), getHeight());
+
+    if (const auto position = WindowPlaceSettings::position (settings))
+    {
+        juce::Array<juce::Rectangle<int>> workAreas;
+        for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+            workAreas.add (display.userArea);
+
+        setBounds (SavedWindowPlace::fitOnScreen (getBounds().withPosition (*position), workAreas));
+    }
+    else
+    {
+        centreWithSize (getWidth(), getHeight());
+    }
 
     addToDesktop();
     setVisible (true);
@@ -252,7 +275,8 @@ void SondrelApplication::initialise (const juce::String& commandLine)
     defaultSkinId = readDefaultSkin (settings.get());
 
     const auto startSkin = chooseStartSkin (commandLine, defaultSkinId);
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), startSkin, std::move (earlyCapture));
+    mainWindow =
+        std::make_unique<MainWindow> (getApplicationName(), startSkin, std::move (earlyCapture), settings.get());
 
     // The standard quit command (Ctrl+Q) is this object's own.
     commandManager.registerAllCommandsForTarget (this);
@@ -261,6 +285,7 @@ void SondrelApplication::initialise (const juce::String& commandLine)
     {
         content->attachCommandManager (commandManager);
         content->setPopupMenuModel (this);
+        content->onWindowPlaced = [this] { rememberWindowPlace(); };
     }
 
     mainWindow->addKeyListener (commandManager.getKeyMappings());
@@ -284,11 +309,32 @@ void SondrelApplication::shutdown()
     setApplicationCommandManagerToWatch (nullptr);
 
     if (auto* content = getMainComponent())
+    {
+        // A move the window manager carried out left JUCE's idea of the position behind.
+        if (const auto actual = X11Platform::windowPositionOnScreen (*content))
+            mainWindow->setTopLeftPosition (juce::Desktop::getInstance().getDisplays().physicalToLogical (*actual));
+
+        rememberWindowPlace();
         content->setPopupMenuModel (nullptr);
+    }
 
     commandManager.setFirstCommandTarget (nullptr);
     mainWindow = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void SondrelApplication::rememberWindowPlace()
+{
+    auto* content = getMainComponent();
+
+    if (content == nullptr)
+        return;
+
+    const auto saved = WindowPlaceSettings::remember (settings.get(), mainWindow->getPosition(),
+                                                      content->getCurrentSkinId(), content->getSkinScale());
+
+    if (saved.failed() && ! std::exchange (windowPlaceProblemReported, true))
+        std::cerr << "Orvelle: the window's place is not remembered: " << saved.getErrorMessage() << std::endl;
 }
 
 void SondrelApplication::systemRequestedQuit() { juce::JUCEApplicationBase::quit(); }

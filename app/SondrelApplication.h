@@ -34,7 +34,10 @@ public:
     {
     public:
         /** `startedCapture` (may be null) is capture the process has started already. */
-        MainWindow (const juce::String& name, SkinId startSkin, std::unique_ptr<EarlyCapture> startedCapture = {});
+        /** The window comes back where `settings` (may be null) remembers it, moved onto a
+            screen when that place is off every screen now; otherwise it starts centred. */
+        MainWindow (const juce::String& name, SkinId startSkin, std::unique_ptr<EarlyCapture> startedCapture = {},
+                    const SettingsFile* settings = nullptr);
         void closeButtonPressed() override;
         /** The window got the keyboard: its content takes it, so the window keys work at once. */
         void focusGained (FocusChangeType cause) override;
@@ -102,6 +105,10 @@ public:
         `program` with `skin`. */
     static juce::Result toggleStartAtLogin (SkinId skin, const juce::File& program);
 
+    /** Writes where the window is and the shown skin's scale to the settings file (when a
+        move or rescale ends, and at quit); a failure is reported once on standard error. */
+    void rememberWindowPlace();
+
     SkinId getDefaultSkinId() const noexcept { return defaultSkinId; }
     MainComponent* getMainComponent() const;
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
@@ -114,4 +121,5 @@ private:
     SkinId defaultSkinId = SkinId::kal;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<InstanceServer> instanceServer;
+    bool windowPlaceProblemReported = false;
 };
