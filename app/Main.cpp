@@ -3,6 +3,7 @@
 #include "app/ProcessSignals.h"
 #include "app/SaveLastCommand.h"
 #include "app/SondrelApplication.h"
+#include "app/StartupActivation.h"
 #include "tools/PreviewStreamProperties.h"
 #include "view/X11Platform.h"
 
@@ -109,7 +110,8 @@ namespace
         }
         else
         {
-            request = InstanceChannel::encodeRequest (std::vector<std::string> (argv + 1, argv + argc));
+            request = InstanceChannel::encodeRequest (
+                StartupActivation::argumentsWithStartupId (std::vector<std::string> (argv + 1, argv + argc)));
         }
 
         const auto reply = InstanceChannel::send (request, connectTimeoutMs, replyTimeoutMs);

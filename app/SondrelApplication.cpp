@@ -2,6 +2,7 @@
 
 #include "app/AutostartEntry.h"
 #include "app/SaveLastCommand.h"
+#include "app/StartupActivation.h"
 #include "app/WindowPlaceSettings.h"
 #include "skins/SkinRegistry.h"
 #include "tools/BackgroundWork.h"
@@ -401,9 +402,11 @@ juce::Result SondrelApplication::toggleStartAtLogin (SkinId skin, const juce::Fi
                                   (isOffered (skin) ? skinOption : trySkinOption) + SkinRegistry::stableKey (skin));
 }
 
-void SondrelApplication::handleInstanceRequest (const juce::StringArray& arguments,
+void SondrelApplication::handleInstanceRequest (const juce::StringArray& request,
                                                 InstanceServer::RespondFunction respond)
 {
+    auto arguments = request;
+    const auto startupId = StartupActivation::takeStartupId (arguments);
     auto* content = getMainComponent();
 
     if (content == nullptr)
@@ -442,8 +445,26 @@ void SondrelApplication::handleInstanceRequest (const juce::StringArray& argumen
     if (wanted != content->getCurrentSkinId())
         content->setSkin (wanted);
 
-    mainWindow->toFront (true);
+    comeForward (startupId);
     respond ({ SaveLastCommand::saved, {}, {} });
+}
+
+void SondrelApplication::comeForward (const juce::String& startupId)
+{
+    mainWindow->setMinimised (false);
+    mainWindow->setVisible (true);
+
+    // The window manager weighs an activation by the time of the user's request: the launch's
+    // when the launcher gave one, otherwise now. (JUCE's toFront sends none.)
+    auto time = StartupActivation::launchTime (startupId);
+    if (time == 0)
+        time = X11Platform::serverTime (*mainWindow);
+
+    if (time == 0 || ! X11Platform::activateWindow (*mainWindow, time))
+        mainWindow->toFront (true);
+
+    if (startupId.isNotEmpty())
+        X11Platform::completeStartup (*mainWindow, startupId);
 }
 
 void SondrelApplication::showHelp()

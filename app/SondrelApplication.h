@@ -99,6 +99,10 @@ public:
     /** Carries out a second start's command line: comes to the front, switches skin for
         "--skin="/"--try-skin=", or saves the last seconds ("--save-last="). */
     void handleInstanceRequest (const juce::StringArray& arguments, InstanceServer::RespondFunction respond);
+    /** Brings the window forward for a second start, with the time of the launch in
+        `startupId` (else the X server's time now), and ends the launch's startup
+        notification when there is an id. */
+    void comeForward (const juce::String& startupId);
     /** Writes or removes the login autostart entry for the current skin. */
     void toggleStartAtLogin();
     /** Removes the autostart entry when it exists, otherwise writes one that starts
