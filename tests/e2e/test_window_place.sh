@@ -1,6 +1,7 @@
 # The window comes back where the user left it and at the size they gave it: moved and
-# rescaled with the pointer, quit, started again, it is at the same place and size. On a
-# smaller screen, where that place would be off the screen, it starts on the screen.
+# rescaled with the pointer, quit, started again (also under a window manager), it is at the
+# same place and size. On a smaller screen, where that place would be off the screen, it
+# starts on the screen.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 HANDLE_DX=25; HANDLE_DY=50   # a point on KAL's drag handle
@@ -35,6 +36,14 @@ start_app
 settle_geometry
 [ "$WX $WY $WW $WH" = "$PLACED" ] || fail "the window should come back at $PLACED, is at $WX $WY $WW $WH"
 log "the window came back at $PLACED"
+quit_app
+
+# A window manager places it there too.
+start_openbox
+start_app
+settle_geometry
+[ "$WX $WY $WW $WH" = "$PLACED" ] || fail "under openbox the window should come back at $PLACED, is at $WX $WY $WW $WH"
+log "under openbox too"
 quit_app
 
 # The same settings on a smaller screen: the remembered place is off it.
