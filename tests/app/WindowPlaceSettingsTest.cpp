@@ -80,6 +80,12 @@ TEST (WindowPlaceSettings, GarbageInTheSettingsGivesTheDefaultPlaceAndSize)
     SettingsFile damaged (file);
     ASSERT_EQ (damaged.getState(), SettingsFile::State::damaged);
     EXPECT_EQ (openWindow (&damaged)->getBounds(), defaultBounds);
+
+    // Nor is the place written over it: the user may want that file back.
+    const auto written = WindowPlaceSettings::remember (&damaged, { 10, 10 }, SkinId::kal, 0.5f);
+    EXPECT_TRUE (written.failed());
+    EXPECT_TRUE (written.getErrorMessage().contains ("could not be understood")) << written.getErrorMessage();
+    EXPECT_EQ (file.loadFileAsString(), "<PROPERTIES><VALUE name=\"windowPosition\" val=\"1");
 }
 
 TEST (WindowPlaceSettings, TheWindowComesBackWhereItWasAtItsSkinsScaleOrOntoTheScreen)
