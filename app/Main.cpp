@@ -4,6 +4,8 @@
 #include "app/ProcessSignals.h"
 #include "app/SaveLastCommand.h"
 #include "app/SondrelApplication.h"
+#include "app/StartupActivation.h"
+#include "tools/PreviewStreamProperties.h"
 #include "view/X11Platform.h"
 
 #include <cstring>
@@ -111,7 +113,8 @@ namespace
         }
         else
         {
-            request = InstanceChannel::encodeRequest (std::vector<std::string> (argv + 1, argv + argc));
+            request = InstanceChannel::encodeRequest (
+                StartupActivation::argumentsWithStartupId (std::vector<std::string> (argv + 1, argv + argc)));
         }
 
         const auto reply = InstanceChannel::send (request, connectTimeoutMs, replyTimeoutMs);
@@ -139,6 +142,7 @@ int main (int argc, char* argv[])
     }
 
     ProcessSignals::setUp();
+    PreviewStreamProperties::applyToThisProcess(); // before any thread reads the environment
 
     juce::JUCEApplicationBase::createInstance = &createApplication;
     const auto arguments = argumentsOf (argc, argv);

@@ -147,6 +147,13 @@ juce::String SettingsFile::getValue (const juce::String& key, const juce::String
 
 juce::Result SettingsFile::setValueAndSave (const juce::String& key, const juce::String& value)
 {
+    juce::StringPairArray values;
+    values.set (key, value);
+    return setValuesAndSave (values);
+}
+
+juce::Result SettingsFile::setValuesAndSave (const juce::StringPairArray& values)
+{
     read();
 
     if (state == State::unreadable)
@@ -158,6 +165,14 @@ juce::Result SettingsFile::setValueAndSave (const juce::String& key, const juce:
     if (properties == nullptr)
         properties = std::make_unique<juce::XmlElement> (rootTag);
 
+    for (const auto& key : values.getAllKeys())
+        setEntry (key, values[key]);
+
+    return write();
+}
+
+void SettingsFile::setEntry (const juce::String& key, const juce::String& value)
+{
     juce::XmlElement* entry = nullptr;
     for (auto* element : properties->getChildWithTagNameIterator (valueTag))
         if (element->getStringAttribute (nameAttribute) == key)
@@ -170,7 +185,6 @@ juce::Result SettingsFile::setValueAndSave (const juce::String& key, const juce:
     }
 
     entry->setAttribute (valueAttribute, value);
-    return write();
 }
 
 juce::Result SettingsFile::write()

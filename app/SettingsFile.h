@@ -41,10 +41,13 @@ public:
         and writes the file. Fails, changing nothing on disk, when the file is unreadable
         or damaged, or with the reason in lower-case words when it cannot be written. */
     juce::Result setValueAndSave (const juce::String& key, const juce::String& value);
+    /** As setValueAndSave, for several keys in one write. */
+    juce::Result setValuesAndSave (const juce::StringPairArray& values);
 
 private:
     void read();
     juce::Result write();
+    void setEntry (const juce::String& key, const juce::String& value);
 
     juce::File file;
     State state = State::missing;

@@ -2,10 +2,16 @@
 
 #include "app/AutostartEntry.h"
 #include "app/SaveLastCommand.h"
+#include "app/StartupActivation.h"
+#include "app/WindowPlaceSettings.h"
 #include "skins/SkinRegistry.h"
 #include "tools/BackgroundWork.h"
 #include "view/DisplayRefreshCap.h"
 #include "view/MainComponent.h"
+#include "view/SavedWindowPlace.h"
+#include "view/X11Platform.h"
+
+#include <iostream>
 
 #include <iostream>
 
@@ -81,7 +87,7 @@ namespace
 
 //==============================================================================
 SondrelApplication::MainWindow::MainWindow (const juce::String& name, SkinId startSkin,
-                                            std::unique_ptr<EarlyCapture> startedCapture)
+                                            std::unique_ptr<EarlyCapture> startedCapture, const SettingsFile* settings)
     : juce::DocumentWindow (name, juce::Colours::transparentBlack, 0, false)
 {
     // Everything that decides the native window is set before the window exists: JUCE
@@ -101,10 +107,28 @@ SondrelApplication::MainWindow::MainWindow (const juce::String& name, SkinId sta
 
     auto* content = startedCapture != nullptr ? new MainComponent (startSkin, std::move (*startedCapture))
                                               : new MainComponent (startSkin);
+    content->rememberedScale = [settings] (SkinId skin, SkinResizeLimits limits)
+    { return WindowPlaceSettings::scale (settings, skin, limits); };
+    if (const auto* skin = content->getSkin())
+        if (const auto scale = WindowPlaceSettings::scale (settings, content->getCurrentSkinId(), skin->resizeLimits()))
+            content->setSkinScale (*scale);
+
     const auto contentSize = content->getBounds().getBottomRight(); // taking the content resizes it to the window
     setContentOwned (content, false);
     setContentComponentSize (contentSize.x, contentSize.y);
-    centreWithSize (getWidth(), getHeight());
+
+    if (const auto position = WindowPlaceSettings::position (settings))
+    {
+        juce::Array<juce::Rectangle<int>> workAreas;
+        for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+            workAreas.add (display.userArea);
+
+        setBounds (SavedWindowPlace::fitOnScreen (getBounds().withPosition (*position), workAreas));
+    }
+    else
+    {
+        centreWithSize (getWidth(), getHeight());
+    }
 
     addToDesktop();
     setVisible (true);
@@ -261,7 +285,8 @@ void SondrelApplication::initialise (const juce::String& commandLine)
     const auto startSkin = chooseStartSkin (commandLine, defaultSkinId);
     // Before the first window: JUCE reads the displays' rate when it makes one.
     DisplayRefreshCap::apply (MainComponent::timerHz);
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), startSkin, std::move (earlyCapture));
+    mainWindow =
+        std::make_unique<MainWindow> (getApplicationName(), startSkin, std::move (earlyCapture), settings.get());
 
     // The standard quit command (Ctrl+Q) is this object's own.
     commandManager.registerAllCommandsForTarget (this);
@@ -270,6 +295,7 @@ void SondrelApplication::initialise (const juce::String& commandLine)
     {
         content->attachCommandManager (commandManager);
         content->setPopupMenuModel (this);
+        content->onWindowPlaced = [this] { rememberWindowPlace(); };
     }
 
     mainWindow->addKeyListener (commandManager.getKeyMappings());
@@ -293,11 +319,32 @@ void SondrelApplication::shutdown()
     setApplicationCommandManagerToWatch (nullptr);
 
     if (auto* content = getMainComponent())
+    {
+        // A move the window manager carried out left JUCE's idea of the position behind.
+        if (const auto actual = X11Platform::windowPositionOnScreen (*content))
+            mainWindow->setTopLeftPosition (juce::Desktop::getInstance().getDisplays().physicalToLogical (*actual));
+
+        rememberWindowPlace();
         content->setPopupMenuModel (nullptr);
+    }
 
     commandManager.setFirstCommandTarget (nullptr);
     mainWindow = nullptr;
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void SondrelApplication::rememberWindowPlace()
+{
+    auto* content = getMainComponent();
+
+    if (content == nullptr)
+        return;
+
+    const auto saved = WindowPlaceSettings::remember (settings.get(), mainWindow->getPosition(),
+                                                      content->getCurrentSkinId(), content->getSkinScale());
+
+    if (saved.failed() && ! std::exchange (windowPlaceProblemReported, true))
+        std::cerr << "Orvelle: the window's place is not remembered: " << saved.getErrorMessage() << std::endl;
 }
 
 void SondrelApplication::systemRequestedQuit() { juce::JUCEApplicationBase::quit(); }
@@ -363,9 +410,11 @@ juce::Result SondrelApplication::toggleStartAtLogin (SkinId skin, const juce::Fi
                                   (isOffered (skin) ? skinOption : trySkinOption) + SkinRegistry::stableKey (skin));
 }
 
-void SondrelApplication::handleInstanceRequest (const juce::StringArray& arguments,
+void SondrelApplication::handleInstanceRequest (const juce::StringArray& request,
                                                 InstanceServer::RespondFunction respond)
 {
+    auto arguments = request;
+    const auto startupId = StartupActivation::takeStartupId (arguments);
     auto* content = getMainComponent();
 
     if (content == nullptr)
@@ -404,8 +453,26 @@ void SondrelApplication::handleInstanceRequest (const juce::StringArray& argumen
     if (wanted != content->getCurrentSkinId())
         content->setSkin (wanted);
 
-    mainWindow->toFront (true);
+    comeForward (startupId);
     respond ({ SaveLastCommand::saved, {}, {} });
+}
+
+void SondrelApplication::comeForward (const juce::String& startupId)
+{
+    mainWindow->setMinimised (false);
+    mainWindow->setVisible (true);
+
+    // The window manager weighs an activation by the time of the user's request: the launch's
+    // when the launcher gave one, otherwise now. (JUCE's toFront sends none.)
+    auto time = StartupActivation::launchTime (startupId);
+    if (time == 0)
+        time = X11Platform::serverTime (*mainWindow);
+
+    if (time == 0 || ! X11Platform::activateWindow (*mainWindow, time))
+        mainWindow->toFront (true);
+
+    if (startupId.isNotEmpty())
+        X11Platform::completeStartup (*mainWindow, startupId);
 }
 
 void SondrelApplication::showHelp()

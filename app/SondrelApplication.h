@@ -34,7 +34,10 @@ public:
     {
     public:
         /** `startedCapture` (may be null) is capture the process has started already. */
-        MainWindow (const juce::String& name, SkinId startSkin, std::unique_ptr<EarlyCapture> startedCapture = {});
+        /** The window comes back where `settings` (may be null) remembers it, moved onto a
+            screen when that place is off every screen now; otherwise it starts centred. */
+        MainWindow (const juce::String& name, SkinId startSkin, std::unique_ptr<EarlyCapture> startedCapture = {},
+                    const SettingsFile* settings = nullptr);
         void closeButtonPressed() override;
         /** The window got the keyboard: its content takes it, so the window keys work at once. */
         void focusGained (FocusChangeType cause) override;
@@ -96,11 +99,19 @@ public:
     /** Carries out a second start's command line: comes to the front, switches skin for
         "--skin="/"--try-skin=", or saves the last seconds ("--save-last="). */
     void handleInstanceRequest (const juce::StringArray& arguments, InstanceServer::RespondFunction respond);
+    /** Brings the window forward for a second start, with the time of the launch in
+        `startupId` (else the X server's time now), and ends the launch's startup
+        notification when there is an id. */
+    void comeForward (const juce::String& startupId);
     /** Writes or removes the login autostart entry for the current skin. */
     void toggleStartAtLogin();
     /** Removes the autostart entry when it exists, otherwise writes one that starts
         `program` with `skin`. */
     static juce::Result toggleStartAtLogin (SkinId skin, const juce::File& program);
+
+    /** Writes where the window is and the shown skin's scale to the settings file (when a
+        move or rescale ends, and at quit); a failure is reported once on standard error. */
+    void rememberWindowPlace();
 
     SkinId getDefaultSkinId() const noexcept { return defaultSkinId; }
     MainComponent* getMainComponent() const;
@@ -114,4 +125,5 @@ private:
     SkinId defaultSkinId = SkinId::kal;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<InstanceServer> instanceServer;
+    bool windowPlaceProblemReported = false;
 };

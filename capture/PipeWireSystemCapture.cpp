@@ -35,6 +35,7 @@ namespace
     // What the graph and its tools show for us.
     constexpr const char* applicationName = "Orvelle";
     constexpr const char* applicationId = "orvelle";
+    constexpr const char* applicationIconName = "app.orvelle.Orvelle";
     constexpr const char* captureStreamName = "System audio capture";
     constexpr const char* captureNodeName = "orvelle-system-capture";
 
@@ -337,7 +338,8 @@ void PipeWireSystemCapture::stop()
 //==============================================================================
 void PipeWireSystemCapture::connectCore()
 {
-    auto* props = pw_properties_new (PW_KEY_APP_NAME, applicationName, PW_KEY_APP_ID, applicationId, nullptr);
+    auto* props = pw_properties_new (PW_KEY_APP_NAME, applicationName, PW_KEY_APP_ID, applicationId,
+                                     PW_KEY_APP_ICON_NAME, applicationIconName, nullptr);
     core = pw_context_connect (context, props, 0);
 
     if (core == nullptr)
@@ -446,6 +448,7 @@ void PipeWireSystemCapture::openStream()
     auto* props = pw_properties_new (
         PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Production",
         PW_KEY_MEDIA_NAME, captureStreamName, PW_KEY_NODE_NAME, captureNodeName, PW_KEY_APP_NAME, applicationName,
+        PW_KEY_APP_ICON_NAME, applicationIconName,
         // The session manager leaves this stream alone: we link it.
         PW_KEY_NODE_AUTOCONNECT, "false", PW_KEY_NODE_DONT_RECONNECT, "true", PW_KEY_STREAM_DONT_REMIX, "true",
         // Runs with a driver even while nothing plays, so the rolling

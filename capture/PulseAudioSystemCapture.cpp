@@ -23,6 +23,7 @@ namespace
     // What the sound server and its mixers show for us.
     constexpr const char* applicationName = "Orvelle";
     constexpr const char* applicationId = "orvelle";
+    constexpr const char* applicationIconName = "app.orvelle.Orvelle";
     constexpr const char* recordStreamName = "System audio capture";
     constexpr const char* recordStreamRole = "production";
 
@@ -33,6 +34,7 @@ namespace
         auto* props = pa_proplist_new();
         pa_proplist_sets (props, PA_PROP_APPLICATION_NAME, applicationName);
         pa_proplist_sets (props, PA_PROP_APPLICATION_ID, applicationId);
+        pa_proplist_sets (props, PA_PROP_APPLICATION_ICON_NAME, applicationIconName);
         return props;
     }
 
@@ -42,6 +44,7 @@ namespace
         pa_proplist_sets (props, PA_PROP_MEDIA_NAME, recordStreamName);
         pa_proplist_sets (props, PA_PROP_MEDIA_ROLE, recordStreamRole);
         pa_proplist_sets (props, PA_PROP_APPLICATION_NAME, applicationName);
+        pa_proplist_sets (props, PA_PROP_APPLICATION_ICON_NAME, applicationIconName);
         return props;
     }
 

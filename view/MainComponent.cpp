@@ -165,7 +165,11 @@ void MainComponent::setSkin (SkinId newId)
     if (newSkin == nullptr)
         return;
 
-    const float carriedScale = skin != nullptr ? currentScale() : newSkin->resizeLimits().initialScale;
+    float carriedScale = skin != nullptr ? currentScale() : newSkin->resizeLimits().initialScale;
+
+    if (rememberedScale != nullptr)
+        if (const auto remembered = rememberedScale (newId, newSkin->resizeLimits()))
+            carriedScale = *remembered;
 
     if (decoration != nullptr)
         removeChildComponent (decoration.get());
@@ -173,16 +177,7 @@ void MainComponent::setSkin (SkinId newId)
     currentSkinId = newId;
     skin = std::move (newSkin);
 
-    const auto limits = skin->resizeLimits();
-    const auto size = skin->designSize();
-    const float scale = juce::jlimit (limits.minimumScale, limits.maximumScale, carriedScale);
-    const auto scaledSize = SkinScale::scaledSize (size, scale);
-
-    if (auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
-        window != nullptr && window != (juce::Component*) this)
-        window->setContentComponentSize (scaledSize.x, scaledSize.y);
-    else
-        setSize (scaledSize.x, scaledSize.y);
+    applySkinScale (carriedScale);
 
     waveformView.setSkinRenderer (skin->createWaveformRenderer());
     waveformView.featureControlsEnabled = skin->hasFeatureControls();
@@ -212,6 +207,30 @@ void MainComponent::setSkin (SkinId newId)
         commandManager->commandStatusChanged();
 
     windowInput.skinChanged (skinHitTestsPerPixel());
+    repaint();
+}
+
+void MainComponent::applySkinScale (float scale)
+{
+    const auto limits = skin->resizeLimits();
+    skinScale = juce::jlimit (limits.minimumScale, limits.maximumScale, scale);
+    const auto scaledSize = SkinScale::scaledSize (skin->designSize(), skinScale);
+
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
+        window != nullptr && window != (juce::Component*) this)
+        window->setContentComponentSize (scaledSize.x, scaledSize.y);
+    else
+        setSize (scaledSize.x, scaledSize.y);
+}
+
+void MainComponent::setSkinScale (float scale)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (skin == nullptr)
+        return;
+
+    applySkinScale (scale);
+    resized();
     repaint();
 }
 
@@ -599,7 +618,15 @@ void MainComponent::mouseUp (const juce::MouseEvent& event)
     pressedAction.reset();
     pressedControlComponent = nullptr;
     waveformView.setPressedSkinControl (std::nullopt);
+    const bool placed = placement.isMoving() || placement.isResizing();
     placement.end();
+
+    if (placed)
+    {
+        placement.syncWithScreen(); // where the X server has the window (a release is an X event)
+        if (onWindowPlaced != nullptr)
+            onWindowPlaced();
+    }
 
     if (action.has_value() && releasedInside)
         performSkinControl (*action);
@@ -628,6 +655,9 @@ void MainComponent::continueWindowResize (juce::Point<int> screenPosition)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     placement.continueResize (screenPosition);
+
+    if (placement.isResizing())
+        skinScale = placement.getResizeScale();
 }
 
 //==============================================================================

@@ -126,6 +126,15 @@ public:
     juce::Rectangle<int> resizeHandleBounds() const;
     bool isInteractiveAtLocalPoint (juce::Point<int> point) const;
 
+    /** Gives the skin this scale (within its limits), the window's top-left corner staying. */
+    void setSkinScale (float scale);
+    /** The scale the skin was last given (a rescale, a skin change or setSkinScale). */
+    float getSkinScale() const noexcept { return skinScale; }
+    /** Called when a move or rescale of the window by the pointer ends. */
+    std::function<void()> onWindowPlaced;
+    /** The scale to give a skin when it is shown, when one was chosen for it before. */
+    std::function<std::optional<float> (SkinId, SkinResizeLimits)> rememberedScale;
+
     /** A window rescale pressed at this screen position. */
     void beginWindowResize (juce::Point<int> screenPosition);
     /** Rescales the window with the pointer now at this screen position. */
@@ -175,6 +184,8 @@ private:
     /** Reports a missing output device, and asks for the first look at it once the window
         is up (the first tick): no audio device is touched before the window shows. */
     void watchPreviewDevice();
+    /** Sizes this component (or its window) for the skin at `scale`, within the skin's limits. */
+    void applySkinScale (float scale);
     /** Sets the status line; a result or an error also goes on the message plate. */
     void setStatusText (const juce::String& newText);
     /** `text`, or the capture error while capture has failed: the error outlasts the
@@ -221,6 +232,7 @@ private:
     StatusMessagePlate messagePlate;
     juce::Rectangle<int> paintedPlateBounds;
     bool popupPress = false;
+    float skinScale = SkinResizeLimits {}.initialScale;
 
     WindowPlacement placement { *this };
     WindowInputShape windowInput { *this,

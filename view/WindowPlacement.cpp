@@ -118,6 +118,7 @@ void WindowPlacement::beginResize (juce::Point<int> screenPosition, juce::Point<
     resizeDesignSize = designSize;
     resizeLimits = limits;
     resizeStartScale = (float) content.getWidth() / (float) juce::jmax (1, designSize.x);
+    resizeScale = resizeStartScale;
     resizeAxis = ResizeAxis::undecided;
 }
 
@@ -137,8 +138,8 @@ void WindowPlacement::continueResize (juce::Point<int> screenPosition)
             return;
     }
 
-    const auto scale = resizedScale (resizeStartScale, delta, resizeAxis, resizeDesignSize, resizeLimits);
-    const auto size = SkinScale::scaledSize (resizeDesignSize, scale);
+    resizeScale = resizedScale (resizeStartScale, delta, resizeAxis, resizeDesignSize, resizeLimits);
+    const auto size = SkinScale::scaledSize (resizeDesignSize, resizeScale);
 
     topLevel().setBounds (resizeStartBounds.getX(), resizeStartBounds.getY(), size.x + windowChrome.x,
                           size.y + windowChrome.y);

@@ -66,6 +66,8 @@ public:
 
     bool isMoving() const noexcept { return moving; }
     bool isResizing() const noexcept { return resizing; }
+    /** The scale the last rescale reached (its start scale until the pointer decides). */
+    float getResizeScale() const noexcept { return resizeScale; }
 
     /** Where the pointer of a mouse event is on the screen. JUCE works an event's screen
         position out from where it believes its window is, which is wrong once a window
@@ -105,6 +107,7 @@ private:
     juce::Rectangle<int> resizeStartBounds;
     juce::Point<int> windowChrome;
     float resizeStartScale = SkinResizeLimits {}.initialScale;
+    float resizeScale = SkinResizeLimits {}.initialScale;
     ResizeAxis resizeAxis = ResizeAxis::undecided;
     juce::Point<int> resizeDesignSize;
     SkinResizeLimits resizeLimits;

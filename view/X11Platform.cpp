@@ -3,7 +3,10 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "view/X11Platform.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/shape.h>
+
+#include <cstring>
 
 namespace
 {
@@ -11,6 +14,7 @@ namespace
     constexpr long moveResizeMove = 8;              // _NET_WM_MOVERESIZE_MOVE
     constexpr long sourceIndicationApplication = 1; // a normal application asked
     constexpr int frameSearchDepth = 16;
+    constexpr int startupMessageChunk = 20; // bytes of a startup-notification message per client message
 
     ::Display* display()
     {
@@ -402,4 +406,86 @@ bool X11Platform::beginWindowManagerMove (juce::Component& component, juce::Poin
     const auto sent = XSendEvent (d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush (d);
     return sent != 0;
+}
+
+std::uint32_t X11Platform::serverTime (juce::Component& component)
+{
+    auto* d = privateDisplay();
+    const auto window = windowOf (component);
+
+    if (d == nullptr || window == 0)
+        return 0;
+
+    flushSharedDisplay (display());
+    // The mask is this connection's own: JUCE's selection on the window stays as it is.
+    XSelectInput (d, window, PropertyChangeMask);
+    unsigned char nothing = 0;
+    XChangeProperty (d, window, XInternAtom (d, "_ORVELLE_TIMESTAMP", False), XA_STRING, 8, PropModeAppend, &nothing,
+                     0);
+    XEvent event {};
+    XWindowEvent (d, window, PropertyChangeMask, &event);
+    XSelectInput (d, window, NoEventMask);
+    XFlush (d);
+    return (std::uint32_t) event.xproperty.time;
+}
+
+bool X11Platform::activateWindow (juce::Component& component, std::uint32_t timestamp)
+{
+    auto* d = privateDisplay();
+    const auto window = windowOf (component);
+
+    if (d == nullptr || window == 0)
+        return false;
+
+    flushSharedDisplay (display());
+    const long userTime = (long) timestamp;
+    XChangeProperty (d, window, XInternAtom (d, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (&userTime), 1);
+
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (d, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = sourceIndicationApplication;
+    event.xclient.data.l[1] = userTime;
+    event.xclient.data.l[2] = 0; // no window of ours has the keyboard now
+
+    const auto sent =
+        XSendEvent (d, DefaultRootWindow (d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush (d);
+    return sent != 0;
+}
+
+bool X11Platform::completeStartup (juce::Component& component, const juce::String& startupId)
+{
+    auto* d = privateDisplay();
+    const auto window = windowOf (component);
+
+    if (d == nullptr || window == 0 || startupId.isEmpty())
+        return false;
+
+    // remove: ID="<id>", quotes and backslashes escaped; sent with its ending NUL in pieces
+    // of 20 bytes, the first as _NET_STARTUP_INFO_BEGIN, the rest as _NET_STARTUP_INFO.
+    const auto quoted = startupId.replace ("\\", "\\\\").replace ("\"", "\\\"");
+    const auto message = ("remove: ID=\"" + quoted + "\"").toStdString();
+    const auto begin = XInternAtom (d, "_NET_STARTUP_INFO_BEGIN", False);
+    const auto more = XInternAtom (d, "_NET_STARTUP_INFO", False);
+    const size_t length = message.size() + 1;
+    bool sent = true;
+
+    for (size_t offset = 0; offset < length; offset += startupMessageChunk)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = offset == 0 ? begin : more;
+        event.xclient.format = 8;
+        std::memcpy (event.xclient.data.b, message.c_str() + offset,
+                     juce::jmin ((size_t) startupMessageChunk, length - offset));
+        sent = XSendEvent (d, DefaultRootWindow (d), False, PropertyChangeMask, &event) != 0 && sent;
+    }
+
+    XFlush (d);
+    return sent;
 }

@@ -94,4 +94,20 @@ public:
         button goes up. For window managers that ignore a client's own position requests.
         Call it from a mouse handler (the first call looks up an atom: one round trip). */
     static bool beginWindowManagerMove (juce::Component& component, juce::Point<int> pointer, int button);
+
+    /** The X server's time now: a zero-length change of a property of the window, whose
+        PropertyNotify event carries the time (on the private connection: safe anywhere; one
+        round trip). 0 when there is no window. */
+    static std::uint32_t serverTime (juce::Component& component);
+
+    /** Asks the window manager to bring the window forward and give it the keyboard, as an
+        application (source indication 1) acting on a user's request made at `timestamp` (X
+        server time; not 0): sets the window's _NET_WM_USER_TIME to it, then sends
+        _NET_ACTIVE_WINDOW with it. Requests on the private connection. */
+    static bool activateWindow (juce::Component& component, std::uint32_t timestamp);
+
+    /** Tells the desktop that the launch with this startup id has finished (the startup
+        notification's "remove" message), so its busy cursor or launch feedback ends.
+        Requests on the private connection. */
+    static bool completeStartup (juce::Component& component, const juce::String& startupId);
 };

@@ -83,13 +83,14 @@ wait_until() {
 
 x_server_answers() { xdpyinfo -display "$1" >/dev/null 2>&1; }
 
+# start_x: a private X server (XVFB_SCREEN, when set, gives its screen: 800x600x24), DISPLAY.
 start_x() {
   local n pid started=""
   for n in $(seq 300 399); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     # (-r: no key repeat. A loaded machine can hold a synthetic key down past the repeat
     # delay, and the repeat would reach whatever the key just opened.)
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset -r >"$WORK/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1280x800x24}" -nolisten tcp -noreset -r >"$WORK/xvfb.log" 2>&1 &
     pid=$!
     # Another process may have taken the number meanwhile: then this server exits.
     if wait_until_quiet 5 x_server_answers ":$n" && kill -0 "$pid" 2>/dev/null &&
