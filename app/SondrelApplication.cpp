@@ -10,6 +10,7 @@ namespace
 {
     constexpr int maximumWindowSide = 32768;
     const char* const defaultSkinKey = "defaultSkin";
+    const char* const lastExportFolderKey = "lastExportFolder";
     const char* const skinOption = "--skin=";
     const char* const trySkinOption = "--try-skin=";
 
@@ -261,6 +262,12 @@ void SondrelApplication::initialise (const juce::String& commandLine)
     {
         content->attachCommandManager (commandManager);
         content->setPopupMenuModel (this);
+        content->recallExportFolder = [this] { return settings->getValue (lastExportFolderKey, {}); };
+        content->rememberExportFolder = [this] (const juce::File& folder)
+        {
+            if (settings->getValue (lastExportFolderKey, {}) != folder.getFullPathName())
+                settings->setValueAndSave (lastExportFolderKey, folder.getFullPathName());
+        };
     }
 
     mainWindow->addKeyListener (commandManager.getKeyMappings());

@@ -140,6 +140,11 @@ public:
         return WindowPlacement::snapToArea (bounds, area);
     }
 
+    /** The folder the last export went to (empty text when none is known), and where to
+        keep it: the save dialog opens there, else in the music folder's "Orvelle". */
+    std::function<juce::String()> recallExportFolder;
+    std::function<void (const juce::File& folder)> rememberExportFolder;
+
     //==============================================================================
     // juce::ApplicationCommandTarget
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
@@ -167,6 +172,7 @@ public:
 private:
     void initialise (SkinId initialSkin);
     void installCallbacks();
+    std::unique_ptr<ExportFileChooser> makeExportFileChooser();
     void openPreviewDevice();
     /** Sets the status line; a result or an error also goes on the message plate. */
     void setStatusText (const juce::String& newText);
