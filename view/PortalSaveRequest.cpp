@@ -278,15 +278,16 @@ struct PortalSaveRequest::Worker
         g_main_loop_quit (loop);
     }
 
-    /** Asks the portal to take down a dialog it may be showing; no answer is awaited. */
+    /** Asks the portal to take down a dialog it may be showing; no answer is awaited. A
+        portal still being started by the bus gets it after the call it has not answered
+        yet (the bus keeps their order), so its dialog does not stay up beside ours. */
     void closeRequest()
     {
         if (connection == nullptr || ! callSent)
             return;
 
         g_dbus_connection_call (connection, portalService, requestPath.c_str(), requestInterface, "Close", nullptr,
-                                nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, defaultCallTimeout, nullptr, nullptr,
-                                nullptr);
+                                nullptr, G_DBUS_CALL_FLAGS_NONE, defaultCallTimeout, nullptr, nullptr, nullptr);
     }
 
     void subscribe()

@@ -29,13 +29,29 @@ namespace
     }
 } // namespace
 
-PortalStandIn::PortalStandIn (std::vector<std::string> standInArguments)
+PortalStandIn::PortalStandIn (std::vector<std::string> standInArguments, Start start)
 {
     std::string pattern (folderPattern);
     if (mkdtemp (pattern.data()) != nullptr)
         folder = juce::File (pattern);
 
-    ready = folder != juce::File() && startBus() && startStandIn (standInArguments);
+    if (folder == juce::File())
+        return;
+
+    if (start == Start::onDemand)
+    {
+        juce::String exec;
+        for (const auto& word : standInCommand (standInArguments))
+            exec << (exec.isEmpty() ? "" : " ") << juce::String (word);
+        const auto services = folder.getChildFile ("services");
+        ready = services.createDirectory().wasOk()
+            && services.getChildFile ("stand-in.service")
+                   .replaceWithText ("[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=" + exec + "\n")
+            && startBus (true);
+        return;
+    }
+
+    ready = startBus (false) && startStandIn (standInArguments);
 }
 
 PortalStandIn::PortalStandIn (NoPortal)
@@ -44,7 +60,7 @@ PortalStandIn::PortalStandIn (NoPortal)
     if (mkdtemp (pattern.data()) != nullptr)
         folder = juce::File (pattern);
 
-    ready = folder != juce::File() && startBus();
+    ready = folder != juce::File() && startBus (false);
 }
 
 PortalStandIn::~PortalStandIn()
@@ -104,22 +120,48 @@ pid_t PortalStandIn::spawn (const std::vector<std::string>& command, const juce:
     return child;
 }
 
-bool PortalStandIn::startBus()
+bool PortalStandIn::startBus (bool withActivation)
 {
     const auto socket = folder.getChildFile ("bus");
-    processes.push_back (
-        spawn ({ "dbus-daemon", "--session", "--nofork", "--nopidfile", ("--address=" + busAddress()).toStdString() },
-               folder.getChildFile ("dbus.log")));
+    std::vector<std::string> command { "dbus-daemon", "--nofork", "--nopidfile" };
+
+    if (withActivation)
+    {
+        // The session bus's own rules, with only this folder's services to start.
+        const auto config = folder.getChildFile ("bus.conf");
+        const juce::String text = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                  "<busconfig><type>session</type><listen>"
+            + busAddress() + "</listen><servicedir>" + folder.getChildFile ("services").getFullPathName()
+            + "</servicedir><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow "
+              "eavesdrop=\"true\"/>"
+              "<allow own=\"*\"/></policy></busconfig>\n";
+        if (! config.replaceWithText (text))
+            return false;
+        command.push_back ("--config-file=" + config.getFullPathName().toStdString());
+    }
+    else
+    {
+        command.push_back ("--session");
+        command.push_back (("--address=" + busAddress()).toStdString());
+    }
+
+    processes.push_back (spawn (command, folder.getChildFile ("dbus.log")));
     return waitFor ([&] { return socket.exists(); });
+}
+
+std::vector<std::string> PortalStandIn::standInCommand (const std::vector<std::string>& arguments) const
+{
+    std::vector<std::string> command { script().getFullPathName().toStdString(),
+                                       "--record=" + folder.getChildFile ("calls").getFullPathName().toStdString() };
+    command.insert (command.end(), arguments.begin(), arguments.end());
+    return command;
 }
 
 bool PortalStandIn::startStandIn (const std::vector<std::string>& arguments)
 {
     const auto output = folder.getChildFile ("stand-in.log");
-    std::vector<std::string> command { script().getFullPathName().toStdString(),
-                                       "--record=" + folder.getChildFile ("calls").getFullPathName().toStdString() };
-    command.insert (command.end(), arguments.begin(), arguments.end());
-    processes.push_back (spawn (command, output));
+    processes.push_back (spawn (standInCommand (arguments), output));
     return waitFor ([&] { return output.loadFileAsString().contains ("ready"); });
 }
 
@@ -141,6 +183,14 @@ juce::Array<juce::var> PortalStandIn::calls() const
         if (record.hasProperty ("options"))
             found.add (record);
     return found;
+}
+
+bool PortalStandIn::hasStarted() const
+{
+    for (const auto& record : records())
+        if (record.hasProperty ("started"))
+            return true;
+    return false;
 }
 
 juce::StringArray PortalStandIn::closedRequests() const

@@ -6,7 +6,8 @@ as the real portal does: the call returns the path of a Request object, made fro
 caller's unique name and its handle_token, and the answer comes later as that object's
 Response(u, a{sv}) signal. Every call is recorded as one JSON line in --record (the options
 as received, current_folder as its list of bytes, the arrival time), and Request.Close
-calls as {"closed": <path>}. Prints "ready" once the name is owned.
+calls as {"closed": <path>}. Once it owns the name it records {"started": <time>} and
+prints "ready".
 
   --answer=PATH         respond 0 with PATH as a file:// URI (percent-encoded)
   --cancel              respond 1 (the user cancelled)
@@ -14,6 +15,7 @@ calls as {"closed": <path>}. Prints "ready" once the name is owned.
   --fail                return a D-Bus error from SaveFile
   --silent              never return from SaveFile (its Request object can be closed)
   --delay-ms=N          wait this long before responding (default 50)
+  --start-delay-ms=N    wait this long before connecting to the bus (a slow start)
 """
 
 import argparse
@@ -138,7 +140,9 @@ def main():
     parser.add_argument("--fail", action="store_true")
     parser.add_argument("--silent", action="store_true")
     parser.add_argument("--delay-ms", type=int, default=50)
+    parser.add_argument("--start-delay-ms", type=int, default=0)
     args = parser.parse_args()
+    time.sleep(args.start_delay_ms / 1000)
 
     stand_in = StandIn(args)
     loop = GLib.MainLoop()
@@ -146,6 +150,7 @@ def main():
     connection.register_object(PORTAL_PATH, CHOOSER, stand_in.on_chooser_call, stand_in.on_property, None)
 
     def acquired(*_):
+        stand_in.record({"started": time.time()})
         print("ready", flush=True)
 
     def lost(*_):

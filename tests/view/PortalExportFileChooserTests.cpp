@@ -258,3 +258,28 @@ TEST (PortalExportFileChooser, AChooserDestroyedWhileTheDialogIsOpenClosesItAndA
     EXPECT_EQ (run.answers, 0);
     EXPECT_TRUE (run.fallbackLaunches.isEmpty());
 }
+
+TEST (PortalExportFileChooser, APortalTooSlowToStartGivesWayToTheProgramsDialogAndShowsNoDialogOfItsOwn)
+{
+    constexpr int slowStartMs = 3000;
+    constexpr int lateAnswerMs = 1000;
+    TestFolder chosenFolder { "orvelle-portal-answer" };
+    PortalStandIn portal ({ "--answer=" + chosenFolder.child ("late.wav").getFullPathName().toStdString(),
+                            "--delay-ms=" + std::to_string (lateAnswerMs),
+                            "--start-delay-ms=" + std::to_string (slowStartMs) },
+                          PortalStandIn::Start::onDemand);
+    ASSERT_TRUE (portal.isReady());
+
+    ChooserRun run (portal.busAddress(), shortAcceptTimeoutMs);
+    run.launch();
+    ASSERT_TRUE (run.waitForAnswer());
+    EXPECT_EQ (run.fallbackLaunches.size(), 1);
+
+    // The bus started the portal for the call; by then the call is withdrawn (the bus
+    // drops what a closed connection left waiting), or closed right after it.
+    ASSERT_TRUE (viewtest::pumpUntil ([&portal] { return portal.hasStarted(); }, answerWaitMs));
+    viewtest::pumpFor (lateAnswerMs * 2);
+    for (const auto& call : portal.calls())
+        EXPECT_TRUE (portal.closedRequests().contains (call["handle"].toString())) << "a dialog left open";
+    EXPECT_EQ (run.answers, 1);
+}
