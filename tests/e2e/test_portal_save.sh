@@ -43,7 +43,8 @@ drag $((WX + 520)) $ROW_Y $((WX + 565)) $ROW_Y
 wait_for_selection
 log "selection: $DESCRIPTION"
 
-call_count() { [ -f "$CALLS" ] && grep -c '"options"' "$CALLS" || echo 0; }
+call_count() { local n; n=$(grep -c '"options"' "$CALLS" 2>/dev/null) || true; echo "${n:-0}"; }
+more_calls_than() { [ "$(call_count)" -gt "$1" ]; }
 # field <call number> <python expression on the call c>
 field() { python3 -c "import json,sys; c=[json.loads(l) for l in open(sys.argv[1]) if '\"options\"' in l][int(sys.argv[2])]; print($2)" "$CALLS" "$1"; }
 
@@ -54,7 +55,7 @@ save_once() {
   mark_status
   KEY_AT=$(date +%s.%N)
   xdotool key ctrl+e
-  wait_until 15 "the portal's dialog request" sh -c "[ \$(grep -c '\"options\"' '$CALLS' 2>/dev/null || echo 0) -gt $before ]"
+  wait_until 15 "the portal's dialog request" more_calls_than "$before"
   REQUEST_MS=$(awk -v a="$KEY_AT" -v b="$(field "$before" 'c["received_at"]')" 'BEGIN { printf "%d", (b - a) * 1000 }')
   log "the dialog request reached the portal $REQUEST_MS ms after the key (load: $(cut -d' ' -f1-3 /proc/loadavg))"
   wait_for_new_status "EXPORTED PORTAL TAKE.WAV" 15
