@@ -129,10 +129,7 @@ std::optional<SaveLastCommand> SaveLastCommand::parse (const juce::StringArray& 
     return SaveLastCommand (seconds, output);
 }
 
-juce::File SaveLastCommand::defaultFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile (musicSubfolderName);
-}
+juce::File SaveLastCommand::defaultFolder() { return ExportFolder::musicFolder(); }
 
 juce::File SaveLastCommand::currentFolder()
 {

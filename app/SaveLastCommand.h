@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/InstanceChannel.h"
+#include "tools/ExportFolder.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -29,7 +30,7 @@ public:
     static constexpr int maximumSeconds = 60;
     static constexpr const char* saveLastOption = "--save-last";
     static constexpr const char* outputOption = "--output=";
-    static constexpr const char* musicSubfolderName = "Orvelle";
+    static constexpr const char* musicSubfolderName = ExportFolder::musicSubfolderName;
 
     enum ExitStatus
     {

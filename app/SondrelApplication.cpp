@@ -19,6 +19,7 @@ namespace
 {
     constexpr int maximumWindowSide = 32768;
     const char* const defaultSkinKey = "defaultSkin";
+    const char* const lastExportFolderKey = "lastExportFolder";
     const char* const skinOption = "--skin=";
     const char* const trySkinOption = "--try-skin=";
 
@@ -296,6 +297,12 @@ void SondrelApplication::initialise (const juce::String& commandLine)
         content->attachCommandManager (commandManager);
         content->setPopupMenuModel (this);
         content->onWindowPlaced = [this] { rememberWindowPlace(); };
+        content->recallExportFolder = [this] { return settings->getValue (lastExportFolderKey, {}); };
+        content->rememberExportFolder = [this] (const juce::File& folder)
+        {
+            if (settings->getValue (lastExportFolderKey, {}) != folder.getFullPathName())
+                settings->setValueAndSave (lastExportFolderKey, folder.getFullPathName());
+        };
     }
 
     mainWindow->addKeyListener (commandManager.getKeyMappings());

@@ -4,6 +4,9 @@
 
 #include "skins/SkinRegistry.h"
 #include "tools/AudioFileExporter.h"
+#include "tools/ExportFolder.h"
+#include "view/JuceExportFileChooser.h"
+#include "view/PortalExportFileChooser.h"
 #include "view/StatusTexts.h"
 
 #include <utility>
@@ -54,6 +57,7 @@ void MainComponent::initialise (SkinId initialSkin)
     setSkin (initialSkin);
 
     addAndMakeVisible (waveformView, 0);
+    waveformView.setExportFileChooserFactory ([this] { return makeExportFileChooser(); });
     // Presses on the waveform also reach this component: a right-click opens the menu, and
     // any press ends an error message.
     waveformView.addMouseListener (this, false);
@@ -76,6 +80,16 @@ void MainComponent::initialise (SkinId initialSkin)
 
     startTimerHz (timerHz);
     waveformView.followOwnerTicks();
+}
+
+std::unique_ptr<ExportFileChooser> MainComponent::makeExportFileChooser()
+{
+    PortalExportFileChooser::Options options;
+    options.window = this;
+    options.startFolder = ExportFolder::startFolder (recallExportFolder ? recallExportFolder() : juce::String());
+    options.makeFallback = [] { return std::make_unique<JuceExportFileChooser>(); };
+    options.onFolderChosen = rememberExportFolder;
+    return std::make_unique<PortalExportFileChooser> (std::move (options));
 }
 
 MainComponent::~MainComponent()

@@ -148,6 +148,11 @@ public:
         return WindowPlacement::snapToArea (bounds, area);
     }
 
+    /** The folder the last export went to (empty text when none is known), and where to
+        keep it: the save dialog opens there, else in the music folder's "Orvelle". */
+    std::function<juce::String()> recallExportFolder;
+    std::function<void (const juce::File& folder)> rememberExportFolder;
+
     //==============================================================================
     // juce::ApplicationCommandTarget
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
@@ -186,6 +191,7 @@ private:
     void watchPreviewDevice();
     /** Sizes this component (or its window) for the skin at `scale`, within the skin's limits. */
     void applySkinScale (float scale);
+    std::unique_ptr<ExportFileChooser> makeExportFileChooser();
     /** Sets the status line; a result or an error also goes on the message plate. */
     void setStatusText (const juce::String& newText);
     /** `text`, or the capture error while capture has failed: the error outlasts the

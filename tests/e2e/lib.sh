@@ -239,13 +239,17 @@ make_app_folders() {
 }
 
 # start_app [program arguments...]: starts the program with a private HOME and waits for its window.
+# It gets the session bus APP_BUS when that is set, else none.
 # Its drag files go to a private runtime folder: every start empties the drag-file folder,
 # so programs started by other tests must not share it.
 start_app() {
   make_app_folders
   : >"$STATUS_LOG"
-  env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$APP_RUNTIME" ORVELLE_STATUS_LOG="$STATUS_LOG" \
-    "$APP" "$@" >>"$WORK/app.log" 2>&1 &
+  # No desktop's session bus (its portal would show its dialogs elsewhere): only APP_BUS, when set.
+  local bus=()
+  [ -z "${APP_BUS:-}" ] || bus=(DBUS_SESSION_BUS_ADDRESS="$APP_BUS")
+  env -u XDG_CONFIG_HOME -u DBUS_SESSION_BUS_ADDRESS "${bus[@]}" HOME="$WORK/home" XDG_RUNTIME_DIR="$APP_RUNTIME" \
+    ORVELLE_STATUS_LOG="$STATUS_LOG" "$APP" "$@" >>"$WORK/app.log" 2>&1 &
   APP_PID=$!
   PIDS+=("$APP_PID")
   wait_until 15 "the Orvelle window" find_window
