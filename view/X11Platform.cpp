@@ -425,7 +425,9 @@ std::uint32_t X11Platform::serverTime (juce::Component& component)
     XEvent event {};
     XWindowEvent (d, window, PropertyChangeMask, &event);
     XSelectInput (d, window, NoEventMask);
-    XFlush (d);
+    // Carried out now, while the window surely exists: a request about a window JUCE destroys
+    // meanwhile would come back as an error after JUCE's error handler is gone (at quit).
+    XSync (d, False);
     return (std::uint32_t) event.xproperty.time;
 }
 
@@ -453,7 +455,7 @@ bool X11Platform::activateWindow (juce::Component& component, std::uint32_t time
 
     const auto sent =
         XSendEvent (d, DefaultRootWindow (d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush (d);
+    XSync (d, False); // (as in serverTime)
     return sent != 0;
 }
 

@@ -11,22 +11,23 @@
 #   bash test_messages_menu_focus.sh <path-to-Orvelle> <build-dir>
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-DESKTOP_DIR="$WORK/home/Desktop"
+# The save dialog opens in the music folder's Orvelle folder (no export remembered yet).
+EXPORT_DIR="$WORK/home/Music/Orvelle"
 READ_ONLY_MOUNTED=""
-release_desktop() {
-  if [ -n "$READ_ONLY_MOUNTED" ]; then umount "$DESKTOP_DIR" 2>/dev/null || true; READ_ONLY_MOUNTED=""; fi
-  chmod 755 "$DESKTOP_DIR" 2>/dev/null || true
+release_export_folder() {
+  if [ -n "$READ_ONLY_MOUNTED" ]; then umount "$EXPORT_DIR" 2>/dev/null || true; READ_ONLY_MOUNTED=""; fi
+  chmod 755 "$EXPORT_DIR" 2>/dev/null || true
 }
-trap 'st=$?; set +e; release_desktop; (exit $st); cleanup' EXIT
+trap 'st=$?; set +e; release_export_folder; (exit $st); cleanup' EXIT
 
 # Makes the export folder unwritable: a read-only file system for root (who ignores
 # permissions), plain permissions for anyone else.
-make_desktop_read_only() {
+make_export_folder_read_only() {
   if [ "$(id -u)" = 0 ]; then
-    mount -t tmpfs -o ro,size=64k tmpfs "$DESKTOP_DIR" || fail "cannot mount a read-only folder as root"
+    mount -t tmpfs -o ro,size=64k tmpfs "$EXPORT_DIR" || fail "cannot mount a read-only folder as root"
     READ_ONLY_MOUNTED=1
   else
-    chmod 555 "$DESKTOP_DIR"
+    chmod 555 "$EXPORT_DIR"
   fi
 }
 
@@ -112,8 +113,8 @@ run_mode() {
     PIDS+=("$compositor")
     sleep 1   # xcompmgr gives no sign of having started: its start-up time is waited out
   fi
-  mkdir -p "$DESKTOP_DIR"
-  rm -f "$DESKTOP_DIR"/*.wav
+  mkdir -p "$EXPORT_DIR"
+  rm -f "$EXPORT_DIR"/*.wav
 
   # The pointer rests away from where the window opens: nothing is clicked before the keys.
   xdotool mousemove 5 795
@@ -185,13 +186,13 @@ run_mode() {
   xdotool type --delay 40 "typed"
   xdotool key Return
   wait_for_new_status "EXPORTED TYPED.WAV" 15
-  [ "$(soxi -r "$DESKTOP_DIR/typed.wav")" = 48000 ] && [ "$(soxi -c "$DESKTOP_DIR/typed.wav")" = 2 ] &&
-    [ "$(soxi -b "$DESKTOP_DIR/typed.wav")" = 24 ] || fail "typed.wav is not a 48 kHz 24-bit stereo WAV"
-  ls "$DESKTOP_DIR"/AudioCapture_*.wav >/dev/null 2>&1 && fail "Enter saved under the proposed name too"
+  [ "$(soxi -r "$EXPORT_DIR/typed.wav")" = 48000 ] && [ "$(soxi -c "$EXPORT_DIR/typed.wav")" = 2 ] &&
+    [ "$(soxi -b "$EXPORT_DIR/typed.wav")" = 24 ] || fail "typed.wav is not a 48 kHz 24-bit stereo WAV"
+  ls "$EXPORT_DIR"/AudioCapture_*.wav >/dev/null 2>&1 && fail "Enter saved under the proposed name too"
 
   # Into a read-only folder: the error stays on the plate past a result's time, until a press.
   fresh_selection
-  make_desktop_read_only
+  make_export_folder_read_only
   sleep 3                # a result's time, so none is on the plate any more: time itself
   clear=$(plate_mean "plate-before-error-$mode")
   mark_status
@@ -213,7 +214,7 @@ run_mode() {
   plate_gone() { gone=$(plate_mean "plate-error-dismissed-$mode"); ! darker_by "$clear" "$gone" 0.1; }
   wait_until_quiet 3 plate_gone || fail "the error plate stayed after a press ($gone)"
   log "the export error showed on the plate ($clear -> $shown) until the next press ($gone)"
-  release_desktop
+  release_export_folder
 
   # A skin switch keeps the keyboard: Space right after Ctrl+2 pauses.
   focus_app

@@ -59,6 +59,12 @@ IFS='x+' read -r _ _ MX MY <<<"$(menu_geometry)"
 log "menu at $MX,$MY, pointer at $MENU_X,$MENU_Y"
 [ $((MX - MENU_X)) -ge -4 ] && [ $((MX - MENU_X)) -le 4 ] && [ $((MY - MENU_Y)) -ge -4 ] && [ $((MY - MENU_Y)) -le 4 ] ||
   fail "the menu opened at $MX,$MY, away from the pointer at $MENU_X,$MENU_Y"
+# (Escape closes it; weston hands the keyboard to the menu's surface a moment after it maps,
+# so a key sent meanwhile goes to the window under it: a second one is sent then, as a user
+# would press it again.)
 DISPLAY="$WESTON_OUTPUT_DISPLAY" xdotool key Escape
-wait_until 5 "the menu to close" menu_closed
+if ! wait_until_quiet 5 menu_closed; then
+  DISPLAY="$WESTON_OUTPUT_DISPLAY" xdotool key Escape
+  wait_until 5 "the menu to close" menu_closed
+fi
 quit_app

@@ -61,8 +61,8 @@ mark_status
 xdotool key Return
 exported() { tail -n +$((STATUS_MARK + 1)) "$STATUS_LOG" | grep -q '^EXPORTED '; }
 wait_until 15 "the export status" exported
-SAVED=$(ls "$WORK"/home/AudioCapture_*.wav | head -1)
-[ -s "$SAVED" ] || fail "no WAV in the home folder"
+SAVED=$(ls "$WORK"/home/Music/Orvelle/AudioCapture_*.wav | head -1)
+[ -s "$SAVED" ] || fail "no WAV in the music folder's Orvelle folder"
 [ "$(soxi -r "$SAVED")" = 48000 ] || fail "sample rate $(soxi -r "$SAVED")"
 [ "$(soxi -c "$SAVED")" = 2 ] || fail "channels $(soxi -c "$SAVED")"
 [ "$(soxi -b "$SAVED")" = 24 ] || fail "bits $(soxi -b "$SAVED")"
