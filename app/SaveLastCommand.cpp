@@ -12,7 +12,8 @@
 
 namespace
 {
-    constexpr mode_t privateFolderMode = 0700;
+    // A folder in the user's music folder is theirs to share like the rest of it: the umask decides.
+    constexpr mode_t musicFolderMode = 0777;
 
     const char* const notRunningText = "Orvelle is not running: start it first, then ask again.";
     const char* const wrongSecondsText =
@@ -205,7 +206,7 @@ juce::Result SaveLastCommand::chooseTarget (juce::File& target) const
     {
         folder.getParentDirectory().createDirectory();
 
-        if (::mkdir (folder.getFullPathName().toRawUTF8(), privateFolderMode) != 0 && ! folder.isDirectory())
+        if (::mkdir (folder.getFullPathName().toRawUTF8(), musicFolderMode) != 0 && ! folder.isDirectory())
             return juce::Result::fail ("Cannot create the folder " + printablePath (folder.getFullPathName()) + ": "
                                        + juce::String (std::strerror (errno)) + ".");
     }

@@ -106,12 +106,13 @@ awk -v d="$duration" 'BEGIN { exit !(d > 3.99 && d < 4.01) }' || fail "length $d
 peak=$(sox "$WORK/last.wav" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
 awk -v p="$peak" 'BEGIN { exit !(p > 0.4) }' || fail "the tone is not in the saved seconds (peak $peak)"
 
-# Without --output the file goes to the music folder's Orvelle folder, created private.
+# Without --output the file goes to the music folder's Orvelle folder, made as the umask says.
 second_start --save-last=2
 expect_code 0 "--save-last=2 into the music folder"
 [[ "$OUT" == "$WORK/home/Music/Orvelle/AudioCapture_"*.wav ]] || fail "default path '$OUT'"
 [ -f "$OUT" ] || fail "no file at $OUT"
-[ "$(stat -c %a "$WORK/home/Music/Orvelle")" = 700 ] || fail "the Orvelle music folder is not private"
+[ "$(stat -c %a "$WORK/home/Music/Orvelle")" = "$(printf '%o' $((0777 & ~0$(umask))))" ] ||
+  fail "the Orvelle music folder does not follow the umask: $(stat -c %a "$WORK/home/Music/Orvelle")"
 
 # More than has been captured: what there is gets saved, and the exit status says so.
 second_start --save-last=60 --output="$WORK/all.wav"
