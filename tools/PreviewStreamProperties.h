@@ -11,6 +11,11 @@
     role keeps music policies such as corking for a call away from it). The capture streams
     set their own role, which the client's does not override.
 
+    The client's language is given the same way. Without it libpulse reads the locale's name
+    (setlocale) in whichever thread opens a connection, while JUCE switches the locale back and
+    forth on the message thread each time it shapes text: a data race on the locale's name
+    string, which the preview's own device thread would otherwise run into.
+
     Call once, first thing in main(), before any thread exists (setenv is not thread-safe);
     a value the user set already is kept. Allocates.
 */
@@ -25,6 +30,7 @@ public:
     static constexpr const char* applicationNameVariable = "PULSE_PROP_OVERRIDE_application.name";
     static constexpr const char* iconNameVariable = "PULSE_PROP_application.icon_name";
     static constexpr const char* roleVariable = "PULSE_PROP_media.role";
+    static constexpr const char* languageVariable = "PULSE_PROP_application.language";
 
     /** Sets the variables for this process's sound-server clients. */
     static void applyToThisProcess();
