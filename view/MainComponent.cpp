@@ -96,10 +96,7 @@ MainComponent::~MainComponent()
 {
     stopTimer();
     windowInput.restoreWholeWindow();
-
-    previewOutput.close();
-
-    captureEngine.stopCapture();
+    captureEngine.stopCapture(); // (the preview output closes its device as it goes)
 }
 
 void MainComponent::installCallbacks()
