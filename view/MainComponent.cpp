@@ -8,6 +8,7 @@
 #include "view/JuceExportFileChooser.h"
 #include "view/PortalExportFileChooser.h"
 #include "view/StatusTexts.h"
+#include "view/X11Platform.h"
 
 #include <utility>
 
@@ -494,6 +495,9 @@ void MainComponent::tick()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     DisplayRefreshCap::apply (timerHz);
+    // A press or key that one of JUCE's timers read into Xlib's queue would otherwise wait
+    // there until the X server next sends something (which, on a still screen, may be never).
+    X11Platform::wakeForWaitingEvents();
 
     // The waveform view ticks at half this rate, on this tick (one wake-up for both).
     if (++tickCount % viewTicksEvery == 0)

@@ -408,6 +408,39 @@ bool X11Platform::beginWindowManagerMove (juce::Component& component, juce::Poin
     return sent != 0;
 }
 
+bool X11Platform::wakeForWaitingEvents()
+{
+    auto* shared = display();
+    if (shared == nullptr)
+        return false;
+
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        if (XEventsQueued (shared, QueuedAlready) == 0)
+            return false;
+    }
+
+    ::Window target = 0;
+    for (int index = 0; target == 0 && index < juce::ComponentPeer::getNumPeers(); ++index)
+        if (auto* peer = juce::ComponentPeer::getPeer (index))
+            target = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+
+    auto* d = privateDisplay();
+    if (d == nullptr || target == 0)
+        return false;
+
+    static const auto wakeAtom = XInternAtom (d, "_ORVELLE_WAKE", False);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = wakeAtom;
+    event.xclient.format = 32;
+    // No event mask: the server sends it to the client that made the window, which is JUCE.
+    const auto sent = XSendEvent (d, target, False, NoEventMask, &event);
+    XSync (d, False); // (as in serverTime: carried out while the window surely exists)
+    return sent != 0;
+}
+
 std::uint32_t X11Platform::serverTime (juce::Component& component)
 {
     auto* d = privateDisplay();

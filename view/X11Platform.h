@@ -22,7 +22,9 @@
     sends something. A round trip made while JUCE handles an X event (in a mouse or key
     handler) is safe: JUCE's handler reads the queue until it is empty before it returns.
     So the functions below either ask on a private connection of their own (safe anywhere)
-    or say that they are for event handlers only.
+    or say that they are for event handlers only. JUCE itself makes such round trips from
+    its timers (whether a window is showing, where the pointer is); wakeForWaitingEvents()
+    hands on what they leave in the queue.
 */
 class X11Platform
 {
@@ -94,6 +96,15 @@ public:
         button goes up. For window managers that ignore a client's own position requests.
         Call it from a mouse handler (the first call looks up an atom: one round trip). */
     static bool beginWindowManagerMove (juce::Component& component, juce::Point<int> pointer, int button);
+
+    /** When events wait in Xlib's queue of JUCE's connection (read there by a round trip made
+        outside JUCE's event handling, JUCE's own timers included), sends JUCE's first window
+        a client message of no meaning from the private connection, so that JUCE's socket
+        becomes readable and JUCE handles everything queued. Meant for a regular tick: the
+        check only reads the queue's length (no request, no round trip). Locks JUCE's X lock
+        briefly; allocates nothing after the first wake-up (which opens the private
+        connection). True when it sent a wake-up. */
+    static bool wakeForWaitingEvents();
 
     /** The X server's time now: a zero-length change of a property of the window, whose
         PropertyNotify event carries the time (on the private connection: safe anywhere; one

@@ -181,6 +181,40 @@ TEST (X11Platform, TheMainWindowsTickLeavesKeysWhereJuceSeesThem)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return window.pressed.size() == 1; }, handledWithinMs));
 }
 
+// JUCE's own timers make round trips on its connection (whether a window is showing, where
+// the pointer is). One that runs just after a key reached the program's socket reads the key
+// into Xlib's queue; on a still screen nothing else arrives, and without the main window's
+// tick handing it on, the key would wait there indefinitely (seen as a right-click answered
+// half a minute late).
+TEST (X11Platform, AKeyThatJucesOwnRoundTripLeftInTheQueueIsHandledOnTheNextTick)
+{
+    constexpr int arrivalMs = 300;
+    constexpr int handledWithinMs = 1500;
+
+    SyntheticKeyboard keyboard;
+    ASSERT_TRUE (keyboard.isOpen());
+
+    struct KeyWindow : public DesktopWindow
+    {
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            pressed.add (key);
+            return true;
+        }
+        juce::Array<juce::KeyPress> pressed;
+    } window;
+    pumpMessagesFor (500); // mapped, painted, quiet
+
+    keyboard.send (X11Platform::nativeWindowId (window), SyntheticKeyboard::escapeKey, true, false);
+    juce::Thread::sleep (arrivalMs);
+    ASSERT_TRUE (window.isShowing()); // JUCE asks the server: the key is read into the queue
+    EXPECT_TRUE (window.pressed.isEmpty());
+
+    auto recipe = TestSkinRecipe {};
+    MainComponent host (SkinId::punkDog, StubCapture::running(), makeTestSkinFactory ({ recipe }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return window.pressed.size() == 1; }, handledWithinMs));
+}
+
 TEST (X11Platform, OpaqueRunsFollowTheAlphaThreshold)
 {
     juce::Image image (juce::Image::ARGB, 6, 2, true);
