@@ -5,7 +5,16 @@
 namespace
 {
     constexpr int outputChannels = 2;
-}
+
+    std::atomic<int> aliveDevices { 0 };
+    std::atomic<int> devicesDestroyedOffMessageThread { 0 };
+
+    bool onMessageThread()
+    {
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        return messageManager != nullptr && messageManager->isThisTheMessageThread();
+    }
+} // namespace
 
 /** What the device thread works on; shared with the jobs that are posted to it. */
 struct PreviewOutput::Device
@@ -15,6 +24,15 @@ struct PreviewOutput::Device
     std::atomic<bool> available { false };
     std::atomic<bool> open { false };
     std::atomic<int> pending { 0 };
+
+    Device() { ++aliveDevices; }
+
+    ~Device()
+    {
+        if (! onMessageThread())
+            ++devicesDestroyedOffMessageThread;
+        --aliveDevices;
+    }
 
     // Device thread only, from here on.
 
@@ -133,16 +151,18 @@ void PreviewOutput::post (std::function<bool (Device&)> work)
     ++device->pending;
     auto shared = device;
     const bool queued = deviceThread.post (
-        [this, shared, work = std::move (work)] (const std::atomic<bool>&) -> BackgroundWork::Completion
+        [this, shared, work = std::move (work)] (const std::atomic<bool>&) mutable -> BackgroundWork::Completion
         {
             const bool failed = work (*shared) && ! shared->available;
+            releaseOnMessageThread (std::move (shared));
 
             // Runs on the message thread while this object is alive: the destructor's
             // finish() runs any completion the message loop has not delivered yet. The
             // request counts as pending until then, so the owner sees its outcome first.
-            return [this, shared, failed]
+            // (A job left behind by finish() never gets here: its completion never runs.)
+            return [this, failed]
             {
-                --shared->pending;
+                --device->pending;
                 if (failed)
                     reportUnavailable();
             };
@@ -151,6 +171,16 @@ void PreviewOutput::post (std::function<bool (Device&)> work)
     if (! queued)
         --device->pending; // quitting, or no thread: nothing will happen
 }
+
+void PreviewOutput::releaseOnMessageThread (std::shared_ptr<Device> reference)
+{
+    // (Posting fails only while the message loop is going away; the reference then goes here.)
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::MessageManager::callAsync ([keep = std::move (reference)] {});
+}
+
+int PreviewOutput::devicesAlive() noexcept { return aliveDevices; }
+int PreviewOutput::devicesDestroyedOffTheMessageThread() noexcept { return devicesDestroyedOffMessageThread; }
 
 void PreviewOutput::reportUnavailable()
 {

@@ -63,6 +63,11 @@ public:
         message thread yet. */
     bool isBusy() const noexcept;
 
+    /** Any thread. How many devices exist now, and how many were destroyed on a thread other
+        than the message thread (JUCE's device manager must not be): for tests. */
+    static int devicesAlive() noexcept;
+    static int devicesDestroyedOffTheMessageThread() noexcept;
+
 private:
     struct Device;
 
@@ -70,6 +75,11 @@ private:
         device (a failure is then reported). */
     void post (std::function<bool (Device&)> work);
     void reportUnavailable();
+
+    /** Device thread: lets go of the job's reference through the message thread, so that
+        the device is never destroyed on the device thread, even by a job that ends after its
+        owner stopped waiting for it. May allocate. */
+    static void releaseOnMessageThread (std::shared_ptr<Device> reference);
 
     std::shared_ptr<Device> device;
     BackgroundWork deviceThread { 1 };

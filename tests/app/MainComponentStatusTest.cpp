@@ -182,16 +182,32 @@ TEST (MainComponentStatus, NoOutputDeviceSaysPreviewUnavailableAndRunsOn)
 {
     const juce::String server (std::getenv ("PULSE_SERVER"));
     PulseServer::pointAtNoServer();
-    auto host = makeKalHost (StubCapture::failing (AudioCaptureEngine::State::Starting, "Opening system audio input"));
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return host->getStatusText() == "PREVIEW AUDIO UNAVAILABLE"; }));
+    // Every status text as it was set: with a selection, the next tick puts the selection's
+    // description back on the status line, so the line itself may have moved on already.
+    const auto log =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("status", ".log");
+    setenv (StatusTextLog::environmentVariable, log.getFullPathName().toRawUTF8(), 1);
+    {
+        auto host =
+            makeKalHost (StubCapture::failing (AudioCaptureEngine::State::Starting, "Opening system audio input"));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return host->getStatusText() == "PREVIEW AUDIO UNAVAILABLE"; }));
 
-    feedTone (host->getCaptureEngine(), 1.0);
-    select (*host, 100, 20000);
-    host->previewSelection(); // the buffer is swapped; nothing is heard
-    EXPECT_EQ (host->getStatusText(), "PREVIEWING SELECTION");
-    EXPECT_TRUE (previewDeviceSettled (*host));
-    EXPECT_EQ (host->getStatusText(), "PREVIEW AUDIO UNAVAILABLE");
+        feedTone (host->getCaptureEngine(), 1.0);
+        select (*host, 100, 20000);
+        host->previewSelection(); // the buffer is swapped; nothing is heard
+        EXPECT_EQ (host->getStatusText(), "PREVIEWING SELECTION");
+        EXPECT_TRUE (previewDeviceSettled (*host));
+    }
+    unsetenv (StatusTextLog::environmentVariable);
     setenv ("PULSE_SERVER", server.toRawUTF8(), 1);
+
+    juce::StringArray lines;
+    lines.addLines (log.loadFileAsString().trimEnd());
+    log.deleteFile();
+    const auto previewing = lines.indexOf ("PREVIEWING SELECTION");
+    ASSERT_GE (previewing, 0);
+    EXPECT_GT (lines.indexOf ("PREVIEW AUDIO UNAVAILABLE", false, previewing), previewing)
+        << "the failed opening for the preview is reported: " << lines.joinIntoString (" | ");
 }
 
 TEST (MainComponentStatus, TheTestHookAppendsEveryStatusChange)
