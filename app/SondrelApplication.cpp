@@ -1,6 +1,7 @@
 #include "app/SondrelApplication.h"
 
 #include "app/AutostartEntry.h"
+#include "app/GlobalShortcuts.h"
 #include "app/SaveLastCommand.h"
 #include "app/StartupActivation.h"
 #include "app/WindowPlaceSettings.h"
@@ -29,6 +30,7 @@ namespace
     const char* const currentIsDefaultText = "当前皮肤已设为默认";
     const char* const makeCurrentDefaultText = "将当前皮肤设为默认";
     const char* const helpItemText = "使用说明…";
+    const char* const keyboardShortcutsText = "键盘快捷键…";
     const char* const startAtLoginText = "登录时启动";
     const char* const helpTitle = "使用说明";
     const char* const closeButtonText = "关闭";
@@ -267,6 +269,7 @@ juce::PopupMenu SondrelApplication::buildMenu (int topLevelMenuIndex, juce::Appl
     else if (topLevelMenuIndex == 1)
     {
         menu.addItem (helpItemId, utf8 (helpItemText), true, false);
+        menu.addItem (keyboardShortcutsItemId, utf8 (keyboardShortcutsText), true, false);
     }
 
     return menu;
@@ -308,6 +311,16 @@ void SondrelApplication::initialise (const juce::String& commandLine)
     mainWindow->addKeyListener (commandManager.getKeyMappings());
     setApplicationCommandManagerToWatch (&commandManager);
 
+    globalShortcuts = std::make_unique<GlobalShortcuts> (
+        settings.get(),
+        GlobalShortcuts::Handlers { [this] (int seconds) { saveLastByShortcut (seconds); }, dropMarkByShortcut },
+        [this] (const juce::String& text)
+        {
+            if (auto* content = getMainComponent())
+                content->showStatusMessage (text);
+        },
+        AutostartEntry::runningProgram());
+
     // Requests that came while the window was being made are answered now.
     if (instanceServer != nullptr)
         instanceServer->setHandler ([this] (const juce::StringArray& arguments, InstanceServer::RespondFunction respond)
@@ -320,6 +333,7 @@ void SondrelApplication::shutdown()
     // anything they report to goes; a "--save-last" still gets its answer on the channel.
     BackgroundWork::shared().finish();
     instanceServer = nullptr;
+    globalShortcuts = nullptr;
 
     // The menu model stops watching the command manager before the manager goes (it is a
     // member, destroyed before the model's base class would let go of it).
@@ -385,6 +399,12 @@ void SondrelApplication::menuItemSelected (int menuItemID, int)
     else if (menuItemID == helpItemId)
     {
         showHelp();
+    }
+    else if (menuItemID == keyboardShortcutsItemId && globalShortcuts != nullptr)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, utf8 (keyboardShortcutsText),
+                                                globalShortcuts->manualSetupText(), utf8 (closeButtonText),
+                                                mainWindow.get(), nullptr);
     }
     else if (menuItemID == startAtLoginItemId)
     {
@@ -484,6 +504,21 @@ void SondrelApplication::comeForward (const juce::String& startupId)
 
 void SondrelApplication::showHelp()
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, utf8 (helpTitle), helpText(),
+    auto text = helpText();
+    if (globalShortcuts != nullptr)
+        text << "\n" << globalShortcuts->helpLines().joinIntoString ("\n");
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, utf8 (helpTitle), text,
                                             utf8 (closeButtonText), mainWindow.get(), nullptr);
+}
+
+void SondrelApplication::saveLastByShortcut (int seconds)
+{
+    handleInstanceRequest ({ juce::String (SaveLastCommand::saveLastOption) + "=" + juce::String (seconds) },
+                           [this] (InstanceChannel::Reply reply)
+                           {
+                               // A save shows its own status; a failure or a shorter file says why.
+                               if (auto* content = getMainComponent(); content != nullptr && reply.error.isNotEmpty())
+                                   content->showStatusMessage (reply.error.toUpperCase());
+                           });
 }
