@@ -1,6 +1,7 @@
 #include "app/SondrelApplication.h"
 
 #include "app/AutostartEntry.h"
+#include "app/DesktopNotification.h"
 #include "app/GlobalShortcuts.h"
 #include "app/SaveLastCommand.h"
 #include "app/StartupActivation.h"
@@ -9,6 +10,7 @@
 #include "tools/BackgroundWork.h"
 #include "view/DisplayRefreshCap.h"
 #include "view/MainComponent.h"
+#include "view/PortalSaveRequest.h"
 #include "view/SavedWindowPlace.h"
 #include "view/X11Platform.h"
 
@@ -311,6 +313,7 @@ void SondrelApplication::initialise (const juce::String& commandLine)
     mainWindow->addKeyListener (commandManager.getKeyMappings());
     setApplicationCommandManagerToWatch (&commandManager);
 
+    notifications = std::make_unique<DesktopNotification> (PortalSaveRequest::sessionBusAddress());
     globalShortcuts = std::make_unique<GlobalShortcuts> (
         settings.get(),
         GlobalShortcuts::Handlers { [this] (int seconds) { saveLastByShortcut (seconds); }, dropMarkByShortcut },
@@ -334,6 +337,7 @@ void SondrelApplication::shutdown()
     BackgroundWork::shared().finish();
     instanceServer = nullptr;
     globalShortcuts = nullptr;
+    notifications = nullptr;
 
     // The menu model stops watching the command manager before the manager goes (it is a
     // member, destroyed before the model's base class would let go of it).
@@ -514,11 +518,26 @@ void SondrelApplication::showHelp()
 
 void SondrelApplication::saveLastByShortcut (int seconds)
 {
-    handleInstanceRequest ({ juce::String (SaveLastCommand::saveLastOption) + "=" + juce::String (seconds) },
-                           [this] (InstanceChannel::Reply reply)
-                           {
-                               // A save shows its own status; a failure or a shorter file says why.
-                               if (auto* content = getMainComponent(); content != nullptr && reply.error.isNotEmpty())
-                                   content->showStatusMessage (reply.error.toUpperCase());
-                           });
+    handleInstanceRequest (
+        { juce::String (SaveLastCommand::saveLastOption) + "=" + juce::String (seconds) },
+        [this, seconds] (InstanceChannel::Reply reply)
+        {
+            auto* content = getMainComponent();
+
+            // A save shows its own status; a failure or a shorter file says why.
+            if (content != nullptr && reply.error.isNotEmpty())
+                content->showStatusMessage (reply.error.toUpperCase());
+
+            if (notifications == nullptr || mainWindow == nullptr
+                || (mainWindow->isVisible() && ! mainWindow->isMinimised() && X11Platform::isViewable (*mainWindow)))
+                return;
+
+            const juce::File file (reply.output);
+            const bool saved = reply.output.isNotEmpty();
+            notifications->show (saved ? "Saved the last " + juce::String (seconds) + " seconds" : "Nothing saved",
+                                 saved ? (reply.error.isNotEmpty() ? reply.error + "\n" : juce::String())
+                                         + file.getFullPathName()
+                                       : reply.error,
+                                 saved ? file.getParentDirectory() : juce::File());
+        });
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class DesktopNotification;
 class GlobalShortcuts;
 class MainComponent;
 
@@ -115,7 +116,8 @@ public:
         move or rescale ends, and at quit); a failure is reported once on standard error. */
     void rememberWindowPlace();
 
-    /** A global shortcut's save: carried out as "--save-last=N" is, its outcome shown. */
+    /** A global shortcut's save: carried out as "--save-last=N" is, its outcome shown on the
+        plate and, when the window is out of sight, as a desktop notification. */
     void saveLastByShortcut (int seconds);
     /** The mark's global shortcut: it gets a key only when this is set (before initialise). */
     std::function<void()> dropMarkByShortcut;
@@ -133,5 +135,6 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<InstanceServer> instanceServer;
     std::unique_ptr<GlobalShortcuts> globalShortcuts;
+    std::unique_ptr<DesktopNotification> notifications;
     bool windowPlaceProblemReported = false;
 };

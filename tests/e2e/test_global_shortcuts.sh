@@ -1,10 +1,16 @@
 # Global shortcuts on an X11 session: Ctrl+Alt+1 saves the last 10 seconds into the music
 # folder's Orvelle folder while another program's window has the keyboard (with Caps Lock on
 # too), as --save-last=10 does, and the plate says so; a key another program holds already is
-# reported on the plate, not dropped without a word.
+# reported on the plate, not dropped without a word. With the window out of sight the save
+# is also a desktop notification (a stand-in notification service on a private session bus),
+# whose "Open folder" opens the music folder's Orvelle folder (with `gio open`, here a
+# stand-in that notes what it was asked to open).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 HOLD_KEY="$(dirname "${BASH_SOURCE[0]}")/hold_key.py"
+STAND_IN="$(dirname "${BASH_SOURCE[0]}")/../support/notification_stand_in.py"
+NOTIFIED="$WORK/notifications.jsonl"
+OPENED="$WORK/opened.txt"
 MUSIC="$WORK/home/Music/Orvelle"
 CTRL_ALT=12 # ControlMask | Mod1Mask
 
@@ -18,7 +24,20 @@ play_tone 300 0.5
 PIDS+=($!)
 wait_until 10 "the other program's grab of Ctrl+Alt+6" grep -q held "$WORK/holder.log"
 
-start_app
+NOTIFY_RUNTIME="$RUNTIME/notify"
+mkdir -p "$NOTIFY_RUNTIME" "$WORK/bin"
+export APP_BUS="unix:path=$NOTIFY_RUNTIME/bus"
+dbus-daemon --session --nofork --nopidfile --address="$APP_BUS" >"$WORK/dbus.log" 2>&1 &
+PIDS+=($!)
+wait_until 10 "the session bus" test -S "$NOTIFY_RUNTIME/bus"
+: >"$NOTIFIED"
+DBUS_SESSION_BUS_ADDRESS="$APP_BUS" "$STAND_IN" --record="$NOTIFIED" --invoke=open-folder >"$WORK/notify.log" 2>&1 &
+PIDS+=($!)
+wait_until 10 "the stand-in notification service" grep -q ready "$WORK/notify.log"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$OPENED" >"$WORK/bin/gio"
+chmod +x "$WORK/bin/gio"
+
+PATH="$WORK/bin:$PATH" start_app
 wait_for_status "SHORTCUT CTRL+ALT+6 TAKEN BY ANOTHER PROGRAM" 20
 
 # Eleven seconds in the buffer first (a save of fewer would say so). The status log notes a
@@ -76,5 +95,20 @@ wait_for_new_status "SAVED LAST 10S" 20
 wait_until 10 "the third file" file_count_is 3
 ! status_since_mark "SAVED LAST 60S" || fail "a key held by another program saved"
 
+# The window in sight: the plate says it all, no notification.
+[ ! -s "$NOTIFIED" ] || fail "a notification while the window was in sight: $(cat "$NOTIFIED")"
+
+# Out of sight (minimised): a notification too, whose action opens the folder.
+xdotool windowminimize --sync "$WIN"
+save_by_key ctrl+alt+1 4
+wait_until 10 "the notification" test -s "$NOTIFIED"
+grep -q '"summary": "Saved the last 10 seconds"' "$NOTIFIED" || fail "notification: $(cat "$NOTIFIED")"
+grep -qF "\"body\": \"$(saved_files | tail -n 1)\"" "$NOTIFIED" || fail "notification body: $(cat "$NOTIFIED")"
+grep -qF '"actions": ["open-folder", "Open folder"]' "$NOTIFIED" || fail "notification actions: $(cat "$NOTIFIED")"
+wait_until 10 "the folder opened" test -s "$OPENED"
+[ "$(cat "$OPENED")" = "open $MUSIC" ] || fail "opened: $(cat "$OPENED")"
+log "notified: $(cat "$NOTIFIED")"
+
+xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowmap --sync "$WIN"
 quit_app
 log "global shortcuts work"
