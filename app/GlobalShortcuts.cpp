@@ -3,6 +3,7 @@
 namespace
 {
     // UTF-8 texts; they reach JUCE only through juce::String::fromUTF8.
+    const char* const bullet = "• ";
     const char* const helpHeading = "全局快捷键（在任何程序中都有效）";
     const char* const saveLineStart = "：保存最近 ";
     const char* const saveLineEnd = " 秒到音乐文件夹的 Orvelle 文件夹";
@@ -136,12 +137,12 @@ juce::StringArray GlobalShortcuts::helpLines() const
         const auto key = ShortcutKeys::format (*binding.chord);
         const auto what = action.seconds > 0 ? utf8 (saveLineStart) + juce::String (action.seconds) + utf8 (saveLineEnd)
                                              : utf8 (markLine);
-        lines.add ("• " + key + (takenKeys.contains (key) ? utf8 (takenLine) : what));
+        lines.add (utf8 (bullet) + key + (takenKeys.contains (key) ? utf8 (takenLine) : what));
     }
 
     for (const auto& binding : bindings)
         if (binding.problem.isNotEmpty())
-            lines.add ("• " + binding.problem);
+            lines.add (utf8 (bullet) + binding.problem);
 
     if (backend == Backend::none)
         lines.add (utf8 (manualLine));
