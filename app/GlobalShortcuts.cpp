@@ -21,7 +21,8 @@ namespace
     juce::String displayName() { return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}); }
 } // namespace
 
-GlobalShortcuts::GlobalShortcuts (const SettingsFile* settings, Handlers h, ReportFunction r, juce::File programFile)
+GlobalShortcuts::GlobalShortcuts (const SettingsFile* settings, Handlers h, ReportFunction r, juce::File programFile,
+                                  juce::String busAddress)
     : handlers (std::move (h)), report (std::move (r)), program (std::move (programFile)),
       bindings (ShortcutKeys::read (settings))
 {
@@ -33,6 +34,81 @@ GlobalShortcuts::GlobalShortcuts (const SettingsFile* settings, Handlers h, Repo
     if (! problems.isEmpty() && report)
         report (problems.joinIntoString (" ").toUpperCase());
 
+    if (wantedBindings().empty())
+        return;
+
+    if (busAddress.isNotEmpty())
+        startPortal (busAddress);
+    else if (isX11Session() && displayName().isNotEmpty())
+        startX11Grab();
+}
+
+std::vector<size_t> GlobalShortcuts::wantedBindings() const
+{
+    std::vector<size_t> wanted;
+
+    for (size_t i = 0; i < bindings.size(); ++i)
+        if (bindings[i].chord.has_value() && hasHandler (ShortcutKeys::info (bindings[i].action)))
+            wanted.push_back (i);
+
+    return wanted;
+}
+
+void GlobalShortcuts::startPortal (const juce::String& busAddress)
+{
+    std::vector<PortalGlobalShortcuts::Shortcut> shortcuts;
+
+    for (const auto i : wantedBindings())
+    {
+        const auto& action = ShortcutKeys::info (bindings[i].action);
+        shortcuts.push_back ({ action.id, action.description, ShortcutKeys::portalTrigger (*bindings[i].chord) });
+    }
+
+    backend = Backend::portal;
+    juce::WeakReference<GlobalShortcuts> self (this);
+
+    portal = std::make_unique<PortalGlobalShortcuts> (
+        busAddress, std::move (shortcuts),
+        [self] (PortalGlobalShortcuts::Outcome outcome)
+        {
+            juce::MessageManager::callAsync (
+                [self, outcome]
+                {
+                    if (auto* shortcuts = self.get())
+                        shortcuts->portalAnswered (outcome);
+                });
+        },
+        [self] (const juce::String& id)
+        {
+            juce::MessageManager::callAsync (
+                [self, id]
+                {
+                    if (auto* shortcuts = self.get())
+                        for (size_t i = 0; i < shortcuts->bindings.size(); ++i)
+                            if (id == ShortcutKeys::info (shortcuts->bindings[i].action).id)
+                                shortcuts->pressed (static_cast<int> (i));
+                });
+        });
+}
+
+void GlobalShortcuts::portalAnswered (PortalGlobalShortcuts::Outcome outcome)
+{
+    if (outcome.bound)
+    {
+        takenKeys.clear();
+        for (const auto i : wantedBindings())
+            if (! outcome.ids.contains (ShortcutKeys::info (bindings[i].action).id))
+                takenKeys.add (ShortcutKeys::format (*bindings[i].chord));
+
+        if (! takenKeys.isEmpty() && report)
+            report (takenText (takenKeys));
+        return;
+    }
+
+    // No portal, or one that refused: the keys are grabbed where the session allows it.
+    portal = nullptr;
+    backend = Backend::none;
+
     if (isX11Session() && displayName().isNotEmpty())
         startX11Grab();
 }
@@ -40,6 +116,7 @@ GlobalShortcuts::GlobalShortcuts (const SettingsFile* settings, Handlers h, Repo
 GlobalShortcuts::~GlobalShortcuts()
 {
     keyGrab = nullptr;
+    portal = nullptr;
     masterReference.clear();
 }
 
@@ -59,12 +136,8 @@ void GlobalShortcuts::startX11Grab()
 {
     std::vector<X11KeyGrab::Key> keys;
 
-    for (size_t i = 0; i < bindings.size(); ++i)
-        if (bindings[i].chord.has_value() && hasHandler (ShortcutKeys::info (bindings[i].action)))
-            keys.push_back ({ static_cast<int> (i), bindings[i].chord->keysym, bindings[i].chord->modifiers });
-
-    if (keys.empty())
-        return;
+    for (const auto i : wantedBindings())
+        keys.push_back ({ static_cast<int> (i), bindings[i].chord->keysym, bindings[i].chord->modifiers });
 
     backend = Backend::x11Grab;
     juce::WeakReference<GlobalShortcuts> self (this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PortalGlobalShortcuts.h"
 #include "app/SettingsFile.h"
 #include "app/ShortcutKeys.h"
 #include "app/X11KeyGrab.h"
@@ -13,7 +14,9 @@
     The program's keys that work whichever program has the keyboard: the best way the
     session offers is chosen when the object is made.
 
-    - On an X11 session: a passive grab of each key on the root window (X11KeyGrab). A key
+    - The desktop portal's global shortcuts, when the session bus has a portal that offers
+      them (the user confirms the keys in the desktop's own dialog).
+    - Else, on an X11 session: a passive grab of each key on the root window (X11KeyGrab). A key
       another program holds is reported, never dropped without a word.
     - Elsewhere (a Wayland session without the grab): none; the help says how to give the
       same commands keys in the desktop's own keyboard settings (`manualSetupText`).
@@ -27,6 +30,7 @@ class GlobalShortcuts
 public:
     enum class Backend
     {
+        portal,  // the desktop portal binds the keys (or is still being asked)
         x11Grab, // the keys are grabbed on the X server
         none     // the desktop's own settings must bind the commands
     };
@@ -42,8 +46,10 @@ public:
     using ReportFunction = std::function<void (const juce::String& text)>;
 
     /** Reads the keys from `settings` (may be null: the defaults) and starts the backend.
-        `programFile` is the command the manual setup names. Allocates; may start a thread. */
-    GlobalShortcuts (const SettingsFile* settings, Handlers handlers, ReportFunction report, juce::File programFile);
+        `programFile` is the command the manual setup names; `busAddress` is the session
+        bus's (empty: no portal is asked). Allocates; may start a thread. */
+    GlobalShortcuts (const SettingsFile* settings, Handlers handlers, ReportFunction report, juce::File programFile,
+                     juce::String busAddress = {});
     ~GlobalShortcuts();
 
     Backend getBackend() const noexcept { return backend; }
@@ -65,6 +71,9 @@ public:
     static juce::String takenText (const juce::StringArray& keys);
 
 private:
+    std::vector<size_t> wantedBindings() const;
+    void startPortal (const juce::String& busAddress);
+    void portalAnswered (PortalGlobalShortcuts::Outcome outcome);
     void startX11Grab();
     void grabbed (X11KeyGrab::Outcome outcome);
     void pressed (int actionIndex);
@@ -76,6 +85,7 @@ private:
     std::vector<ShortcutKeys::Binding> bindings;
     juce::StringArray takenKeys;
     Backend backend = Backend::none;
+    std::unique_ptr<PortalGlobalShortcuts> portal;
     std::unique_ptr<X11KeyGrab> keyGrab;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalShortcuts)

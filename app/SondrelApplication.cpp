@@ -322,7 +322,7 @@ void SondrelApplication::initialise (const juce::String& commandLine)
             if (auto* content = getMainComponent())
                 content->showStatusMessage (text);
         },
-        AutostartEntry::runningProgram());
+        AutostartEntry::runningProgram(), PortalSaveRequest::sessionBusAddress());
 
     // Requests that came while the window was being made are answered now.
     if (instanceServer != nullptr)
