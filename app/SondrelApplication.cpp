@@ -1,6 +1,8 @@
 #include "app/SondrelApplication.h"
 
 #include "app/AutostartEntry.h"
+#include "app/DesktopNotification.h"
+#include "app/GlobalShortcuts.h"
 #include "app/SaveLastCommand.h"
 #include "app/StartupActivation.h"
 #include "app/WindowPlaceSettings.h"
@@ -8,6 +10,7 @@
 #include "tools/BackgroundWork.h"
 #include "view/DisplayRefreshCap.h"
 #include "view/MainComponent.h"
+#include "view/PortalSaveRequest.h"
 #include "view/SavedWindowPlace.h"
 #include "view/X11Platform.h"
 
@@ -29,6 +32,7 @@ namespace
     const char* const currentIsDefaultText = "当前皮肤已设为默认";
     const char* const makeCurrentDefaultText = "将当前皮肤设为默认";
     const char* const helpItemText = "使用说明…";
+    const char* const keyboardShortcutsText = "键盘快捷键…";
     const char* const startAtLoginText = "登录时启动";
     const char* const helpTitle = "使用说明";
     const char* const closeButtonText = "关闭";
@@ -267,6 +271,7 @@ juce::PopupMenu SondrelApplication::buildMenu (int topLevelMenuIndex, juce::Appl
     else if (topLevelMenuIndex == 1)
     {
         menu.addItem (helpItemId, utf8 (helpItemText), true, false);
+        menu.addItem (keyboardShortcutsItemId, utf8 (keyboardShortcutsText), true, false);
     }
 
     return menu;
@@ -308,6 +313,17 @@ void SondrelApplication::initialise (const juce::String& commandLine)
     mainWindow->addKeyListener (commandManager.getKeyMappings());
     setApplicationCommandManagerToWatch (&commandManager);
 
+    notifications = std::make_unique<DesktopNotification> (PortalSaveRequest::sessionBusAddress());
+    globalShortcuts = std::make_unique<GlobalShortcuts> (
+        settings.get(),
+        GlobalShortcuts::Handlers { [this] (int seconds) { saveLastByShortcut (seconds); }, dropMarkByShortcut },
+        [this] (const juce::String& text)
+        {
+            if (auto* content = getMainComponent())
+                content->showStatusMessage (text);
+        },
+        AutostartEntry::runningProgram(), PortalSaveRequest::sessionBusAddress());
+
     // Requests that came while the window was being made are answered now.
     if (instanceServer != nullptr)
         instanceServer->setHandler ([this] (const juce::StringArray& arguments, InstanceServer::RespondFunction respond)
@@ -320,6 +336,8 @@ void SondrelApplication::shutdown()
     // anything they report to goes; a "--save-last" still gets its answer on the channel.
     BackgroundWork::shared().finish();
     instanceServer = nullptr;
+    globalShortcuts = nullptr;
+    notifications = nullptr;
 
     // The menu model stops watching the command manager before the manager goes (it is a
     // member, destroyed before the model's base class would let go of it).
@@ -385,6 +403,12 @@ void SondrelApplication::menuItemSelected (int menuItemID, int)
     else if (menuItemID == helpItemId)
     {
         showHelp();
+    }
+    else if (menuItemID == keyboardShortcutsItemId && globalShortcuts != nullptr)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, utf8 (keyboardShortcutsText),
+                                                globalShortcuts->manualSetupText(), utf8 (closeButtonText),
+                                                mainWindow.get(), nullptr);
     }
     else if (menuItemID == startAtLoginItemId)
     {
@@ -484,6 +508,36 @@ void SondrelApplication::comeForward (const juce::String& startupId)
 
 void SondrelApplication::showHelp()
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, utf8 (helpTitle), helpText(),
+    auto text = helpText();
+    if (globalShortcuts != nullptr)
+        text << "\n" << globalShortcuts->helpLines().joinIntoString ("\n");
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, utf8 (helpTitle), text,
                                             utf8 (closeButtonText), mainWindow.get(), nullptr);
+}
+
+void SondrelApplication::saveLastByShortcut (int seconds)
+{
+    handleInstanceRequest (
+        { juce::String (SaveLastCommand::saveLastOption) + "=" + juce::String (seconds) },
+        [this, seconds] (InstanceChannel::Reply reply)
+        {
+            auto* content = getMainComponent();
+
+            // A save shows its own status; a failure or a shorter file says why.
+            if (content != nullptr && reply.error.isNotEmpty())
+                content->showStatusMessage (reply.error.toUpperCase());
+
+            if (notifications == nullptr || mainWindow == nullptr
+                || (mainWindow->isVisible() && ! mainWindow->isMinimised() && X11Platform::isViewable (*mainWindow)))
+                return;
+
+            const juce::File file (reply.output);
+            const bool saved = reply.output.isNotEmpty();
+            notifications->show (saved ? "Saved the last " + juce::String (seconds) + " seconds" : "Nothing saved",
+                                 saved ? (reply.error.isNotEmpty() ? reply.error + "\n" : juce::String())
+                                         + file.getFullPathName()
+                                       : reply.error,
+                                 saved ? file.getParentDirectory() : juce::File());
+        });
 }

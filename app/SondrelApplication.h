@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class DesktopNotification;
+class GlobalShortcuts;
 class MainComponent;
 
 /**
@@ -28,6 +30,7 @@ public:
     static constexpr int makeDefaultSkinItemId = 12545;
     static constexpr int helpItemId = 12801;
     static constexpr int startAtLoginItemId = 12546;
+    static constexpr int keyboardShortcutsItemId = 12802;
 
     /** The borderless, always-on-top, transparent window holding the main component. */
     class MainWindow : public juce::DocumentWindow
@@ -113,6 +116,12 @@ public:
         move or rescale ends, and at quit); a failure is reported once on standard error. */
     void rememberWindowPlace();
 
+    /** A global shortcut's save: carried out as "--save-last=N" is, its outcome shown on the
+        plate and, when the window is out of sight, as a desktop notification. */
+    void saveLastByShortcut (int seconds);
+    /** The mark's global shortcut: it gets a key only when this is set (before initialise). */
+    std::function<void()> dropMarkByShortcut;
+
     SkinId getDefaultSkinId() const noexcept { return defaultSkinId; }
     MainComponent* getMainComponent() const;
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
@@ -125,5 +134,7 @@ private:
     SkinId defaultSkinId = SkinId::kal;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<InstanceServer> instanceServer;
+    std::unique_ptr<GlobalShortcuts> globalShortcuts;
+    std::unique_ptr<DesktopNotification> notifications;
     bool windowPlaceProblemReported = false;
 };

@@ -441,6 +441,19 @@ bool X11Platform::wakeForWaitingEvents()
     return sent != 0;
 }
 
+bool X11Platform::isViewable (juce::Component& component)
+{
+    auto* d = privateDisplay();
+    const auto window = windowOf (component);
+
+    if (d == nullptr || window == 0)
+        return false;
+
+    flushSharedDisplay (display());
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes (d, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
 std::uint32_t X11Platform::serverTime (juce::Component& component)
 {
     auto* d = privateDisplay();

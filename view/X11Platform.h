@@ -111,6 +111,11 @@ public:
         round trip). 0 when there is no window. */
     static std::uint32_t serverTime (juce::Component& component);
 
+    /** True when the window is mapped and all its ancestors are (the window manager unmaps a
+        window that is minimised or on another workspace); false without a window. One round
+        trip on the private connection (safe anywhere). */
+    static bool isViewable (juce::Component& component);
+
     /** Asks the window manager to bring the window forward and give it the keyboard, as an
         application (source indication 1) acting on a user's request made at `timestamp` (X
         server time; not 0): sets the window's _NET_WM_USER_TIME to it, then sends

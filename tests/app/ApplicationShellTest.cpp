@@ -185,11 +185,14 @@ TEST_F (ShellFixture, MenusHoldTheSkinCommandsDefaultItemAndHelp)
     EXPECT_EQ (afterSwitch[3].text, utf8 ("当前皮肤已设为默认"));
 
     const auto helpMenu = walk (SondrelApplication::buildMenu (1, commands, host.get(), SkinId::kal), commands);
-    ASSERT_EQ (helpMenu.size(), 1u);
+    ASSERT_EQ (helpMenu.size(), 2u);
     EXPECT_EQ (helpMenu[0].id, 12801);
     EXPECT_EQ (helpMenu[0].text, utf8 ("使用说明…"));
     EXPECT_TRUE (helpMenu[0].enabled);
     EXPECT_FALSE (helpMenu[0].ticked);
+    EXPECT_EQ (helpMenu[1].id, SondrelApplication::keyboardShortcutsItemId);
+    EXPECT_EQ (helpMenu[1].text, utf8 ("键盘快捷键…"));
+    EXPECT_TRUE (helpMenu[1].enabled);
 
     EXPECT_EQ (SondrelApplication::buildMenu (2, commands, host.get(), SkinId::kal).getNumItems(), 0);
 }

@@ -48,6 +48,11 @@ desktop-file-validate "$entry" || fail "the desktop entry does not validate"
 for line in 'Exec=Orvelle' "Icon=$APP_ID" 'Categories=AudioVideo;Audio;' 'StartupWMClass=Orvelle'; do
   grep -qxF "$line" "$entry" || fail "the desktop entry lacks $line"
 done
+# The launcher's actions save the last seconds through the running instance.
+for line in 'Actions=save-last-10;save-last-30;' 'Exec=Orvelle --save-last=10' 'Exec=Orvelle --save-last=30' \
+  'Name=Save the last 10 seconds' 'Name=Save the last 30 seconds'; do
+  grep -qxF "$line" "$entry" || fail "the desktop entry lacks $line"
+done
 for size in 48 128 256; do
   icon="$usr/share/icons/hicolor/${size}x${size}/apps/$APP_ID.png"
   [ -f "$icon" ] || fail "no ${size}px icon"
