@@ -330,7 +330,28 @@ void ReplayWaveformComponent::refreshFromCapture()
     panFrames = w.effectivePanFrames();
     engine.getWaveformPeaks (peaks, w.plotWidth(), w.windowStart(), w.windowEnd());
     expireSelectionIfRolledOut();
+    requestLoudnessLine();
     repaintForTick();
+}
+
+SelectionLoudnessLine::Range ReplayWaveformComponent::loudnessRange() const
+{
+    return { selection.startFrame, selection.endFrame, hasNormalizedCopyOfSelection() };
+}
+
+void ReplayWaveformComponent::requestLoudnessLine()
+{
+    if (! hasSelection() || selecting)
+        return;
+
+    SelectionLoudnessLine::AudioReader readAudio;
+    if (hasNormalizedCopyOfSelection())
+        readAudio = [copy = normalizedSelection->audio] { return *copy; };
+    else
+        readAudio = [access = engineAccess, start = selection.startFrame, end = selection.endFrame]
+        { return access->read (start, end); };
+
+    loudnessLine.request (loudnessRange(), std::move (readAudio));
 }
 
 void ReplayWaveformComponent::followOwnerTicks() { stopTimer(); }
@@ -747,7 +768,10 @@ juce::String ReplayWaveformComponent::getSelectionDescription() const
     const auto seconds = [] (int64_t frames)
     { return juce::String (std::max (0.0, WaveformWindow::framesToSeconds (frames)), 2) + "s"; };
 
+    // The length stays last (readers take the last word), the loudness goes between.
+    const auto loudness = loudnessLine.textFor (loudnessRange());
     return seconds (selection.startFrame - windowStart) + " - " + seconds (selection.endFrame - windowStart) + "   "
+        + (loudness.isEmpty() ? juce::String() : loudness + "   ")
         + seconds (selection.endFrame - selection.startFrame);
 }
 
@@ -879,17 +903,20 @@ void ReplayWaveformComponent::exportSelection()
         return;
 
     auto audio = std::make_shared<juce::AudioBuffer<float>> (getSelectionAudio());
+    // The copy ends at the selection's end, however much of its beginning had rolled out.
+    auto metadata = ExportMetadata::forCapturedAudio (engine, selection.endFrame - audio->getNumSamples());
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
 
     fileChooser->launch (exportDialogTitle, proposed, exportFilePattern,
-                         [view, audio] (std::optional<juce::File> chosen)
+                         [view, audio, metadata] (std::optional<juce::File> chosen)
                          {
                              if (auto* target = view.getComponent())
-                                 target->finishExportChoice (std::move (chosen), std::move (*audio));
+                                 target->finishExportChoice (std::move (chosen), std::move (*audio), metadata);
                          });
 }
 
-void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio)
+void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio,
+                                                  const ExportMetadata& metadata)
 {
     fileChooser.reset();
     if (! chosen.has_value())
@@ -917,7 +944,7 @@ void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chos
                 target->sendStatus (result.wasOk() ? StatusTexts::exportedPrefix + written.getFileName()
                                                    : result.getErrorMessage());
         },
-        backgroundWork);
+        backgroundWork, metadata);
 }
 
 void ReplayWaveformComponent::startExternalFileDrag()
@@ -937,16 +964,8 @@ void ReplayWaveformComponent::startExternalFileDrag()
         return;
     }
 
-    // Even copying a minute of audio would hold up the drag: the worker reads it.
-    AudioFileExporter::AudioReader readAudio;
-    if (hasNormalizedCopyOfSelection())
-        readAudio = [copy = normalizedSelection->audio] { return *copy; };
-    else
-        readAudio = [access = engineAccess, start = selection.startFrame, end = selection.endFrame]
-        { return access->read (start, end); };
-
     auto pending = std::make_shared<PendingFile> (file);
-    AudioFileExporter::writeDragFileAsync (std::move (readAudio), pending, backgroundWork);
+    writeSelectionFile (pending);
 
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
     const bool started = fileDragSource != nullptr
@@ -977,6 +996,69 @@ void ReplayWaveformComponent::startExternalFileDrag()
     }
 
     AudioFileExporter::retainLatestDragSource (file);
+}
+
+void ReplayWaveformComponent::writeSelectionFile (const std::shared_ptr<PendingFile>& pending)
+{
+    // Even copying a minute of audio would hold up the caller: the worker reads it.
+    AudioFileExporter::AudioReader readAudio;
+    if (hasNormalizedCopyOfSelection())
+        readAudio = [copy = normalizedSelection->audio] { return *copy; };
+    else
+        readAudio = [access = engineAccess, start = selection.startFrame, end = selection.endFrame]
+        { return access->read (start, end); };
+
+    const auto firstFrame = hasNormalizedCopyOfSelection()
+        ? selection.endFrame - normalizedSelection->audio->getNumSamples()
+        : ExportMetadata::firstStoredFrame (engine, selection.startFrame);
+    AudioFileExporter::writeDragFileAsync (std::move (readAudio), pending, backgroundWork,
+                                           ExportMetadata::forCapturedAudio (engine, firstFrame));
+}
+
+void ReplayWaveformComponent::copySelectionToClipboard()
+{
+    if (! hasSelection())
+    {
+        sendStatus (StatusTexts::selectAudioFirst);
+        return;
+    }
+
+    if (! selectionAudioIsStored())
+    {
+        sendStatus (AudioFileExporter::noAudioMessage);
+        return;
+    }
+
+    const auto file = AudioFileExporter::makeTemporaryFile();
+    if (file == juce::File())
+    {
+        sendStatus (AudioFileExporter::createFileMessage);
+        return;
+    }
+
+    auto pending = std::make_shared<PendingFile> (file);
+    writeSelectionFile (pending);
+
+    juce::Component::SafePointer<ReplayWaveformComponent> view (this);
+    const bool taken = clipboard.copy (
+        pending,
+        [view, file] (juce::Result written)
+        {
+            if (auto* target = view.getComponent())
+                target->sendStatus (written.wasOk() ? StatusTexts::copiedToClipboardPrefix + file.getFileName()
+                                                    : written.getErrorMessage());
+        });
+
+    if (! taken)
+    {
+        pending->onWritten (
+            [file] (juce::Result result)
+            {
+                if (result.wasOk())
+                    file.deleteFile();
+            });
+        sendStatus (StatusTexts::couldNotTakeClipboard);
+    }
 }
 
 bool ReplayWaveformComponent::selectionAudioIsStored() const
