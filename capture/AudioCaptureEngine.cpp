@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+static_assert (CaptureClock::sampleRate == RollingAudioBuffer::sampleRate, "the clock counts the buffer's frames");
+
 namespace
 {
     constexpr double sampleRateChangeThreshold = 0.5;

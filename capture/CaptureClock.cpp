@@ -1,5 +1,4 @@
 #include "capture/CaptureClock.h"
-#include "capture/RollingAudioBuffer.h"
 
 #include <chrono>
 
@@ -50,7 +49,7 @@ std::optional<CaptureClock::Stamp> CaptureClock::readSlot (const Slot& slot) noe
 
 int64_t CaptureClock::timeFrom (const Stamp& stamp, int64_t frame) noexcept
 {
-    return stamp.wallMicroseconds - (stamp.endFrame - frame) * microsecondsPerSecond / RollingAudioBuffer::sampleRate;
+    return stamp.wallMicroseconds - (stamp.endFrame - frame) * microsecondsPerSecond / sampleRate;
 }
 
 std::optional<int64_t> CaptureClock::wallMicrosecondsAt (int64_t frame) const noexcept

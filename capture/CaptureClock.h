@@ -20,6 +20,9 @@
 class CaptureClock
 {
 public:
+    /** The rate the frames are counted at (the rolling buffer's). */
+    static constexpr int64_t sampleRate = 48000;
+
     /** Slots in the ring: at the largest block (1024 frames) over two minutes of audio. */
     static constexpr int slotCount = 8192;
 

@@ -37,6 +37,10 @@ namespace
 
     constexpr float normalizationTargetDecibels = -1.0f;
 
+    constexpr float loudnessFontHeight = 11.0f;
+    constexpr float loudnessPlatePadding = 3.0f;
+    constexpr float loudnessPlateAlpha = 0.7f;
+
     const char* const exportDialogTitle = "Save selected audio";
     const char* const exportFilePattern = "*.wav";
     const char* const wavExtension = "wav";
@@ -91,6 +95,7 @@ ReplayWaveformComponent::ReplayWaveformComponent (AudioCaptureEngine& engineToSh
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
     engineAccess->engine = &engine;
+    loudnessLine.onMeasured = [this] { repaint(); };
     startTimerHz (timerHz);
 }
 
@@ -395,9 +400,36 @@ void ReplayWaveformComponent::paint (juce::Graphics& g)
 
     const auto state = buildRenderState();
     renderer->paint (g, state);
+    paintLoudnessLine (g, state);
     lastPaintedState = state;
     lastPaintedState->peaks = nullptr;
     paintedPeaks.assign (peaks.begin(), peaks.end()); // no allocation once the size is known
+}
+
+void ReplayWaveformComponent::paintLoudnessLine (juce::Graphics& g, const ReplayWaveformRenderState& state) const
+{
+    if (! state.hasSelection)
+        return;
+
+    const auto text = loudnessLine.textFor (loudnessRange());
+    if (text.isEmpty())
+        return;
+
+    // A small plate at the top of the plot, over the middle of the selection, kept inside the plot.
+    const auto plot = state.geometry.plotArea;
+    const juce::Font font { juce::FontOptions (loudnessFontHeight) };
+    const auto width = juce::GlyphArrangement::getStringWidth (font, text) + 2.0f * loudnessPlatePadding;
+    const auto height = loudnessFontHeight + loudnessPlatePadding;
+    const auto middle = 0.5f * (float) (state.selectionStartX + state.selectionEndX);
+    const auto left =
+        juce::jlimit (plot.getX(), juce::jmax (plot.getX(), plot.getRight() - width), middle - 0.5f * width);
+    const juce::Rectangle<float> plate (left, plot.getY() + loudnessPlatePadding, width, height);
+
+    g.setColour (juce::Colours::black.withAlpha (loudnessPlateAlpha));
+    g.fillRoundedRectangle (plate, loudnessPlatePadding);
+    g.setColour (juce::Colours::white);
+    g.setFont (font);
+    g.drawText (text, plate, juce::Justification::centred, false);
 }
 
 bool ReplayWaveformComponent::samePeaks (const std::vector<RollingAudioBuffer::WaveformPeak>& a,

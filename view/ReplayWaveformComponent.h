@@ -206,6 +206,9 @@ private:
     void finishFileDrag (const PendingFile& file, bool dropTaken);
     /** Starts writing the selection's audio (or its normalised copy) into `pending`. */
     void writeSelectionFile (const std::shared_ptr<PendingFile>& pending);
+    /** The selection's loudness line on a small plate at the top of the plot, over the
+        selection, once it is measured. */
+    void paintLoudnessLine (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
     /** Asks for the loudness line of a settled selection (measured once per selection). */
     void requestLoudnessLine();
     SelectionLoudnessLine::Range loudnessRange() const;

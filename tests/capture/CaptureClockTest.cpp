@@ -76,7 +76,7 @@ TEST (CaptureClockConcurrency, ReadersSeeWholeStampsWhileTheCaptureThreadWrites)
     std::thread writer (
         [&]
         {
-            for (int64_t block = 1; block <= 4 * CaptureClock::slotCount; ++block)
+            for (int64_t block = 1; block <= 64 * CaptureClock::slotCount; ++block)
             {
                 clock.stamp (block * framesPerBlock, start + block * microsecondsPerBlock);
                 written.store (block * framesPerBlock, std::memory_order_release);
@@ -89,6 +89,8 @@ TEST (CaptureClockConcurrency, ReadersSeeWholeStampsWhileTheCaptureThreadWrites)
     while (! done.load() || reads == 0)
     {
         const auto newest = written.load (std::memory_order_acquire);
+        if (newest == 0)
+            continue; // nothing stamped yet: nothing to check
         for (const int64_t frame : { newest - 1, newest / 2, newest - 100 * framesPerBlock })
         {
             if (frame < 0)

@@ -48,7 +48,8 @@ log "text/uri-list: $URI"
 [[ "$URI" == file:///*.wav ]] || fail "the clipboard's URI list is '$URI'"
 FILE=$(/usr/bin/python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(sys.argv[1]).path))' "$URI")
 [ -f "$FILE" ] || fail "the copied file $FILE does not exist"
-grep -q "COPIED TO CLIPBOARD: $(basename "$FILE")" "$STATUS_LOG" || fail "the status does not name $(basename "$FILE")"
+NAME=$(basename "$FILE")
+grep -qxF "COPIED TO CLIPBOARD: ${NAME^^}" "$STATUS_LOG" || fail "the status does not name $NAME"
 [ "$(stat -c %a "$FILE")" = 644 ] || fail "the copied file's mode is $(stat -c %a "$FILE")"
 
 GNOME=$(xclip -selection clipboard -t x-special/gnome-copied-files -o)
@@ -81,6 +82,9 @@ second_start() {
 second_start --try-skin=punkdog
 sleep 2
 screenshot loudness-punkdog >/dev/null
+
+# The pictures of the readout, for a person to look at, where ORVELLE_E2E_SHOTS names a folder.
+[ -z "${ORVELLE_E2E_SHOTS:-}" ] || cp "$WORK"/loudness-*.png "$ORVELLE_E2E_SHOTS"/
 
 quit_app
 log "PASS"

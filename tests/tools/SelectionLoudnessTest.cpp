@@ -99,7 +99,9 @@ TEST (SelectionLoudness, AgreesWithLibebur128AndSaysWhatItCannotMeasure)
 
         EXPECT_NEAR (*measured.integratedLufs, *reference, loudnessTolerance);
         if (c.expectedLufs.has_value())
+        {
             EXPECT_NEAR (*measured.integratedLufs, *c.expectedLufs, loudnessTolerance);
+        }
     }
 }
 
