@@ -1,6 +1,6 @@
 // Times the loudness line of a ten-second selection (integrated loudness and true peak)
-// beside libebur128 measuring the integrated loudness alone, and prints the ratio of the
-// two, both measured in this run.
+// beside libebur128 measuring both of the same audio (its true peak oversamples four times,
+// ours sixteen), and prints the ratio of the two, both measured in this run.
 
 #include "BenchmarkRatios.h"
 #include "tools/SelectionLoudness.h"
@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -41,8 +42,9 @@ namespace
         return audio;
     }
 
-    /** Baseline: libebur128's integrated loudness of the same audio, interleaved as it needs. */
-    void libebur128Integrated (benchmark::State& state)
+    /** Baseline: libebur128's integrated loudness and true peak of the same audio, interleaved
+        as it needs. */
+    void libebur128LoudnessAndPeak (benchmark::State& state)
     {
         const auto& audio = tenSecondsOfStereo();
         for (auto _ : state)
@@ -52,15 +54,22 @@ namespace
                 for (int c = 0; c < channels; ++c)
                     interleaved[(size_t) i * channels + (size_t) c] = audio.getSample (c, i);
 
-            ebur128_state* meter = ebur128_init (channels, sampleRate, EBUR128_MODE_I);
+            ebur128_state* meter = ebur128_init (channels, sampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
             ebur128_add_frames_float (meter, interleaved.data(), (size_t) audio.getNumSamples());
-            double loudness = 0.0;
+            double loudness = 0.0, peak = 0.0;
             ebur128_loudness_global (meter, &loudness);
+            for (unsigned int c = 0; c < channels; ++c)
+            {
+                double channelPeak = 0.0;
+                ebur128_true_peak (meter, c, &channelPeak);
+                peak = std::max (peak, channelPeak);
+            }
             benchmark::DoNotOptimize (loudness);
+            benchmark::DoNotOptimize (peak);
             ebur128_destroy (&meter);
         }
     }
-    BENCHMARK (libebur128Integrated)->Unit (benchmark::kMillisecond);
+    BENCHMARK (libebur128LoudnessAndPeak)->Unit (benchmark::kMillisecond);
 
     void loudnessLine (benchmark::State& state)
     {
@@ -74,5 +83,5 @@ namespace
 int main (int argc, char** argv)
 {
     constexpr int repetitions = 5;
-    return runWithRatios (argc, argv, { { "loudnessLine", "libebur128Integrated", 4.0 } }, repetitions);
+    return runWithRatios (argc, argv, { { "loudnessLine", "libebur128LoudnessAndPeak", 1.5 } }, repetitions);
 }

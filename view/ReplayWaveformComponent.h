@@ -221,7 +221,7 @@ private:
     AudioCaptureEngine& engine;
     std::shared_ptr<EngineAccess> engineAccess;
     BackgroundWork& backgroundWork;
-    SelectionLoudnessLine loudnessLine { backgroundWork };
+    SelectionLoudnessLine loudnessLine;
     std::unique_ptr<WaveformSkinRenderer> renderer;
     std::optional<SkinControlAction> pressedControl;
     std::vector<RollingAudioBuffer::WaveformPeak> peaks;

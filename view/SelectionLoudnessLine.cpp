@@ -14,11 +14,7 @@ struct SelectionLoudnessLine::Shared
     SelectionLoudnessLine* owner = nullptr;
 };
 
-SelectionLoudnessLine::SelectionLoudnessLine (BackgroundWork& workToUse)
-    : work (workToUse), shared (std::make_shared<Shared>())
-{
-    shared->owner = this;
-}
+SelectionLoudnessLine::SelectionLoudnessLine() : shared (std::make_shared<Shared>()) { shared->owner = this; }
 
 SelectionLoudnessLine::~SelectionLoudnessLine()
 {

@@ -10,11 +10,13 @@
 
 /**
     The loudness line of the current selection ("-23.0 LUFS  -3.1 dBTP"), measured as a
-    job of a BackgroundWork when the selection settles and kept for that selection, so a
-    selection measured once is not measured again while it stays.
+    job of a BackgroundWork of its own when the selection settles and kept for that
+    selection, so a selection measured once is not measured again while it stays. (Its own
+    worker: a measurement never waits behind an export or a drag file, nor holds one up.)
 
-    Message thread only (the measuring runs on a worker, its result comes back on the
-    message thread while this object exists). request() allocates and locks (it posts).
+    Message thread only (the measuring runs on the worker, its result comes back on the
+    message thread while this object exists). request() allocates and locks (it posts); the
+    destructor waits for a measurement under way.
 */
 class SelectionLoudnessLine
 {
@@ -35,7 +37,7 @@ public:
     /** Reads the range's audio on the worker; an empty buffer when it is gone. */
     using AudioReader = std::function<juce::AudioBuffer<float>()>;
 
-    explicit SelectionLoudnessLine (BackgroundWork& work);
+    SelectionLoudnessLine();
     ~SelectionLoudnessLine();
 
     /** Starts measuring `range` unless it is the range measured or being measured. A
@@ -51,8 +53,8 @@ public:
 private:
     struct Shared;
 
-    BackgroundWork& work;
     std::shared_ptr<Shared> shared;
+    BackgroundWork work { 1 };
 
     JUCE_DECLARE_NON_COPYABLE (SelectionLoudnessLine)
 };

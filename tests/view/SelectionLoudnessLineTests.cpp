@@ -74,10 +74,11 @@ TEST_F (LoudnessReadout, EachSelectionGetsItsOwnLineAndAKeptOneIsNotMeasuredAgai
     select (tenSeconds, 2 * tenSeconds);
     ASSERT_TRUE (viewtest::pumpUntil ([this] { return measured(); }));
 
-    // The same selection again: nothing to measure.
+    // The same selection again: nothing to measure (its line stays through every refresh,
+    // and the view's own work queue never sees a measurement).
     view->refreshFromCapture();
-    EXPECT_EQ (work.activeJobs(), 0);
     EXPECT_TRUE (measured());
+    EXPECT_EQ (work.activeJobs(), 0);
 
     // The quieter second half: the old line is not shown for it, its own comes.
     select (4 * tenSeconds, 5 * tenSeconds);
