@@ -1,5 +1,6 @@
 #include "capture/CaptureClock.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace
@@ -57,23 +58,31 @@ std::optional<int64_t> CaptureClock::wallMicrosecondsAt (int64_t frame) const no
     const auto written = stampsWritten.load (std::memory_order_acquire);
     const auto oldest = written > slotCount ? written - slotCount : 0;
 
-    // From the newest stamp back: the block holding the frame is the oldest stamp that
-    // still ends after it.
-    std::optional<Stamp> holding;
+    // A block can only arrive late (the capture thread was held up, the server sent several
+    // at once), never early: of the times the block holding the frame and every later block
+    // give it, the earliest is the truest. A later gap in the audio only makes the blocks
+    // after it give later times, so it never wins.
+    std::optional<int64_t> earliest;
+    std::optional<Stamp> newest;
     for (auto index = written - 1; index >= oldest; --index)
     {
         const auto stamp = readSlot (slots[(size_t) (index % slotCount)]);
         if (! stamp.has_value())
             continue;
 
-        if (stamp->endFrame <= frame)
-            return timeFrom (holding.value_or (*stamp), frame);
+        if (! newest.has_value())
+            newest = stamp;
 
-        holding = stamp;
+        if (stamp->endFrame <= frame)
+            break; // blocks before the frame's own know nothing of a gap in between
+
+        const auto time = timeFrom (*stamp, frame);
+        earliest = earliest.has_value() ? std::min (*earliest, time) : time;
     }
 
-    if (! holding.has_value())
-        return std::nullopt;
+    // A frame past the newest block is counted on from it.
+    if (! earliest.has_value() && newest.has_value())
+        return timeFrom (*newest, frame);
 
-    return timeFrom (*holding, frame);
+    return earliest;
 }

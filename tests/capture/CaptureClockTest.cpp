@@ -50,6 +50,23 @@ TEST (CaptureClock, FramesTakeTheTimeOfTheBlockHoldingThem)
     }
 }
 
+TEST (CaptureClock, BlocksThatArriveTogetherLateDoNotMakeTheirFramesLate)
+{
+    CaptureClock clock;
+    // Blocks 2 to 6 are held up and arrive together 130 ms in; block 7 comes in time.
+    clock.stamp (framesPerBlock, start + microsecondsPerBlock);
+    for (int64_t block = 2; block <= 6; ++block)
+        clock.stamp (block * framesPerBlock, start + 130000);
+    clock.stamp (7 * framesPerBlock, start + 7 * microsecondsPerBlock);
+
+    for (const int64_t frame : { (int64_t) 1000, 3 * framesPerBlock - 1, 6 * framesPerBlock })
+    {
+        const auto time = clock.wallMicrosecondsAt (frame);
+        ASSERT_TRUE (time.has_value());
+        EXPECT_NEAR ((double) *time, (double) (start + frame * 1000000 / 48000), 1.0) << frame;
+    }
+}
+
 TEST (CaptureClock, FramesOlderThanTheRingCountBackFromTheOldestStamp)
 {
     CaptureClock clock;

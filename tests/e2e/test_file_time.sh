@@ -23,7 +23,8 @@ second_start() {
   local status=0
   env -u XDG_CONFIG_HOME HOME="$WORK/home" XDG_RUNTIME_DIR="$APP_RUNTIME" \
     timeout 90 "$APP" "$@" >"$WORK/second.out" 2>"$WORK/second.err" || status=$?
-  [ "$status" -eq 0 ] || fail "second start $*: status $status, $(cat "$WORK/second.err")"
+  # (3: saved, but less than asked for, which a program started moments ago may have.)
+  [ "$status" -eq 0 ] || [ "$status" -eq 3 ] || fail "second start $*: status $status, $(cat "$WORK/second.err")"
 }
 second_start --save-last=5 --output="$WORK/last.wav"
 SAVED="$WORK/last.wav"
@@ -40,6 +41,7 @@ grep -q '^cue ' "$WORK/chunks.txt" && fail "cue points in a file without marks"
 
 START=$(/usr/bin/python3 "$WAV_FILE" start "$SAVED")
 ONSET=$(/usr/bin/python3 "$WAV_FILE" onset "$SAVED" 0.25)
+[ "$ONSET" -gt 4800 ] || fail "the burst's beginning is not inside the saved file (frame $ONSET)"
 HEARD=$(awk -v s="$START" -v f="$ONSET" 'BEGIN { printf "%.6f", s + f / 48000 }')
 log "first sample at $START, the burst at frame $ONSET: heard at $HEARD, played at $PLAYED"
 awk -v a="$HEARD" -v b="$PLAYED" -v t="$TOLERANCE_SECONDS" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }' ||
