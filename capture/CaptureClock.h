@@ -10,8 +10,8 @@
 
     The capture thread stamps every block it stores with the frame number just past the
     block and the wall clock as it arrives (the block's last frame was captured just
-    before). A frame's time is the stamp of the block holding it less the frames from it
-    to that block's end. The stamps live in a ring of atomics, each slot guarded by a
+    before). A frame's time is a stamp's time less the frames from the frame to that
+    stamp's block end. The stamps live in a ring of atomics, each slot guarded by a
     sequence number, so the writer never waits and readers never lock; a reader that
     meets a slot being rewritten skips it.
 
@@ -37,10 +37,12 @@ public:
         `wallMicroseconds`. Lock-free, allocation-free. */
     void stamp (int64_t endFrame, int64_t wallMicroseconds) noexcept;
 
-    /** Any thread, also while the capture thread stamps. The wall-clock time of `frame`,
-        from the stamp of the block holding it (or the nearest stamp held, counted on at
-        the sample rate, for a frame outside what the ring still covers); empty before the
-        first stamp. Lock-free, allocation-free; reads at most every slot once. */
+    /** Any thread, also while the capture thread stamps. The wall-clock time of `frame`:
+        the earliest that the stamps of the block holding it and of the blocks after it give
+        (counted back at the sample rate; blocks only ever arrive late), or, for a frame past
+        the newest block, counted on from that one; empty before the first stamp. A frame
+        older than the ring is counted back from the oldest stamp held. Lock-free,
+        allocation-free; reads at most every slot once. */
     std::optional<int64_t> wallMicrosecondsAt (int64_t frame) const noexcept;
 
 private:
