@@ -222,6 +222,8 @@ void SaveLastCommand::run (const AudioCaptureEngine& engine, DoneCallback done) 
     const auto end = engine.getTotalFramesWritten();
     const auto wanted = static_cast<int64_t> (seconds) * RollingAudioBuffer::sampleRate;
     auto audio = engine.getAudioRange (end - wanted, end);
+    // The copy ends at `end`, however much of its beginning had rolled out.
+    const auto metadata = ExportMetadata::forCapturedAudio (engine, end - audio.getNumSamples());
 
     if (audio.getNumSamples() == 0)
     {
@@ -290,5 +292,6 @@ void SaveLastCommand::run (const AudioCaptureEngine& engine, DoneCallback done) 
             }
 
             done ({ saved, file.getFullPathName(), {} }, savedSeconds);
-        });
+        },
+        BackgroundWork::shared(), metadata);
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+static_assert (CaptureClock::sampleRate == RollingAudioBuffer::sampleRate, "the clock counts the buffer's frames");
+
 namespace
 {
     constexpr double sampleRateChangeThreshold = 0.5;
@@ -72,8 +74,11 @@ void AudioCaptureEngine::receiveAudio (const float* const* channels, int numChan
     if (paused.load())
         return;
 
+    // The chunk's last frame was captured just before it arrived here.
+    const auto arrival = CaptureClock::nowMicroseconds();
     receivedAudio.store (true);
     buffer.write (channels, numChannels, numFrames);
+    clock.stamp (buffer.getTotalFramesWritten(), arrival);
 }
 
 void AudioCaptureEngine::reportCaptureFormat (double sampleRate, int bitsPerSample, bool isFloat)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureClock.h"
 #include "capture/RollingAudioBuffer.h"
 
 #include <juce_events/juce_events.h>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 /**
     The platform-independent capture engine: owns the rolling buffer, the capture state
@@ -98,6 +100,13 @@ public:
     void getWaveformPeaks (std::vector<RollingAudioBuffer::WaveformPeak>& out, int numColumns, int64_t startFrame,
                            int64_t endFrame) const;
 
+    /** Any thread. The wall-clock time (microseconds since the epoch) at which `frame` was
+        captured; empty before the first block. Lock-free, allocation-free. */
+    std::optional<int64_t> getWallClockMicrosecondsAt (int64_t frame) const noexcept
+    {
+        return clock.wallMicrosecondsAt (frame);
+    }
+
     int64_t getTotalFramesWritten() const noexcept { return buffer.getTotalFramesWritten(); }
     int getCapacityFrames() const noexcept { return buffer.getCapacityFrames(); }
     State getState() const noexcept { return state.load(); }
@@ -106,7 +115,8 @@ public:
     bool hasReceivedAudio() const noexcept { return receivedAudio.load(); }
     float getCaptureGain() const noexcept { return captureGain.load (std::memory_order_relaxed); }
 
-    /** Capture thread. Drops the chunk while paused; otherwise appends it. Lock-free. */
+    /** Capture thread. Drops the chunk while paused; otherwise appends it and stamps its
+        end with the wall clock. Lock-free. */
     void receiveAudio (const float* const* channels, int numChannels, int numFrames) noexcept;
 
     /** Capture thread. Logs the format to standard error when it changes. */
@@ -120,6 +130,7 @@ private:
 
     std::unique_ptr<Implementation> impl;
     RollingAudioBuffer buffer { RollingAudioBuffer::defaultDurationSeconds };
+    CaptureClock clock;
     std::atomic<State> state { State::Stopped };
     std::atomic<double> reportedSampleRate { 0.0 };
     std::atomic<int> reportedBitsPerSample { 0 };

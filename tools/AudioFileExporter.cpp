@@ -137,7 +137,8 @@ juce::Result AudioFileExporter::checkBeforeWriting (const juce::AudioBuffer<floa
 }
 
 juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file,
-                                           Destination destination, const std::atomic<bool>* stopRequested)
+                                           Destination destination, const std::atomic<bool>* stopRequested,
+                                           const ExportMetadata& metadata)
 {
     if (const auto usable = checkBeforeWriting (audio, file); usable.failed())
         return usable;
@@ -155,7 +156,7 @@ juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
         stream.get(), (double) RollingAudioBuffer::sampleRate, (unsigned int) audio.getNumChannels(), fileBitsPerSample,
-        juce::StringPairArray(), wavQualityOption));
+        metadata.toWavMetadata (audio.getNumSamples()), wavQualityOption));
     if (writer == nullptr)
         return juce::Result::fail (createWriterMessage); // the stream and the new file go here
 
@@ -189,15 +190,15 @@ juce::Result AudioFileExporter::exportWav (const juce::AudioBuffer<float>& audio
 }
 
 void AudioFileExporter::exportWavAsync (juce::AudioBuffer<float> audio, juce::File file, ExportCallback callback,
-                                        BackgroundWork& work)
+                                        BackgroundWork& work, ExportMetadata metadata)
 {
     // Shared so that the audio is still here if the job cannot be queued.
     auto shared = std::make_shared<juce::AudioBuffer<float>> (std::move (audio));
 
     const bool queued = work.post (
-        [shared, file, callback] (const std::atomic<bool>& stop) -> BackgroundWork::Completion
+        [shared, file, callback, metadata] (const std::atomic<bool>& stop) -> BackgroundWork::Completion
         {
-            const auto result = exportWav (*shared, file, Destination::chosenFile, &stop);
+            const auto result = exportWav (*shared, file, Destination::chosenFile, &stop, metadata);
             *shared = {}; // free the copy before the message thread runs
             if (! callback)
                 return {};
@@ -216,14 +217,14 @@ void AudioFileExporter::exportWavAsync (juce::AudioBuffer<float> audio, juce::Fi
 }
 
 void AudioFileExporter::writeDragFileAsync (AudioReader readAudio, std::shared_ptr<PendingFile> pending,
-                                            BackgroundWork& work)
+                                            BackgroundWork& work, ExportMetadata metadata)
 {
     const bool queued = work.post (
-        [readAudio, pending] (const std::atomic<bool>& stop) -> BackgroundWork::Completion
+        [readAudio, pending, metadata] (const std::atomic<bool>& stop) -> BackgroundWork::Completion
         {
             {
                 const auto audio = readAudio();
-                pending->setResult (exportWav (audio, pending->getFile(), Destination::dragFile, &stop));
+                pending->setResult (exportWav (audio, pending->getFile(), Destination::dragFile, &stop, metadata));
             }
             return [pending] { pending->announce(); };
         },

@@ -2,6 +2,7 @@
 
 #include "capture/RollingAudioBuffer.h"
 #include "tools/BackgroundWork.h"
+#include "tools/ExportMetadata.h"
 #include "tools/PendingFile.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -87,11 +88,13 @@ public:
         file cannot be created, createWriterMessage, or writeFileMessage with the reason
         when any write fails (a full disk). A failed export leaves nothing behind and an
         existing file untouched. When `stopRequested` turns true the writing gives up
-        between blocks (writeFileMessage with stoppedReason). Synchronous, on the calling
-        thread; allocates and does file I/O. */
+        between blocks (writeFileMessage with stoppedReason). The file carries `metadata`
+        (its bext and cue chunks). Synchronous, on the calling thread; allocates and does
+        file I/O. */
     static juce::Result exportWav (const juce::AudioBuffer<float>& audio, const juce::File& file,
                                    Destination destination = Destination::chosenFile,
-                                   const std::atomic<bool>* stopRequested = nullptr);
+                                   const std::atomic<bool>* stopRequested = nullptr,
+                                   const ExportMetadata& metadata = {});
 
     /** Writes a chosen file as a job of `work` and then calls `callback` (when not empty)
         on the message thread with the result and the file, after the file is in place.
@@ -101,7 +104,7 @@ public:
         removed and its callback called with writeFileMessage and leftBehindReason. Returns
         at once. Any thread; the worker allocates and does file I/O. */
     static void exportWavAsync (juce::AudioBuffer<float> audio, juce::File file, ExportCallback callback,
-                                BackgroundWork& work = BackgroundWork::shared());
+                                BackgroundWork& work = BackgroundWork::shared(), ExportMetadata metadata = {});
 
     /** Reads the audio to write (on the worker); returns an empty buffer when it is gone. */
     using AudioReader = std::function<juce::AudioBuffer<float>()>;
@@ -113,7 +116,7 @@ public:
         writeFileMessage with leftBehindReason, its unfinished file removed. Returns at once.
         Any thread; the worker allocates and does file I/O. */
     static void writeDragFileAsync (AudioReader readAudio, std::shared_ptr<PendingFile> pending,
-                                    BackgroundWork& work = BackgroundWork::shared());
+                                    BackgroundWork& work = BackgroundWork::shared(), ExportMetadata metadata = {});
 
     /** Remembers `file` as the latest drag-out file and deletes the previous one when
         it is another file. Takes the drag-file mutex; message thread in this program. */

@@ -29,6 +29,9 @@ KeyRouter::Action KeyRouter::actionFor (const juce::KeyPress& key) noexcept
     if ((code == 'E' || code == 'e') && mods.isCommandDown())
         return Action::exportSelection;
 
+    if ((code == 'C' || code == 'c') && mods.isCommandDown() && ! mods.isShiftDown() && ! mods.isAltDown())
+        return Action::copySelection;
+
     return Action::none;
 }
 

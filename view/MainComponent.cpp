@@ -775,6 +775,10 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         waveformView.exportSelection();
         return true;
 
+    case KeyRouter::Action::copySelection:
+        waveformView.copySelectionToClipboard();
+        return true;
+
     case KeyRouter::Action::none:
         break;
     }

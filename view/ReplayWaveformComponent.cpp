@@ -37,6 +37,10 @@ namespace
 
     constexpr float normalizationTargetDecibels = -1.0f;
 
+    constexpr float loudnessFontHeight = 11.0f;
+    constexpr float loudnessPlatePadding = 3.0f;
+    constexpr float loudnessPlateAlpha = 0.7f;
+
     const char* const exportDialogTitle = "Save selected audio";
     const char* const exportFilePattern = "*.wav";
     const char* const wavExtension = "wav";
@@ -91,6 +95,7 @@ ReplayWaveformComponent::ReplayWaveformComponent (AudioCaptureEngine& engineToSh
     setWantsKeyboardFocus (true);
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
     engineAccess->engine = &engine;
+    loudnessLine.onMeasured = [this] { repaint(); };
     startTimerHz (timerHz);
 }
 
@@ -330,7 +335,28 @@ void ReplayWaveformComponent::refreshFromCapture()
     panFrames = w.effectivePanFrames();
     engine.getWaveformPeaks (peaks, w.plotWidth(), w.windowStart(), w.windowEnd());
     expireSelectionIfRolledOut();
+    requestLoudnessLine();
     repaintForTick();
+}
+
+SelectionLoudnessLine::Range ReplayWaveformComponent::loudnessRange() const
+{
+    return { selection.startFrame, selection.endFrame, hasNormalizedCopyOfSelection() };
+}
+
+void ReplayWaveformComponent::requestLoudnessLine()
+{
+    if (! hasSelection() || selecting)
+        return;
+
+    SelectionLoudnessLine::AudioReader readAudio;
+    if (hasNormalizedCopyOfSelection())
+        readAudio = [copy = normalizedSelection->audio] { return *copy; };
+    else
+        readAudio = [access = engineAccess, start = selection.startFrame, end = selection.endFrame]
+        { return access->read (start, end); };
+
+    loudnessLine.request (loudnessRange(), std::move (readAudio));
 }
 
 void ReplayWaveformComponent::followOwnerTicks() { stopTimer(); }
@@ -374,9 +400,36 @@ void ReplayWaveformComponent::paint (juce::Graphics& g)
 
     const auto state = buildRenderState();
     renderer->paint (g, state);
+    paintLoudnessLine (g, state);
     lastPaintedState = state;
     lastPaintedState->peaks = nullptr;
     paintedPeaks.assign (peaks.begin(), peaks.end()); // no allocation once the size is known
+}
+
+void ReplayWaveformComponent::paintLoudnessLine (juce::Graphics& g, const ReplayWaveformRenderState& state) const
+{
+    if (! state.hasSelection)
+        return;
+
+    const auto text = loudnessLine.textFor (loudnessRange());
+    if (text.isEmpty())
+        return;
+
+    // A small plate at the top of the plot, over the middle of the selection, kept inside the plot.
+    const auto plot = state.geometry.plotArea;
+    const juce::Font font { juce::FontOptions (loudnessFontHeight) };
+    const auto width = juce::GlyphArrangement::getStringWidth (font, text) + 2.0f * loudnessPlatePadding;
+    const auto height = loudnessFontHeight + loudnessPlatePadding;
+    const auto middle = 0.5f * (float) (state.selectionStartX + state.selectionEndX);
+    const auto left =
+        juce::jlimit (plot.getX(), juce::jmax (plot.getX(), plot.getRight() - width), middle - 0.5f * width);
+    const juce::Rectangle<float> plate (left, plot.getY() + loudnessPlatePadding, width, height);
+
+    g.setColour (juce::Colours::black.withAlpha (loudnessPlateAlpha));
+    g.fillRoundedRectangle (plate, loudnessPlatePadding);
+    g.setColour (juce::Colours::white);
+    g.setFont (font);
+    g.drawText (text, plate, juce::Justification::centred, false);
 }
 
 bool ReplayWaveformComponent::samePeaks (const std::vector<RollingAudioBuffer::WaveformPeak>& a,
@@ -747,7 +800,10 @@ juce::String ReplayWaveformComponent::getSelectionDescription() const
     const auto seconds = [] (int64_t frames)
     { return juce::String (std::max (0.0, WaveformWindow::framesToSeconds (frames)), 2) + "s"; };
 
+    // The length stays last (readers take the last word), the loudness goes between.
+    const auto loudness = loudnessLine.textFor (loudnessRange());
     return seconds (selection.startFrame - windowStart) + " - " + seconds (selection.endFrame - windowStart) + "   "
+        + (loudness.isEmpty() ? juce::String() : loudness + "   ")
         + seconds (selection.endFrame - selection.startFrame);
 }
 
@@ -879,17 +935,20 @@ void ReplayWaveformComponent::exportSelection()
         return;
 
     auto audio = std::make_shared<juce::AudioBuffer<float>> (getSelectionAudio());
+    // The copy ends at the selection's end, however much of its beginning had rolled out.
+    auto metadata = ExportMetadata::forCapturedAudio (engine, selection.endFrame - audio->getNumSamples());
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
 
     fileChooser->launch (exportDialogTitle, proposed, exportFilePattern,
-                         [view, audio] (std::optional<juce::File> chosen)
+                         [view, audio, metadata] (std::optional<juce::File> chosen)
                          {
                              if (auto* target = view.getComponent())
-                                 target->finishExportChoice (std::move (chosen), std::move (*audio));
+                                 target->finishExportChoice (std::move (chosen), std::move (*audio), metadata);
                          });
 }
 
-void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio)
+void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio,
+                                                  const ExportMetadata& metadata)
 {
     fileChooser.reset();
     if (! chosen.has_value())
@@ -917,7 +976,7 @@ void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chos
                 target->sendStatus (result.wasOk() ? StatusTexts::exportedPrefix + written.getFileName()
                                                    : result.getErrorMessage());
         },
-        backgroundWork);
+        backgroundWork, metadata);
 }
 
 void ReplayWaveformComponent::startExternalFileDrag()
@@ -937,16 +996,8 @@ void ReplayWaveformComponent::startExternalFileDrag()
         return;
     }
 
-    // Even copying a minute of audio would hold up the drag: the worker reads it.
-    AudioFileExporter::AudioReader readAudio;
-    if (hasNormalizedCopyOfSelection())
-        readAudio = [copy = normalizedSelection->audio] { return *copy; };
-    else
-        readAudio = [access = engineAccess, start = selection.startFrame, end = selection.endFrame]
-        { return access->read (start, end); };
-
     auto pending = std::make_shared<PendingFile> (file);
-    AudioFileExporter::writeDragFileAsync (std::move (readAudio), pending, backgroundWork);
+    writeSelectionFile (pending);
 
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
     const bool started = fileDragSource != nullptr
@@ -977,6 +1028,69 @@ void ReplayWaveformComponent::startExternalFileDrag()
     }
 
     AudioFileExporter::retainLatestDragSource (file);
+}
+
+void ReplayWaveformComponent::writeSelectionFile (const std::shared_ptr<PendingFile>& pending)
+{
+    // Even copying a minute of audio would hold up the caller: the worker reads it.
+    AudioFileExporter::AudioReader readAudio;
+    if (hasNormalizedCopyOfSelection())
+        readAudio = [copy = normalizedSelection->audio] { return *copy; };
+    else
+        readAudio = [access = engineAccess, start = selection.startFrame, end = selection.endFrame]
+        { return access->read (start, end); };
+
+    const auto firstFrame = hasNormalizedCopyOfSelection()
+        ? selection.endFrame - normalizedSelection->audio->getNumSamples()
+        : ExportMetadata::firstStoredFrame (engine, selection.startFrame);
+    AudioFileExporter::writeDragFileAsync (std::move (readAudio), pending, backgroundWork,
+                                           ExportMetadata::forCapturedAudio (engine, firstFrame));
+}
+
+void ReplayWaveformComponent::copySelectionToClipboard()
+{
+    if (! hasSelection())
+    {
+        sendStatus (StatusTexts::selectAudioFirst);
+        return;
+    }
+
+    if (! selectionAudioIsStored())
+    {
+        sendStatus (AudioFileExporter::noAudioMessage);
+        return;
+    }
+
+    const auto file = AudioFileExporter::makeTemporaryFile();
+    if (file == juce::File())
+    {
+        sendStatus (AudioFileExporter::createFileMessage);
+        return;
+    }
+
+    auto pending = std::make_shared<PendingFile> (file);
+    writeSelectionFile (pending);
+
+    juce::Component::SafePointer<ReplayWaveformComponent> view (this);
+    const bool taken = clipboard.copy (
+        pending,
+        [view, file] (juce::Result written)
+        {
+            if (auto* target = view.getComponent())
+                target->sendStatus (written.wasOk() ? StatusTexts::copiedToClipboardPrefix + file.getFileName()
+                                                    : written.getErrorMessage());
+        });
+
+    if (! taken)
+    {
+        pending->onWritten (
+            [file] (juce::Result result)
+            {
+                if (result.wasOk())
+                    file.deleteFile();
+            });
+        sendStatus (StatusTexts::couldNotTakeClipboard);
+    }
 }
 
 bool ReplayWaveformComponent::selectionAudioIsStored() const

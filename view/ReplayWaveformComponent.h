@@ -3,11 +3,14 @@
 #include "capture/AudioCaptureEngine.h"
 #include "skins/WaveformSkinRenderer.h"
 #include "tools/BackgroundWork.h"
+#include "tools/ExportMetadata.h"
 #include "tools/PendingFile.h"
 #include "tools/SelectionManager.h"
 #include "view/ExportFileChooser.h"
 #include "view/ExternalFileDragSource.h"
+#include "view/SelectionLoudnessLine.h"
 #include "view/WaveformWindow.h"
+#include "view/X11FileClipboard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -117,7 +120,9 @@ public:
         range (shorter once its beginning has expired); empty without a selection.
         Allocates. */
     juce::AudioBuffer<float> getSelectionAudio() const;
-    /** "ALWAYS LISTENING", or "a s - b s   d s" in seconds from the window's left edge. */
+    /** "ALWAYS LISTENING", or "a s - b s   d s" in seconds from the window's left edge;
+        once the selection's loudness line is measured it stands before the length:
+        "a s - b s   -23.0 LUFS  -1.0 dBTP   d s". */
     juce::String getSelectionDescription() const;
     void invalidateNormalization();
     void notifySelectionChanged();
@@ -134,6 +139,11 @@ public:
     /** Starts writing a temporary WAV as a background job and starts the system file drag
         at once; the drag source hands the file over once it is complete. */
     void startExternalFileDrag();
+
+    /** Starts writing the selection as a WAV file (like a drag file) as a background job
+        and puts that file on the clipboard at once; a status says what was copied once it
+        is written, or why not. */
+    void copySelectionToClipboard();
 
     /** Replaces how save dialogs are made (tests answer without a dialog). */
     void setExportFileChooserFactory (ExportFileChooserFactory factory);
@@ -191,8 +201,17 @@ private:
                            const std::vector<RollingAudioBuffer::WaveformPeak>& b) noexcept;
     void finishNormalization (uint64_t generation, int64_t startFrame, int64_t endFrame,
                               std::shared_ptr<juce::AudioBuffer<float>> audio);
-    void finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio);
+    void finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio,
+                             const ExportMetadata& metadata);
     void finishFileDrag (const PendingFile& file, bool dropTaken);
+    /** Starts writing the selection's audio (or its normalised copy) into `pending`. */
+    void writeSelectionFile (const std::shared_ptr<PendingFile>& pending);
+    /** The selection's loudness line on a small plate at the top of the plot, over the
+        selection, once it is measured. */
+    void paintLoudnessLine (juce::Graphics& g, const ReplayWaveformRenderState& state) const;
+    /** Asks for the loudness line of a settled selection (measured once per selection). */
+    void requestLoudnessLine();
+    SelectionLoudnessLine::Range loudnessRange() const;
     /** True when the selection's audio (or its normalised copy) is still held. */
     bool selectionAudioIsStored() const;
 
@@ -202,6 +221,7 @@ private:
     AudioCaptureEngine& engine;
     std::shared_ptr<EngineAccess> engineAccess;
     BackgroundWork& backgroundWork;
+    SelectionLoudnessLine loudnessLine;
     std::unique_ptr<WaveformSkinRenderer> renderer;
     std::optional<SkinControlAction> pressedControl;
     std::vector<RollingAudioBuffer::WaveformPeak> peaks;
@@ -230,6 +250,7 @@ private:
 
     ExportFileChooserFactory makeExportFileChooser;
     std::unique_ptr<ExternalFileDragSource> fileDragSource;
+    X11FileClipboard clipboard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReplayWaveformComponent)
 };

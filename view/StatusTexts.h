@@ -30,4 +30,6 @@ struct StatusTexts
     static constexpr const char* wavReady = "WAV READY";
     static constexpr const char* dropNotTaken = "DROP NOT TAKEN";
     static constexpr const char* couldNotStartFileDrag = "COULD NOT START FILE DRAG";
+    static constexpr const char* copiedToClipboardPrefix = "COPIED TO CLIPBOARD: ";
+    static constexpr const char* couldNotTakeClipboard = "COULD NOT TAKE THE CLIPBOARD";
 };

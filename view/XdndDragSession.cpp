@@ -2,6 +2,7 @@
 // clash with ordinary code, so nothing outside this file and X11Platform.cpp sees them.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "view/XdndDragSession.h"
+#include "view/X11SelectionOffer.h"
 
 #include <X11/Xatom.h>
 #include <X11/cursorfont.h>
@@ -103,16 +104,14 @@ struct XdndDragSession::Connection final : private juce::Timer
     ::Window root = 0;
     ::Window sourceWindow = 0;
     Atoms atoms {};
-    std::array<Atom, 4> offeredTypes {};
+    std::vector<Atom> offeredTypes;
     ::Cursor acceptCursor = 0, refuseCursor = 0;
     Timeouts timeouts;
 
     // The data on offer (kept after the drag for late requests), and the file while it is
     // being written, with the requests for its data that wait for the end of the writing.
-    juce::MemoryBlock uriListData, plainTextData;
+    std::unique_ptr<X11SelectionOffer> offer;
     Time ownershipTime = CurrentTime;
-    std::shared_ptr<PendingFile> pendingFile;
-    std::vector<XSelectionRequestEvent> heldRequests;
 
     // The current drag.
     Stage stage = Stage::idle;
@@ -167,7 +166,8 @@ struct XdndDragSession::Connection final : private juce::Timer
                   intern ("XdndTypeList"), intern ("XdndActionCopy"), intern ("TARGETS"),
                   intern ("TIMESTAMP"),    intern ("text/uri-list"),  intern ("text/plain;charset=utf-8"),
                   intern ("UTF8_STRING"),  intern ("text/plain") };
-        offeredTypes = { atoms.uriList, atoms.plainUtf8, atoms.utf8String, atoms.plain };
+        offer = std::make_unique<X11SelectionOffer> (display, atoms.selection);
+        offer->onDataHandedOver = [this] { dataHandedOver = dataHandedOver || stage == Stage::dropped; };
 
         acceptCursor = XCreateFontCursor (display, acceptCursorShape);
         refuseCursor = XCreateFontCursor (display, refuseCursorShape);
@@ -179,7 +179,7 @@ struct XdndDragSession::Connection final : private juce::Timer
     ~Connection() override
     {
         stopTimer();
-        stopWaitingForFile();
+        offer.reset();
         juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (display));
 
         if (stage != Stage::idle)
@@ -201,26 +201,17 @@ struct XdndDragSession::Connection final : private juce::Timer
         if (stage != Stage::idle || files.isEmpty())
             return false;
 
-        stopWaitingForFile();
-        pendingFile = std::move (pending);
-
-        uriListData.reset();
-        uriListData.append (uriList (files).toRawUTF8(), uriList (files).getNumBytesAsUTF8());
-        const auto text = plainText (files);
-        plainTextData.reset();
-        plainTextData.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
-
+        offer->stopWaitingForFile();
         ownershipTime = serverTime();
         XSetSelectionOwner (display, atoms.selection, sourceWindow, ownershipTime);
 
         if (XGetSelectionOwner (display, atoms.selection) != sourceWindow)
             return false;
 
+        offer->offer (X11SelectionOffer::fileTypes (display, files), ownershipTime, std::move (pending));
+        offeredTypes = offer->offeredAtoms();
         XChangeProperty (display, sourceWindow, atoms.typeList, XA_ATOM, 32, PropModeReplace,
                          reinterpret_cast<const unsigned char*> (offeredTypes.data()), (int) offeredTypes.size());
-
-        if (pendingFile != nullptr)
-            pendingFile->onWritten ([this] (juce::Result written) { fileWritten (written); });
 
         releaseProgramsPointerGrab();
 
@@ -256,31 +247,6 @@ struct XdndDragSession::Connection final : private juce::Timer
     bool isDragging() const noexcept { return stage != Stage::idle; }
 
     //==========================================================================
-    bool fileIsBeingWritten() const { return pendingFile != nullptr && ! pendingFile->getResult().has_value(); }
-
-    bool fileFailed() const
-    {
-        const auto written = pendingFile != nullptr ? pendingFile->getResult() : std::nullopt;
-        return written.has_value() && written->failed();
-    }
-
-    /** The writing ended: the held requests get the data, or a refusal. */
-    void fileWritten (juce::Result written)
-    {
-        for (const auto& request : std::exchange (heldRequests, {}))
-            reply (request, written.wasOk());
-    }
-
-    /** Refuses what still waits for the file and stops listening to it. */
-    void stopWaitingForFile()
-    {
-        if (pendingFile != nullptr)
-            pendingFile->onWritten ({});
-
-        pendingFile = nullptr;
-        fileWritten (juce::Result::fail ({}));
-    }
-
     //==========================================================================
     /** A time stamp from the server (ownership and grabs want one rather than CurrentTime):
         an empty append to a property of the source window and its PropertyNotify. */
@@ -379,7 +345,7 @@ struct XdndDragSession::Connection final : private juce::Timer
             break;
 
         case SelectionRequest:
-            answer (event.xselectionrequest);
+            offer->answer (event.xselectionrequest);
             break;
 
         case SelectionClear:
@@ -482,7 +448,7 @@ struct XdndDragSession::Connection final : private juce::Timer
 
     void decideDrop()
     {
-        if (! targetAccepts || fileFailed())
+        if (! targetAccepts || offer->fileFailed())
         {
             sendLeave();
             finish (Outcome::refused);
@@ -673,78 +639,6 @@ struct XdndDragSession::Connection final : private juce::Timer
             XFree (data);
 
         return value;
-    }
-
-    //==========================================================================
-    /** Hands the data to a program that asked for it (ICCCM: the answer goes into the
-        requested property, or the one named after the target for old clients). */
-    void answer (const XSelectionRequestEvent& request)
-    {
-        const bool forFileData = request.target != atoms.targets && request.target != atoms.timestamp;
-
-        if (request.selection == atoms.selection && forFileData && fileIsBeingWritten())
-        {
-            heldRequests.push_back (request);
-            return;
-        }
-
-        reply (request, ! fileFailed());
-    }
-
-    /** Sends the answer: the data when `withData` and the type is on offer, else a refusal. */
-    void reply (const XSelectionRequestEvent& request, bool withData)
-    {
-        XEvent notice {};
-        notice.xselection.type = SelectionNotify;
-        notice.xselection.display = display;
-        notice.xselection.requestor = request.requestor;
-        notice.xselection.selection = request.selection;
-        notice.xselection.target = request.target;
-        notice.xselection.time = request.time;
-        notice.xselection.property = None;
-
-        const auto property = request.property != None ? request.property : request.target;
-
-        if (request.selection == atoms.selection && withData && writeData (request.requestor, property, request.target))
-            notice.xselection.property = property;
-
-        XSendEvent (display, request.requestor, False, NoEventMask, &notice);
-        XFlush (display);
-    }
-
-    bool writeData (::Window requestor, Atom property, Atom type)
-    {
-        if (type == atoms.targets)
-        {
-            std::vector<Atom> list { atoms.targets, atoms.timestamp };
-            list.insert (list.end(), offeredTypes.begin(), offeredTypes.end());
-            XChangeProperty (display, requestor, property, XA_ATOM, 32, PropModeReplace,
-                             reinterpret_cast<const unsigned char*> (list.data()), (int) list.size());
-            return true;
-        }
-
-        if (type == atoms.timestamp)
-        {
-            const long time = (long) ownershipTime;
-            XChangeProperty (display, requestor, property, XA_INTEGER, 32, PropModeReplace,
-                             reinterpret_cast<const unsigned char*> (&time), 1);
-            return true;
-        }
-
-        const juce::MemoryBlock* data = nullptr;
-
-        if (type == atoms.uriList)
-            data = &uriListData;
-        else if (type == atoms.plainUtf8 || type == atoms.utf8String || type == atoms.plain)
-            data = &plainTextData;
-
-        if (data == nullptr || data->isEmpty())
-            return false;
-
-        XChangeProperty (display, requestor, property, type, 8, PropModeReplace,
-                         static_cast<const unsigned char*> (data->getData()), (int) data->getSize());
-        dataHandedOver = dataHandedOver || stage == Stage::dropped;
-        return true;
     }
 };
 

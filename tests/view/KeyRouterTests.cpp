@@ -27,6 +27,12 @@ TEST (KeyRouter, EachKeyDoesItsOneThingAndLeavesTheRestToTheShortcuts)
         { { 'E', ctrl, 'e' }, Action::exportSelection, "Ctrl+E" },
         { { 'e', ctrl, 'e' }, Action::exportSelection, "Ctrl+e" },
         { { 'E', none, 'e' }, Action::none, "E alone" },
+        { { 'C', ctrl, 'c' }, Action::copySelection, "Ctrl+C" },
+        { { 'c', ctrl, 'c' }, Action::copySelection, "Ctrl+c" },
+        { { 'C', none, 'c' }, Action::none, "C alone" },
+        { { 'C', juce::ModifierKeys (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier), 'C' },
+          Action::none,
+          "Ctrl+Shift+C" },
         { { '2', ctrl, '2' }, Action::none, "Ctrl+2 (a skin shortcut)" },
         { { 'Q', ctrl, 'q' }, Action::none, "Ctrl+Q (the quit shortcut)" },
     };
