@@ -2,8 +2,10 @@
 
 #include <gio/gio.h>
 
+#include <deque>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace
@@ -180,14 +182,29 @@ struct DesktopNotification::Worker
     }
 
     //==============================================================================
-    static gboolean onSend (gpointer data)
+    /** Any thread: queues a request and wakes the worker's loop. The queue's own lock hands
+        the request over (GLib's hand-over is invisible to the thread sanitizer). */
+    void post (Request request)
     {
-        auto* request = static_cast<Request*> (data);
-        request->worker->send (*request);
-        return G_SOURCE_REMOVE;
+        {
+            const std::lock_guard<std::mutex> guard (requestsLock);
+            requests.push_back (std::move (request));
+        }
+        g_main_context_invoke_full (context, G_PRIORITY_DEFAULT, onSend, this, nullptr);
     }
 
-    static void freeRequest (gpointer data) { delete static_cast<Request*> (data); }
+    static gboolean onSend (gpointer self)
+    {
+        auto* worker = static_cast<Worker*> (self);
+        std::deque<Request> taken;
+        {
+            const std::lock_guard<std::mutex> guard (worker->requestsLock);
+            taken.swap (worker->requests);
+        }
+        for (const auto& request : taken)
+            worker->send (request);
+        return G_SOURCE_REMOVE;
+    }
 
     static void onNotified (GObject*, GAsyncResult* result, gpointer data)
     {
@@ -218,6 +235,8 @@ struct DesktopNotification::Worker
     int pendingOperations = 0;
     bool failed = false;
     std::map<guint32, juce::File> folders;
+    std::mutex requestsLock;
+    std::deque<Request> requests;
 };
 
 //==============================================================================
@@ -235,6 +254,5 @@ DesktopNotification::~DesktopNotification()
 
 void DesktopNotification::show (const juce::String& summary, const juce::String& body, const juce::File& folder)
 {
-    g_main_context_invoke_full (worker->context, G_PRIORITY_DEFAULT, Worker::onSend,
-                                new Worker::Request { worker.get(), summary, body, folder }, Worker::freeRequest);
+    worker->post ({ worker.get(), summary, body, folder });
 }
