@@ -1,6 +1,7 @@
 #include "app/SondrelApplication.h"
 
 #include "app/AutostartEntry.h"
+#include "app/MarkRequests.h"
 #include "app/SaveLastCommand.h"
 #include "app/StartupActivation.h"
 #include "app/WindowPlaceSettings.h"
@@ -444,14 +445,26 @@ void SondrelApplication::handleInstanceRequest (const juce::StringArray& request
         }
 
         juce::Component::SafePointer<MainComponent> safeContent (content);
-        parsed->run (content->getCaptureEngine(),
-                     [safeContent, respond] (InstanceChannel::Reply reply, int savedSeconds)
-                     {
-                         if (safeContent != nullptr && savedSeconds > 0)
-                             safeContent->showStatusMessage (SaveLastCommand::statusText (savedSeconds));
+        parsed->run (
+            content->getCaptureEngine(),
+            [safeContent, respond] (InstanceChannel::Reply reply, int savedSeconds)
+            {
+                if (safeContent != nullptr && savedSeconds > 0)
+                    safeContent->showStatusMessage (SaveLastCommand::statusText (savedSeconds));
 
-                         respond (std::move (reply));
-                     });
+                respond (std::move (reply));
+            },
+            [safeContent] (int64_t start, int64_t end)
+            {
+                if (safeContent != nullptr)
+                    safeContent->getWaveformView().noteSaved (start, end);
+            });
+        return;
+    }
+
+    if (MarkRequests::isRequested (arguments))
+    {
+        MarkRequests::handle (arguments, *content, std::move (respond));
         return;
     }
 

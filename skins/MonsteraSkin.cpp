@@ -1,4 +1,5 @@
 #include "skins/MonsteraSkin.h"
+#include "skins/kit/MarkOverlayLayer.h"
 
 #include "skins/MonsteraCharacterComponent.h"
 #include "skins/MonsteraTheme.h"
@@ -13,6 +14,9 @@ namespace monstera
 
     namespace
     {
+
+        constexpr float savedShadeAlpha = 0.22f;
+        constexpr float markLabelAlpha = 0.9f;
 
         // Layout (design pixels).
         constexpr int designHeight = 320;
@@ -246,6 +250,12 @@ namespace monstera
                      paintMessage (g, state);
                  });
         clipped (shape, [&] { paintEdgeMarker (g, state); });
+        clipped (shape,
+                 [&]
+                 {
+                     MarkOverlayLayer::paint (g, state.overlays, state.geometry.plotArea, skinRecord().markStyle,
+                                              DesignPixels::scaleFor (state.geometry.bounds.getWidth()));
+                 });
 
         if (pictures != nullptr)
         {
@@ -485,6 +495,7 @@ namespace monstera
             r.designSize = { DesignPixels::width, designHeight };
             r.layout = { waveformArea, characterArea, dragArea, resizeArea };
             r.create = SkinRecord::factoryOf<MonsteraSkin>;
+            r.markStyle = { cream, leafLight.withAlpha (savedShadeAlpha), cream, ink.withAlpha (markLabelAlpha) };
             return r;
         }();
         return record;

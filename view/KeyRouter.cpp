@@ -29,6 +29,9 @@ KeyRouter::Action KeyRouter::actionFor (const juce::KeyPress& key) noexcept
     if ((code == 'E' || code == 'e') && mods.isCommandDown())
         return Action::exportSelection;
 
+    if ((code == 'M' || code == 'm') && ! mods.isAnyModifierKeyDown())
+        return Action::dropMark;
+
     return Action::none;
 }
 

@@ -6,7 +6,8 @@
     Decides what a key does in the main window, and notices the context-menu key.
 
     The keys: Shift+F10 opens the menu; Space pauses or resumes capture, Shift+Space plays
-    the selection; Escape without modifiers clears the selection; Ctrl+E exports it. Every
+    the selection; Escape without modifiers clears the selection; Ctrl+E exports it; M without
+    modifiers drops a mark. Every
     other key is left to the command manager's key mappings (the skin shortcuts) and JUCE.
     The context-menu key reaches JUCE on this platform as a key state change only, so it is
     recognised when it goes down, once per press.
@@ -23,7 +24,8 @@ public:
         togglePause,
         previewSelection,
         clearSelection,
-        exportSelection
+        exportSelection,
+        dropMark
     };
 
     /** What `key` does; none for a key the window leaves to others. Pure. */
