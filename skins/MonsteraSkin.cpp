@@ -17,6 +17,7 @@ namespace monstera
 
         constexpr float savedShadeAlpha = 0.22f;
         constexpr float markLabelAlpha = 0.9f;
+        constexpr float markTopBelowVine = 34.0f; // design pixels
 
         // Layout (design pixels).
         constexpr int designHeight = 320;
@@ -253,8 +254,10 @@ namespace monstera
         clipped (shape,
                  [&]
                  {
-                     MarkOverlayLayer::paint (g, state.overlays, state.geometry.plotArea, skinRecord().markStyle,
-                                              DesignPixels::scaleFor (state.geometry.bounds.getWidth()));
+                     // Marks start below the vine frame, which hides the track's top edge.
+                     const float s = DesignPixels::scaleFor (state.geometry.bounds.getWidth());
+                     const auto underTheVine = state.geometry.plotArea.withTrimmedTop (markTopBelowVine * s);
+                     MarkOverlayLayer::paint (g, state.overlays, underTheVine, skinRecord().markStyle, s);
                  });
 
         if (pictures != nullptr)

@@ -67,11 +67,15 @@ TEST (MarkOverlay, EverySkinDrawsAMarkLineWithAFlagInItsOwnColour)
             EXPECT_TRUE (skintest::colourNear (image.getPixelAt (x, middle + (int) (plot.getHeight() / 5)), style.line,
                                                lineTolerance));
             const auto flag = MarkOverlayLayer::flagArea (x, plot, width / (float) DesignPixels::width);
-            EXPECT_TRUE (skintest::colourNear (image.getPixelAt (x + 2, juce::roundToInt (flag.getCentreY())),
-                                               style.line, lineTolerance))
-                << "the flag at the plot's top";
+            // Beside the line, in the plot's upper half (a skin may start marks below its frame).
+            const juce::Rectangle<int> besideTheLine (x + 2, (int) plot.getY(), 2, middle - (int) plot.getY());
+            EXPECT_GT (skintest::countPixels (image, besideTheLine,
+                                              [&style] (juce::Colour c)
+                                              { return skintest::colourNear (c, style.line, lineTolerance); }),
+                       0)
+                << "the flag near the plot's top";
             const float scale = width / (float) DesignPixels::width;
-            const auto label = juce::Rectangle<float> (flag.getRight(), flag.getY(), 150.0f * scale, 40.0f * scale)
+            const auto label = juce::Rectangle<float> (flag.getRight(), flag.getY(), 150.0f * scale, 80.0f * scale)
                                    .getSmallestIntegerContainer();
             EXPECT_GT (skintest::countPixels (image, label,
                                               [&style] (juce::Colour c)
