@@ -44,7 +44,7 @@ public:
 
     static constexpr int requestTimeoutMs = 2000;
     static constexpr int replyWriteTimeoutMs = 2000;
-    static constexpr int handlerTimeoutMs = 60000;
+    static constexpr int handlerTimeoutMs = 75000; // a --save-mark waits up to a minute for its audio
     static constexpr int maximumClients = 32;
     static constexpr int refusedRequestStatus = 2;
 

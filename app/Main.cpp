@@ -1,8 +1,10 @@
 #include "app/CommandLineHelp.h"
 #include "app/InstanceChannel.h"
 #include "app/InstanceServer.h"
+#include "app/MarkRequests.h"
 #include "app/ProcessSignals.h"
 #include "app/SaveLastCommand.h"
+#include "app/SaveMarkCommand.h"
 #include "app/SondrelApplication.h"
 #include "app/StartupActivation.h"
 #include "tools/PreviewStreamProperties.h"
@@ -86,9 +88,24 @@ namespace
     int handOver (int argc, char* argv[])
     {
         const bool saveLast = SaveLastCommand::isRequested (argumentsOf (argc, argv));
+        const bool saveMark = ! saveLast && SaveMarkCommand::isRequested (argumentsOf (argc, argv));
         juce::MemoryBlock request;
 
-        if (saveLast)
+        if (saveMark)
+        {
+            if (const int bad = firstArgumentNotUtf8 (argc, argv); bad != 0)
+                return refuse (SaveLastCommand::wrongArguments, notUtf8Text (bad));
+
+            juce::String error;
+            auto status = SaveLastCommand::wrongArguments;
+            const auto parsed =
+                SaveMarkCommand::parse (argumentsOf (argc, argv), SaveLastCommand::currentFolder(), error, status);
+            if (! parsed.has_value())
+                return refuse (status, error);
+
+            request = InstanceChannel::encodeRequest (parsed->toRequest());
+        }
+        else if (saveLast)
         {
             // The file name is resolved here, so the arguments are checked here too.
             if (const int bad = firstArgumentNotUtf8 (argc, argv); bad != 0)
@@ -122,7 +139,7 @@ namespace
         if (! reply.has_value())
             return refuse (SaveLastCommand::failed, noAnswerText);
 
-        print (*reply, saveLast);
+        print (*reply, saveLast || saveMark);
         return reply->exitStatus;
     }
 } // namespace
@@ -165,14 +182,14 @@ int main (int argc, char* argv[])
         break;
 
     case InstanceServer::Acquired::unavailable:
-        if (SaveLastCommand::isRequested (arguments))
+        if (SaveLastCommand::isRequested (arguments) || MarkRequests::isRequested (arguments))
             return refuse (SaveLastCommand::failed, noChannelText + reason);
 
         std::cerr << "Orvelle: no instance channel (" << reason << "); running without it." << std::endl;
         break;
 
     case InstanceServer::Acquired::primary:
-        if (SaveLastCommand::isRequested (arguments))
+        if (SaveLastCommand::isRequested (arguments) || MarkRequests::isRequested (arguments))
         {
             print (SaveLastCommand::notRunningReply(), false);
             return SaveLastCommand::failed;

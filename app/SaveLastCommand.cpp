@@ -4,8 +4,10 @@
 #include "capture/RollingAudioBuffer.h"
 #include "tools/AudioFileExporter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +75,13 @@ namespace
         return false;
     }
 
+    /** A length asked for: whole seconds as a whole number, others to a tenth. */
+    juce::String describeAskedSeconds (double seconds)
+    {
+        const double whole = std::round (seconds);
+        return std::abs (seconds - whole) < 0.05 ? juce::String ((int) whole) : juce::String (seconds, 1);
+    }
+
     juce::String describeSeconds (int64_t frames)
     {
         return juce::String (static_cast<double> (frames) / RollingAudioBuffer::sampleRate, 1) + " s";
@@ -106,28 +115,39 @@ std::optional<SaveLastCommand> SaveLastCommand::parse (const juce::StringArray& 
 
     juce::File output;
 
-    if (hasOption (arguments, outputOption))
-    {
-        const auto path = optionValue (arguments, outputOption);
-
-        if (path.isEmpty())
-        {
-            error = emptyOutputText;
-            return std::nullopt;
-        }
-
-        if (! juce::File::isAbsolutePath (path) && workingFolder == juce::File())
-        {
-            status = failed;
-            error = "--output=" + printablePath (path)
-                + (currentFolder() == juce::File() ? noCurrentFolderText : relativeInRequestText);
-            return std::nullopt;
-        }
-
-        output = juce::File::isAbsolutePath (path) ? juce::File (path) : workingFolder.getChildFile (path);
-    }
+    if (! parseOutput (arguments, workingFolder, output, error, status))
+        return std::nullopt;
 
     return SaveLastCommand (seconds, output);
+}
+
+bool SaveLastCommand::parseOutput (const juce::StringArray& arguments, const juce::File& workingFolder,
+                                   juce::File& output, juce::String& error, ExitStatus& status)
+{
+    status = wrongArguments;
+    output = juce::File();
+
+    if (! hasOption (arguments, outputOption))
+        return true;
+
+    const auto path = optionValue (arguments, outputOption);
+
+    if (path.isEmpty())
+    {
+        error = emptyOutputText;
+        return false;
+    }
+
+    if (! juce::File::isAbsolutePath (path) && workingFolder == juce::File())
+    {
+        status = failed;
+        error = "--output=" + printablePath (path)
+            + (currentFolder() == juce::File() ? noCurrentFolderText : relativeInRequestText);
+        return false;
+    }
+
+    output = juce::File::isAbsolutePath (path) ? juce::File (path) : workingFolder.getChildFile (path);
+    return true;
 }
 
 juce::File SaveLastCommand::defaultFolder() { return ExportFolder::musicFolder(); }
@@ -216,14 +236,20 @@ juce::Result SaveLastCommand::chooseTarget (juce::File& target) const
     return juce::Result::ok();
 }
 
-void SaveLastCommand::run (const AudioCaptureEngine& engine, DoneCallback done) const
+void SaveLastCommand::run (const AudioCaptureEngine& engine, DoneCallback done, SavedCallback onSaved) const
 {
-    const auto condition = conditionOf (engine);
     const auto end = engine.getTotalFramesWritten();
     const auto wanted = static_cast<int64_t> (seconds) * RollingAudioBuffer::sampleRate;
-    auto audio = engine.getAudioRange (end - wanted, end);
-    // The copy ends at `end`, however much of its beginning had rolled out.
-    const auto metadata = ExportMetadata::forCapturedAudio (engine, end - audio.getNumSamples());
+    saveRange (engine, end - wanted, end, seconds, std::move (done), std::move (onSaved));
+}
+
+void SaveLastCommand::saveRange (const AudioCaptureEngine& engine, int64_t startFrame, int64_t endFrame,
+                                 double askedSeconds, DoneCallback done, SavedCallback onSaved) const
+{
+    const auto condition = conditionOf (engine);
+    const auto total = engine.getTotalFramesWritten();
+    const auto wanted = endFrame - startFrame;
+    auto audio = engine.getAudioRange (startFrame, endFrame);
 
     if (audio.getNumSamples() == 0)
     {
@@ -243,11 +269,15 @@ void SaveLastCommand::run (const AudioCaptureEngine& engine, DoneCallback done) 
     }
 
     const auto savedFrames = static_cast<int64_t> (audio.getNumSamples());
-    const int askedSeconds = seconds;
+    // What was copied: the range clipped to the frames held when it was read.
+    const auto savedEnd = std::min (endFrame, total);
+    const auto savedStart = savedEnd - savedFrames;
+    const auto metadata = ExportMetadata::forCapturedAudio (engine, savedStart);
 
     AudioFileExporter::exportWavAsync (
         std::move (audio), target,
-        [done = std::move (done), savedFrames, wanted, askedSeconds, condition] (juce::Result result, juce::File file)
+        [done = std::move (done), noteSaved = std::move (onSaved), savedFrames, savedStart, savedEnd, wanted,
+         askedSeconds, condition] (juce::Result result, juce::File file)
         {
             if (result.failed())
             {
@@ -260,9 +290,12 @@ void SaveLastCommand::run (const AudioCaptureEngine& engine, DoneCallback done) 
 
             const int savedSeconds =
                 juce::jmax (1, juce::roundToInt (static_cast<double> (savedFrames) / RollingAudioBuffer::sampleRate));
+            if (noteSaved)
+                noteSaved (savedStart, savedEnd);
+
             const bool shorter = savedFrames < wanted;
             const auto fewer =
-                shorter ? ", fewer than the " + juce::String (askedSeconds) + " s asked for" : juce::String();
+                shorter ? ", fewer than the " + describeAskedSeconds (askedSeconds) + " s asked for" : juce::String();
 
             if (condition == CaptureCondition::paused)
             {

@@ -70,9 +70,27 @@ public:
         nothing was). */
     using DoneCallback = std::function<void (InstanceChannel::Reply, int savedSeconds)>;
 
+    /** Called on the message thread with the absolute frames a file now holds. */
+    using SavedCallback = std::function<void (int64_t startFrame, int64_t endFrame)>;
+
     /** Copies the last seconds from the engine and writes them on a worker thread; `done`
-        comes on the message thread. Message thread. */
-    void run (const AudioCaptureEngine& engine, DoneCallback done) const;
+        (and `onSaved`, when the file was written) come on the message thread. Message thread. */
+    void run (const AudioCaptureEngine& engine, DoneCallback done, SavedCallback onSaved = {}) const;
+
+    /** Writes the stored frames of [startFrame, endFrame) to this command's target like run
+        does, with the same replies; `askedSeconds` is the length asked for, for them.
+        Message thread. */
+    void saveRange (const AudioCaptureEngine& engine, int64_t startFrame, int64_t endFrame, double askedSeconds,
+                    DoneCallback done, SavedCallback onSaved = {}) const;
+
+    /** A command writing to `output` (the default folder when empty), for saving a range
+        other than the last seconds. Any thread. */
+    static SaveLastCommand writingTo (const juce::File& output) { return SaveLastCommand (maximumSeconds, output); }
+
+    /** Reads "--output=<file>" as parse does: true with `output` set (empty without the
+        option), or false with `error` and `status` saying why. Any thread. */
+    static bool parseOutput (const juce::StringArray& arguments, const juce::File& workingFolder, juce::File& output,
+                             juce::String& error, ExitStatus& status);
 
     int getSeconds() const noexcept { return seconds; }
     const juce::File& getOutputFile() const noexcept { return outputFile; }

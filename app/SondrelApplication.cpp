@@ -3,6 +3,7 @@
 #include "app/AutostartEntry.h"
 #include "app/DesktopNotification.h"
 #include "app/GlobalShortcuts.h"
+#include "app/MarkRequests.h"
 #include "app/SaveLastCommand.h"
 #include "app/StartupActivation.h"
 #include "app/WindowPlaceSettings.h"
@@ -313,6 +314,11 @@ void SondrelApplication::initialise (const juce::String& commandLine)
     mainWindow->addKeyListener (commandManager.getKeyMappings());
     setApplicationCommandManagerToWatch (&commandManager);
 
+    dropMarkByShortcut = [this]
+    {
+        if (auto* content = getMainComponent())
+            content->dropMark();
+    };
     notifications = std::make_unique<DesktopNotification> (PortalSaveRequest::sessionBusAddress());
     globalShortcuts = std::make_unique<GlobalShortcuts> (
         settings.get(),
@@ -468,14 +474,26 @@ void SondrelApplication::handleInstanceRequest (const juce::StringArray& request
         }
 
         juce::Component::SafePointer<MainComponent> safeContent (content);
-        parsed->run (content->getCaptureEngine(),
-                     [safeContent, respond] (InstanceChannel::Reply reply, int savedSeconds)
-                     {
-                         if (safeContent != nullptr && savedSeconds > 0)
-                             safeContent->showStatusMessage (SaveLastCommand::statusText (savedSeconds));
+        parsed->run (
+            content->getCaptureEngine(),
+            [safeContent, respond] (InstanceChannel::Reply reply, int savedSeconds)
+            {
+                if (safeContent != nullptr && savedSeconds > 0)
+                    safeContent->showStatusMessage (SaveLastCommand::statusText (savedSeconds));
 
-                         respond (std::move (reply));
-                     });
+                respond (std::move (reply));
+            },
+            [safeContent] (int64_t start, int64_t end)
+            {
+                if (safeContent != nullptr)
+                    safeContent->getWaveformView().noteSaved (start, end);
+            });
+        return;
+    }
+
+    if (MarkRequests::isRequested (arguments))
+    {
+        MarkRequests::handle (arguments, *content, std::move (respond));
         return;
     }
 

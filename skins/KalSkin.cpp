@@ -1,4 +1,5 @@
 #include "skins/KalSkin.h"
+#include "skins/kit/MarkOverlayLayer.h"
 
 #include <cmath>
 
@@ -19,6 +20,7 @@ namespace kal
         constexpr float selectionBandAlpha = 0.16f;
         constexpr float resizeHandleAlpha = 0.48f;
         constexpr float pressedDarkening = 0.18f;
+        constexpr float savedShadeAlpha = 0.3f;
 
         // Design size and rectangles (design pixels).
         constexpr int designHeight = 218;
@@ -137,6 +139,8 @@ namespace kal
             r.messagePlateArea = messagePlate;
             r.menu = { menuCommandId, "KAL", "切换到 KAL 皮肤", '1' };
             r.create = SkinRecord::factoryOf<KalSkin>;
+            r.markStyle = { palette::signal, palette::disabledExportFill.withAlpha (savedShadeAlpha), palette::paper,
+                            palette::ink };
             return r;
         }();
         return record;
@@ -230,6 +234,12 @@ namespace kal
         const bool wordVisible = word != "PAUSED" || blinkShown;
         paintCachedPanel (g, state, s, word, wordVisible);
 
+        paintPlotLayers (g, state, s);
+        MarkOverlayLayer::paint (g, state.overlays, state.geometry.plotArea, skinRecord().markStyle, s);
+    }
+
+    void KalRenderer::paintPlotLayers (juce::Graphics& g, const ReplayWaveformRenderState& state, float s) const
+    {
         juce::Graphics::ScopedSaveState saved (g);
         g.addTransform (juce::AffineTransform::scale (s));
 

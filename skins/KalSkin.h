@@ -55,6 +55,8 @@ namespace kal
                                          bool wordVisible);
         void paintPanelLayers (juce::Graphics& g, const ReplayWaveformRenderState& state, float scale,
                                const juce::String& word, bool wordVisible) const;
+        /** The plot: selection band, centre line, waveform and selection edges. */
+        void paintPlotLayers (juce::Graphics& g, const ReplayWaveformRenderState& state, float scale) const;
         void paintCachedPanel (juce::Graphics& g, const ReplayWaveformRenderState& state, float scale,
                                const juce::String& word, bool wordVisible);
         void paintBackground (juce::Graphics& g) const;

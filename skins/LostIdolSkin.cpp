@@ -1,4 +1,5 @@
 #include "skins/LostIdolSkin.h"
+#include "skins/kit/MarkOverlayLayer.h"
 
 #include <cmath>
 
@@ -29,6 +30,8 @@ namespace lostidol
         const juce::Rectangle<int> resizeHandle { 1128, 489, 24, 24 };
         const juce::Rectangle<int> face { 536, 88, 64, 92 }; // exports the selection
         const juce::Rectangle<float> plot { 238.0f, 354.0f, 677.0f, 51.0f };
+        constexpr float savedShadeAlpha = 0.22f; // marks' style: spans already saved
+        constexpr float markLabelAlpha = 0.9f;
         constexpr float plotLeftColumn = 259.0f;
         constexpr float plotRightColumn = 902.0f;
         const juce::Rectangle<float> leftLabel { 250.0f, 410.0f, 48.0f, 16.0f };
@@ -188,6 +191,8 @@ namespace lostidol
             r.layout = { wholeSkin, noDecoration, dragHandle, resizeHandle };
             r.controls = { { SkinControlAction::exportSelection, face, true, true } };
             r.create = SkinRecord::factoryOf<LostIdolSkin>;
+            r.markStyle = { palette::inscription, palette::verdigris.withAlpha (savedShadeAlpha), palette::inscription,
+                            palette::abyss.withAlpha (markLabelAlpha) };
             return r;
         }();
         return record;
@@ -292,6 +297,7 @@ namespace lostidol
         paintPicture (g, s);
         paintTroughContents (g, state, frame);
         paintShards (g, state, frame);
+        MarkOverlayLayer::paint (g, state.overlays, state.geometry.plotArea, skinRecord().markStyle, s);
         paintLabels (g, state, s);
         paintHoverPlaque (g, state, s);
         paintStatusPlaque (g, state, s);

@@ -1,4 +1,5 @@
 #include "skins/MonsteraSkin.h"
+#include "skins/kit/MarkOverlayLayer.h"
 
 #include "skins/MonsteraCharacterComponent.h"
 #include "skins/MonsteraTheme.h"
@@ -13,6 +14,10 @@ namespace monstera
 
     namespace
     {
+
+        constexpr float savedShadeAlpha = 0.22f;
+        constexpr float markLabelAlpha = 0.9f;
+        constexpr float markTopBelowVine = 34.0f; // design pixels
 
         // Layout (design pixels).
         constexpr int designHeight = 320;
@@ -246,6 +251,14 @@ namespace monstera
                      paintMessage (g, state);
                  });
         clipped (shape, [&] { paintEdgeMarker (g, state); });
+        clipped (shape,
+                 [&]
+                 {
+                     // Marks start below the vine frame, which hides the track's top edge.
+                     const float s = DesignPixels::scaleFor (state.geometry.bounds.getWidth());
+                     const auto underTheVine = state.geometry.plotArea.withTrimmedTop (markTopBelowVine * s);
+                     MarkOverlayLayer::paint (g, state.overlays, underTheVine, skinRecord().markStyle, s);
+                 });
 
         if (pictures != nullptr)
         {
@@ -485,6 +498,7 @@ namespace monstera
             r.designSize = { DesignPixels::width, designHeight };
             r.layout = { waveformArea, characterArea, dragArea, resizeArea };
             r.create = SkinRecord::factoryOf<MonsteraSkin>;
+            r.markStyle = { cream, leafLight.withAlpha (savedShadeAlpha), cream, ink.withAlpha (markLabelAlpha) };
             return r;
         }();
         return record;

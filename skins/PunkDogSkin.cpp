@@ -1,4 +1,5 @@
 #include "skins/PunkDogSkin.h"
+#include "skins/kit/MarkOverlayLayer.h"
 
 #include "skins/PunkDogPalette.h"
 
@@ -36,6 +37,8 @@ namespace punkdog
         const juce::Rectangle<float> bubbleRow { 196.0f, 258.0f, 783.0f, 28.0f };
         const juce::Rectangle<float> plateRow { 298.0f, 403.0f, 764.0f, 46.0f };
 
+        constexpr float savedShadeAlpha = 0.25f; // marks' style: spans already saved
+        constexpr float markLabelAlpha = 0.9f;
         constexpr float plotLeftColumn = 203.0f;
         constexpr float plotRightColumn = 972.0f;
         constexpr float firstBarColumn = 634.0f;
@@ -201,6 +204,8 @@ namespace punkdog
             r.usesPerPixelHitTest = true;
             r.menu = { menuCommandId, "朋克狗", "切换到朋克狗", '2' };
             r.create = SkinRecord::factoryOf<PunkDogSkin>;
+            r.markStyle = { palette::wornIvory, palette::hardwareSilver.withAlpha (savedShadeAlpha), palette::wornIvory,
+                            palette::leatherBlack.withAlpha (markLabelAlpha) };
             return r;
         }();
         return record;
@@ -323,6 +328,7 @@ namespace punkdog
             paintSelection (g, state, s);
             paintBar (g, s);
             paintSelectionCursors (g, state, s);
+            MarkOverlayLayer::paint (g, state.overlays, state.geometry.plotArea, skinRecord().markStyle, s);
             paintStatus (g, state, s, statusVisible);
             paintLiveDot (g, state, s, now);
         }

@@ -1,4 +1,5 @@
 #include "skins/RepairMouseSkin.h"
+#include "skins/kit/MarkOverlayLayer.h"
 
 #include <cmath>
 
@@ -29,6 +30,8 @@ namespace repairmouse
         const juce::Rectangle<int> resizeHandle { 1128, 413, 24, 24 };
         const juce::Rectangle<int> sketchBook { 565, 337, 181, 84 }; // exports the selection
         const juce::Rectangle<float> tube { 218.0f, 177.0f, 535.0f, 130.0f };
+        constexpr float savedShadeAlpha = 0.2f; // marks' style: spans already saved
+        constexpr float markLabelAlpha = 0.9f;
         constexpr float tubeCorner = 15.0f;
         constexpr float plotLeftColumn = 229.0f;
         constexpr float plotRightColumn = 742.0f;
@@ -162,6 +165,8 @@ namespace repairmouse
             r.layout = { wholeSkin, noDecoration, dragHandle, resizeHandle };
             r.controls = { { SkinControlAction::exportSelection, sketchBook, true, false } };
             r.create = SkinRecord::factoryOf<RepairMouseSkin>;
+            r.markStyle = { palette::brassLight, palette::cyan.withAlpha (savedShadeAlpha), palette::paper,
+                            palette::brassDark.withAlpha (markLabelAlpha) };
             return r;
         }();
         return record;
@@ -268,6 +273,7 @@ namespace repairmouse
         paintArtwork (g, s);
         paintTube (g, state, s);
         paintSelectionHandles (g, state, s);
+        MarkOverlayLayer::paint (g, state.overlays, state.geometry.plotArea, skinRecord().markStyle, s);
         paintGauge (g, state, s, t);
         paintBlink (g, state, s, t);
         paintLabels (g, state, s);

@@ -1,4 +1,5 @@
 #include "skins/RetroCassetteSkin.h"
+#include "skins/kit/MarkOverlayLayer.h"
 
 #include <cmath>
 
@@ -24,7 +25,8 @@ namespace cassette
         const juce::Rectangle<int> noDecoration { 0, 0, 1, 1 };
         const juce::Rectangle<int> labelStrip { 66, 62, 820, 70 }; // drags the window
         const juce::Rectangle<int> resizeHandle { 1090, 476, 28, 28 };
-        constexpr float cornerSize = 32.0f; // the chassis is see-through only inside these corner squares
+        constexpr float savedShadeAlpha = 0.2f; // marks' style: spans already saved
+        constexpr float cornerSize = 32.0f;     // the chassis is see-through only inside these corner squares
 
         // Each control is its drawn button grown by this much on every side.
         constexpr int controlMargin = 5;
@@ -191,6 +193,8 @@ namespace cassette
                 controlAround (SkinControlAction::preview, playButton),
             };
             r.create = SkinRecord::factoryOf<RetroCassetteSkin>;
+            r.markStyle = { palette::amber, palette::timerInk.withAlpha (savedShadeAlpha), palette::timerInk,
+                            palette::hoverFill };
             return r;
         }();
         return record;
@@ -291,6 +295,7 @@ namespace cassette
         paintSelectionBand (g, state, s);
         paintReels (g, s);
         paintSelectionMarkers (g, state, s);
+        MarkOverlayLayer::paint (g, state.overlays, state.geometry.plotArea, skinRecord().markStyle, s);
         paintButtons (g, state, s);
         stripCache.drawStretched (g, assets->statusStrip, onWholePixels (DesignPixels::scaled (statusStrip, s)));
         paintTimeLabels (g, state, s);

@@ -2,6 +2,7 @@
 
 #include "skins/SkinTypes.h"
 #include "skins/kit/DesignPixels.h"
+#include "skins/kit/MarkStyle.h"
 
 #include <memory>
 #include <optional>
@@ -54,6 +55,9 @@ struct SkinRecord
     bool usesPerPixelHitTest = false;
 
     SkinMenuEntry menu;
+
+    /** How marks and saved spans look over the waveform, in the skin's palette. */
+    MarkStyle markStyle;
 
     /** A new skin object of this kind. */
     Factory create = nullptr;

@@ -2,6 +2,7 @@
 
 #include "skins/AggregateFieldCount.h"
 #include "skins/SkinTypes.h"
+#include "skins/kit/WaveformOverlays.h"
 
 #include <optional>
 #include <tuple>
@@ -39,6 +40,7 @@ struct WaveformViewState
     bool selectionNormalized = false;
     bool normalizing = false;
     std::optional<SkinControlAction> pressedControl;
+    WaveformOverlays overlays; // marks and saved spans
 
     /** Every field, in order, for comparing. */
     auto fields() const noexcept
@@ -46,7 +48,8 @@ struct WaveformViewState
         return std::tie (geometry, hasSelection, selectionStartX, selectionEndX, capturePaused, audioReceived,
                          captureFailed, atLiveEdge, visibleSeconds, panSeconds, hoverX, hoverSeconds,
                          selectionStartSeconds, selectionEndSeconds, selectionDurationSeconds, waveformScale,
-                         zoomFactor, snapEnabled, selectionSnapped, selectionNormalized, normalizing, pressedControl);
+                         zoomFactor, snapEnabled, selectionSnapped, selectionNormalized, normalizing, pressedControl,
+                         overlays);
     }
 
     bool operator== (const WaveformViewState& other) const noexcept { return fields() == other.fields(); }

@@ -1,4 +1,5 @@
 #include "skins/WuxiaBladeSkin.h"
+#include "skins/kit/MarkOverlayLayer.h"
 
 #include <cmath>
 
@@ -33,6 +34,7 @@ namespace wuxia
         const juce::Rectangle<float> leaf2Area { 586.0f, 27.0f, 31.0f, 31.0f };
         const juce::Rectangle<float> leaf3Area { 574.0f, 127.0f, 38.0f, 22.0f };
         const juce::Rectangle<float> leaf4Area { 748.0f, 89.0f, 43.0f, 45.0f };
+        constexpr float savedShadeAlpha = 0.2f; // marks' style: spans already saved
         constexpr float leaf1Opacity = 0.72f, leaf2Opacity = 0.62f, leaf3Opacity = 0.68f, leaf4Opacity = 0.66f;
         const juce::Rectangle<float> logoArea { 622.0f, 34.0f, 124.0f, 103.0f };
         constexpr float logoShrink = 1.5f, logoPressedDrop = 2.0f;
@@ -199,6 +201,8 @@ namespace wuxia
             r.layout = { wholeSkin, noDecoration, dragHandle, resizeHandle };
             r.controls = { { SkinControlAction::exportSelection, slashLogoControl, false, false } };
             r.create = SkinRecord::factoryOf<WuxiaBladeSkin>;
+            r.markStyle = { palette::ivory, palette::cyan.withAlpha (savedShadeAlpha), palette::ivory,
+                            palette::hoverFill };
             return r;
         }();
         return record;
@@ -301,6 +305,7 @@ namespace wuxia
                 paintColumns (g, state, s);
                 paintSelection (g, state, s);
             }
+            MarkOverlayLayer::paint (g, state.overlays, state.geometry.plotArea, skinRecord().markStyle, s);
             if (state.hasSelection && state.selectionEndX > state.selectionStartX)
             {
                 // Crescents and handles, still inside the blade.

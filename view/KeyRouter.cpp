@@ -31,6 +31,8 @@ KeyRouter::Action KeyRouter::actionFor (const juce::KeyPress& key) noexcept
 
     if ((code == 'C' || code == 'c') && mods.isCommandDown() && ! mods.isShiftDown() && ! mods.isAltDown())
         return Action::copySelection;
+    if ((code == 'M' || code == 'm') && ! mods.isAnyModifierKeyDown())
+        return Action::dropMark;
 
     return Action::none;
 }

@@ -7,7 +7,7 @@
 
     The keys: Shift+F10 opens the menu; Space pauses or resumes capture, Shift+Space plays
     the selection; Escape without modifiers clears the selection; Ctrl+E exports it; Ctrl+C
-    copies it to the clipboard as a file. Every
+    copies it to the clipboard as a file; M without modifiers drops a mark. Every
     other key is left to the command manager's key mappings (the skin shortcuts) and JUCE.
     The context-menu key reaches JUCE on this platform as a key state change only, so it is
     recognised when it goes down, once per press.
@@ -25,7 +25,8 @@ public:
         previewSelection,
         clearSelection,
         exportSelection,
-        copySelection
+        copySelection,
+        dropMark
     };
 
     /** What `key` does; none for a key the window leaves to others. Pure. */

@@ -779,11 +779,22 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         waveformView.copySelectionToClipboard();
         return true;
 
+    case KeyRouter::Action::dropMark:
+        dropMark();
+        return true;
+
     case KeyRouter::Action::none:
         break;
     }
 
     return false;
+}
+
+void MainComponent::dropMark (const juce::String& label)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    waveformView.dropMark (label);
+    setStatusText (label.isEmpty() ? juce::String (markDroppedText) : juce::String (markDroppedText) + ": " + label);
 }
 
 void MainComponent::previewSelection()

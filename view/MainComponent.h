@@ -107,6 +107,12 @@ public:
     juce::Rectangle<int> getMessagePlateBounds() const;
     /** Shows a result or error text on the status line (and the message plate). */
     void showStatusMessage (const juce::String& text) { setStatusText (text); }
+
+    /** Message thread. Drops a mark (label optional) at the newest stored frame and says
+        so; the M key, "--mark[=<label>]" and any other way of dropping one come here.
+        Allocates. */
+    void dropMark (const juce::String& label = {});
+    static constexpr const char* markDroppedText = "MARK DROPPED";
     ReplayWaveformComponent& getWaveformView() noexcept { return waveformView; }
     AudioCaptureEngine& getCaptureEngine() noexcept { return captureEngine; }
     /** Where previews play; its device is open only while previews play (and shortly after). */

@@ -4,6 +4,7 @@
 #include "tools/AudioBoundarySnap.h"
 #include "tools/AudioFileExporter.h"
 #include "tools/TruePeakNormalizer.h"
+#include "view/DoubleClickSpan.h"
 #include "view/JuceExportFileChooser.h"
 #include "view/StatusTexts.h"
 #include "view/XdndFileDragSource.h"
@@ -40,6 +41,8 @@ namespace
     constexpr float loudnessFontHeight = 11.0f;
     constexpr float loudnessPlatePadding = 3.0f;
     constexpr float loudnessPlateAlpha = 0.7f;
+    constexpr int markHoverColumns = 4; // a mark's label shows with the pointer this close to its line
+    const char* const noSoundHereText = "NO SOUND UNDER THE POINTER";
 
     const char* const exportDialogTitle = "Save selected audio";
     const char* const exportFilePattern = "*.wav";
@@ -336,6 +339,8 @@ void ReplayWaveformComponent::refreshFromCapture()
     engine.getWaveformPeaks (peaks, w.plotWidth(), w.windowStart(), w.windowEnd());
     expireSelectionIfRolledOut();
     requestLoudnessLine();
+    forgetRolledOutMarksAndSpans();
+    answerFrameWaits();
     repaintForTick();
 }
 
@@ -367,11 +372,17 @@ void ReplayWaveformComponent::repaintForTick()
     // draws audio needs painting; a pause repaints everything (skins blink while paused).
     if (renderer != nullptr && lastPaintedState.has_value())
     {
-        const auto state = buildRenderState();
+        auto state = buildRenderState();
+        // Marks and saved spans lie on the plot and move with the audio: they are drawn
+        // with it.
+        const bool overlaysMoved = state.overlays != lastPaintedState->overlays;
+        if (state.overlays.sameApartFromColumns (lastPaintedState->overlays))
+            state.overlays = lastPaintedState->overlays;
+
         if (! state.capturePaused && state.sameApartFromAudio (*lastPaintedState))
         {
             // Silence (or a still picture) scrolls into the same peaks: nothing to draw.
-            if (! samePeaks (peaks, paintedPeaks))
+            if (overlaysMoved || ! samePeaks (peaks, paintedPeaks))
                 repaint (renderer->audioDependentArea (state.geometry));
             return;
         }
@@ -484,7 +495,159 @@ ReplayWaveformRenderState ReplayWaveformComponent::buildRenderState() const
     state.selectionNormalized = hasNormalizedCopyOfSelection();
     state.normalizing = normalizing;
     state.pressedControl = pressedControl;
+    fillOverlays (state.overlays, w, left, right);
     return state;
+}
+
+void ReplayWaveformComponent::fillOverlays (WaveformOverlays& overlays, const WaveformWindow& w, int left,
+                                            int right) const
+{
+    const int64_t start = w.windowStart();
+    const int64_t end = w.windowEnd();
+    const int hovered = markIndexNear (hoverX);
+    int index = 0;
+    for (const auto& mark : marks.all())
+    {
+        if (mark.frame >= start && mark.frame <= end)
+        {
+            if (index == hovered)
+            {
+                overlays.hoveredMark = overlays.markCount;
+                overlays.hoveredLabel = mark.label;
+            }
+            overlays.addMark (std::clamp (w.frameToX (mark.frame), left, right));
+        }
+        ++index;
+    }
+
+    for (const auto& span : savedRegions.all())
+        if (span.endFrame > start && span.startFrame < end)
+            overlays.addSavedRegion (std::clamp (w.frameToX (span.startFrame), left, right),
+                                     std::clamp (w.frameToX (span.endFrame), left, right));
+}
+
+int ReplayWaveformComponent::markIndexNear (int x) const
+{
+    if (x < 0)
+        return -1;
+
+    const auto w = window();
+    int nearest = -1;
+    int nearestDistance = markHoverColumns + 1;
+    const auto& all = marks.all();
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        if (all[i].frame < w.windowStart() || all[i].frame > w.windowEnd())
+            continue;
+        const int distance = std::abs (w.frameToX (all[i].frame) - x);
+        if (distance < nearestDistance)
+        {
+            nearestDistance = distance;
+            nearest = (int) i;
+        }
+    }
+    return nearest;
+}
+
+//==============================================================================
+const MarkStore::Mark& ReplayWaveformComponent::dropMark (const juce::String& label)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto& mark = marks.add (engine.getTotalFramesWritten(), juce::Time::currentTimeMillis(), label);
+    repaint();
+    return mark;
+}
+
+void ReplayWaveformComponent::noteSaved (int64_t startFrame, int64_t endFrame)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    savedRegions.add (startFrame, endFrame);
+    repaint();
+}
+
+void ReplayWaveformComponent::callWhenStored (int64_t frame, int timeoutMs, std::function<void (bool)> ready)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    frameWaits.push_back (
+        { frame, juce::Time::getMillisecondCounter() + (juce::uint32) std::max (0, timeoutMs), std::move (ready) });
+    answerFrameWaits();
+}
+
+void ReplayWaveformComponent::answerFrameWaits()
+{
+    if (frameWaits.empty())
+        return;
+
+    const int64_t total = engine.getTotalFramesWritten();
+    const bool stalled = engine.isPaused() || engine.getState() == AudioCaptureEngine::State::Failed;
+    const auto now = juce::Time::getMillisecondCounter();
+
+    // Answered after the list is settled: an answer may ask for another wait.
+    std::vector<std::function<void()>> answers;
+    for (auto it = frameWaits.begin(); it != frameWaits.end();)
+    {
+        const bool stored = total >= it->frame;
+        if (stored || stalled || (juce::int32) (now - it->deadlineMs) >= 0)
+        {
+            answers.push_back ([ready = std::move (it->ready), stored] { ready (stored); });
+            it = frameWaits.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    for (auto& answer : answers)
+        answer();
+}
+
+void ReplayWaveformComponent::forgetRolledOutMarksAndSpans()
+{
+    const auto oldest = window().oldestStoredFrame();
+    marks.forgetBefore (oldest);
+    savedRegions.forgetBefore (oldest);
+}
+
+std::optional<SelectionManager> ReplayWaveformComponent::doubleClickSpanAt (int x) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto w = window();
+    const int64_t frame = w.xToFrame (x);
+    const DoubleClickSpan::Extent extent { w.oldestStoredFrame(), w.totalFrames, w.windowStart(), w.windowEnd() };
+
+    if (const auto span = DoubleClickSpan::betweenMarks (marks.all(), frame, extent))
+    {
+        SelectionManager range;
+        range.setRange (span->startFrame, span->endFrame);
+        return range;
+    }
+    return soundUnderFrame (frame);
+}
+
+std::optional<SelectionManager> ReplayWaveformComponent::soundUnderFrame (int64_t frame) const
+{
+    const auto w = window();
+    const int64_t lo = (w.oldestStoredFrame() + snapBlockSize - 1) / snapBlockSize * snapBlockSize;
+    const int64_t hi = w.totalFrames / snapBlockSize * snapBlockSize;
+    if (hi <= lo || frame < lo || frame >= hi)
+        return std::nullopt;
+
+    std::vector<RollingAudioBuffer::WaveformPeak> blocks;
+    engine.getWaveformPeaks (blocks, (int) ((hi - lo) / snapBlockSize), lo, hi);
+
+    std::vector<float> envelope;
+    envelope.reserve (blocks.size());
+    for (const auto& block : blocks)
+        envelope.push_back (block.hasData ? std::max (std::abs (block.minimum), std::abs (block.maximum))
+                                          : noDataEnvelope);
+
+    const auto sound = AudioBoundarySnap::soundAround (envelope, lo, snapBlockSize, frame);
+    if (! sound.has_value())
+        return std::nullopt;
+
+    SelectionManager range;
+    range.setRange (sound->startFrame, sound->endFrame);
+    return range;
 }
 
 void ReplayWaveformComponent::resized()
@@ -688,6 +851,32 @@ void ReplayWaveformComponent::mouseUp (const juce::MouseEvent& event)
     selecting = false;
     updateMouseCursor (event.getPosition());
     notifySelectionChanged();
+}
+
+void ReplayWaveformComponent::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto& mods = event.mods;
+    if (mods.isPopupMenu() || mods.isMiddleButtonDown() || mods.isAnyModifierKeyDown())
+        return;
+    if (waveformGeometry().restrictToPlotArea && ! isInsidePlotArea (event.getPosition()))
+        return;
+
+    const auto span = doubleClickSpanAt (event.x);
+    if (! span.has_value())
+    {
+        sendStatus (noSoundHereText);
+        return;
+    }
+
+    selecting = false;
+    dragOutArmed = false;
+    snappedStartFrame.reset();
+    snappedEndFrame.reset();
+    selection = *span;
+    invalidateNormalization();
+    notifySelectionChanged();
+    repaint();
 }
 
 bool ReplayWaveformComponent::keyPressed (const juce::KeyPress& key)
@@ -936,19 +1125,22 @@ void ReplayWaveformComponent::exportSelection()
 
     auto audio = std::make_shared<juce::AudioBuffer<float>> (getSelectionAudio());
     // The copy ends at the selection's end, however much of its beginning had rolled out.
-    auto metadata = ExportMetadata::forCapturedAudio (engine, selection.endFrame - audio->getNumSamples());
+    const auto firstFrame = selection.endFrame - audio->getNumSamples();
+    auto metadata = ExportMetadata::forCapturedAudio (engine, firstFrame);
+    for (const auto& mark : marks.marksIn (firstFrame, selection.endFrame))
+        metadata.cuePoints.push_back ({ mark.offsetFrames, mark.label });
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
 
     fileChooser->launch (exportDialogTitle, proposed, exportFilePattern,
-                         [view, audio, metadata] (std::optional<juce::File> chosen)
+                         [view, audio, metadata, range = selection] (std::optional<juce::File> chosen)
                          {
                              if (auto* target = view.getComponent())
-                                 target->finishExportChoice (std::move (chosen), std::move (*audio), metadata);
+                                 target->finishExportChoice (std::move (chosen), std::move (*audio), metadata, range);
                          });
 }
 
 void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio,
-                                                  const ExportMetadata& metadata)
+                                                  const ExportMetadata& metadata, SelectionManager range)
 {
     fileChooser.reset();
     if (! chosen.has_value())
@@ -970,11 +1162,15 @@ void ReplayWaveformComponent::finishExportChoice (std::optional<juce::File> chos
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
     AudioFileExporter::exportWavAsync (
         std::move (audio), file,
-        [view] (juce::Result result, juce::File written)
+        [view, range] (juce::Result result, juce::File written)
         {
             if (auto* target = view.getComponent())
+            {
+                if (result.wasOk())
+                    target->noteSaved (range.startFrame, range.endFrame);
                 target->sendStatus (result.wasOk() ? StatusTexts::exportedPrefix + written.getFileName()
                                                    : result.getErrorMessage());
+            }
         },
         backgroundWork, metadata);
 }
@@ -1002,10 +1198,10 @@ void ReplayWaveformComponent::startExternalFileDrag()
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
     const bool started = fileDragSource != nullptr
         && fileDragSource->startDragWhileWriting (pending, *this,
-                                                  [view, pending] (bool dropTaken)
+                                                  [view, pending, range = selection] (bool dropTaken)
                                                   {
                                                       if (auto* target = view.getComponent())
-                                                          target->finishFileDrag (*pending, dropTaken);
+                                                          target->finishFileDrag (*pending, dropTaken, range);
                                                   });
 
     if (! started)
@@ -1043,8 +1239,10 @@ void ReplayWaveformComponent::writeSelectionFile (const std::shared_ptr<PendingF
     const auto firstFrame = hasNormalizedCopyOfSelection()
         ? selection.endFrame - normalizedSelection->audio->getNumSamples()
         : ExportMetadata::firstStoredFrame (engine, selection.startFrame);
-    AudioFileExporter::writeDragFileAsync (std::move (readAudio), pending, backgroundWork,
-                                           ExportMetadata::forCapturedAudio (engine, firstFrame));
+    auto metadata = ExportMetadata::forCapturedAudio (engine, firstFrame);
+    for (const auto& mark : marks.marksIn (firstFrame, selection.endFrame))
+        metadata.cuePoints.push_back ({ mark.offsetFrames, mark.label });
+    AudioFileExporter::writeDragFileAsync (std::move (readAudio), pending, backgroundWork, std::move (metadata));
 }
 
 void ReplayWaveformComponent::copySelectionToClipboard()
@@ -1106,11 +1304,16 @@ bool ReplayWaveformComponent::selectionAudioIsStored() const
     return std::min (selection.endFrame, total) > std::max (selection.startFrame, oldest);
 }
 
-void ReplayWaveformComponent::finishFileDrag (const PendingFile& file, bool dropTaken)
+void ReplayWaveformComponent::finishFileDrag (const PendingFile& file, bool dropTaken, SelectionManager range)
 {
     // A file that could not be written was never offered: why it could not says more.
     if (const auto written = file.getResult(); written.has_value() && written->failed())
+    {
         sendStatus (written->getErrorMessage());
-    else
-        sendStatus (dropTaken ? StatusTexts::wavReady : StatusTexts::dropNotTaken);
+        return;
+    }
+
+    if (dropTaken)
+        noteSaved (range.startFrame, range.endFrame);
+    sendStatus (dropTaken ? StatusTexts::wavReady : StatusTexts::dropNotTaken);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "capture/AudioCaptureEngine.h"
+#include "capture/MarkStore.h"
+#include "capture/SavedRegionStore.h"
 #include "skins/WaveformSkinRenderer.h"
 #include "tools/BackgroundWork.h"
 #include "tools/ExportMetadata.h"
@@ -151,6 +153,34 @@ public:
     void setExternalFileDragSource (std::unique_ptr<ExternalFileDragSource> source);
 
     //==============================================================================
+    // Marks and saved spans
+
+    /** Message thread. Drops a mark at the newest stored frame (the engine's frame count
+        now: the last frame before the pause while paused), stamped with the wall clock
+        and the label (may be empty); returns it. Allocates. */
+    const MarkStore::Mark& dropMark (const juce::String& label);
+    const MarkStore& getMarks() const noexcept { return marks; }
+
+    /** Message thread. Shades [startFrame, endFrame) as saved until it leaves the buffer. */
+    void noteSaved (int64_t startFrame, int64_t endFrame);
+    const SavedRegionStore& getSavedRegions() const noexcept { return savedRegions; }
+
+    /** Message thread. Calls `ready` on the message thread once the buffer holds `frame`
+        (true), or, with false, once `timeoutMs` has passed, capture is paused or has
+        failed, or at once if the view goes first (never). Looked at on every refresh.
+        Allocates. */
+    void callWhenStored (int64_t frame, int timeoutMs, std::function<void (bool stored)> ready);
+
+    /** Message thread. What a double-click at column x selects: the span between marks
+        around it when a mark is in view, else the sound under the pointer; none when
+        there is nothing to select there. Reads peaks; allocates. */
+    std::optional<SelectionManager> doubleClickSpanAt (int x) const;
+
+    /** The mark whose line lies within a few columns of x (the nearest), by its index in
+        getMarks(); -1 for none. */
+    int markIndexNear (int x) const;
+
+    //==============================================================================
     /** Public: zoom, pan, wave scale and snap work only while it is true. */
     bool featureControlsEnabled = false;
     /** Public: the selected range; the host reads it directly. */
@@ -165,6 +195,7 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
@@ -202,8 +233,8 @@ private:
     void finishNormalization (uint64_t generation, int64_t startFrame, int64_t endFrame,
                               std::shared_ptr<juce::AudioBuffer<float>> audio);
     void finishExportChoice (std::optional<juce::File> chosen, juce::AudioBuffer<float> audio,
-                             const ExportMetadata& metadata);
-    void finishFileDrag (const PendingFile& file, bool dropTaken);
+                             const ExportMetadata& metadata, SelectionManager range);
+    void finishFileDrag (const PendingFile& file, bool dropTaken, SelectionManager range);
     /** Starts writing the selection's audio (or its normalised copy) into `pending`. */
     void writeSelectionFile (const std::shared_ptr<PendingFile>& pending);
     /** The selection's loudness line on a small plate at the top of the plot, over the
@@ -212,6 +243,12 @@ private:
     /** Asks for the loudness line of a settled selection (measured once per selection). */
     void requestLoudnessLine();
     SelectionLoudnessLine::Range loudnessRange() const;
+    void forgetRolledOutMarksAndSpans();
+    void answerFrameWaits();
+    void fillOverlays (WaveformOverlays& overlays, const WaveformWindow& w, int left, int right) const;
+    /** The sound (onset to tail) the frame lies in, from the whole stored audio's peak
+        blocks. Allocates. */
+    std::optional<SelectionManager> soundUnderFrame (int64_t frame) const;
     /** True when the selection's audio (or its normalised copy) is still held. */
     bool selectionAudioIsStored() const;
 
@@ -247,6 +284,16 @@ private:
     std::vector<RollingAudioBuffer::WaveformPeak> paintedPeaks; // the peaks the last paint drew
     bool normalizing = false;
     uint64_t normalizationGeneration = 0;
+
+    MarkStore marks;
+    SavedRegionStore savedRegions;
+    struct FrameWait
+    {
+        int64_t frame = 0;
+        juce::uint32 deadlineMs = 0;
+        std::function<void (bool)> ready;
+    };
+    std::vector<FrameWait> frameWaits;
 
     ExportFileChooserFactory makeExportFileChooser;
     std::unique_ptr<ExternalFileDragSource> fileDragSource;

@@ -5,6 +5,7 @@
 // per-size image cache, the skin font and the text.
 #include "skins/kit/DesignPixels.h"
 #include "skins/kit/EmbeddedImages.h"
+#include "skins/kit/MarkOverlayLayer.h"
 #include "skins/kit/PauseBlink.h"
 #include "skins/kit/ScaledImageCache.h"
 #include "skins/kit/SkinAssetSource.h"

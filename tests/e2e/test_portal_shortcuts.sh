@@ -60,12 +60,12 @@ expect_ten_second_file() {
   log "saved $file ($duration s)"
 }
 
-# The portal binds the save shortcuts with their keys; the mark has no handler yet.
+# The portal binds the save shortcuts and the mark with their keys.
 : >"$CALLS"
 start_portal
 start_app
 wait_until 15 "the shortcuts bound" grep -q '"bound"' "$CALLS"
-grep -qF '"bound": [["save-last-10", "Save the last 10 seconds", "CTRL+ALT+1"], ["save-last-30", "Save the last 30 seconds", "CTRL+ALT+3"], ["save-last-60", "Save the last 60 seconds", "CTRL+ALT+6"]]' "$CALLS" ||
+grep -qF '"bound": [["save-last-10", "Save the last 10 seconds", "CTRL+ALT+1"], ["save-last-30", "Save the last 30 seconds", "CTRL+ALT+3"], ["save-last-60", "Save the last 60 seconds", "CTRL+ALT+6"], ["drop-mark", "Drop a mark", "CTRL+ALT+M"]]' "$CALLS" ||
   fail "bound: $(cat "$CALLS")"
 wait_until 60 "eleven seconds of captured audio" holds_eleven_seconds
 wait_for_last_status "SAVED LAST 11S"

@@ -90,3 +90,46 @@ TEST (SelectionManager, OrdersItsEndsAndIsActiveOnlyWhenNotEmpty)
     EXPECT_EQ (selection.endFrame, 5);
     EXPECT_FALSE (selection.active);
 }
+
+TEST (AudioBoundarySnap, FindsTheSoundAroundAFrameFromItsOnsetToItsTail)
+{
+    using Sound = AudioBoundarySnap::Sound;
+    const float q = 0.001f, s = 0.5f;
+    // Blocks 0-2 quiet, 3-7 sound, 8-10 quiet, 11-13 sound to the end.
+    const std::vector<float> twoSounds { q, q, q, s, s, s, s, s, q, q, q, s, s, s };
+    const auto block = [] (int index) { return (int64_t) index * blockSize; };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<float> envelope;
+        int64_t target;
+        std::optional<Sound> expected;
+    };
+    const Case cases[] = {
+        { "inside the first sound", twoSounds, block (5) + 10, Sound { block (3), block (8) } },
+        { "on its onset", twoSounds, block (3), Sound { block (3), block (8) } },
+        { "the last frame before its tail", twoSounds, block (8) - 1, Sound { block (3), block (8) } },
+        { "in the quiet between", twoSounds, block (9), std::nullopt },
+        { "in the quiet before", twoSounds, block (1), std::nullopt },
+        { "a sound still going runs to the envelope's end", twoSounds, block (12), Sound { block (11), block (14) } },
+        { "sound from the envelope's start begins at its first loud block",
+          { s, s, s, s, q, q, q },
+          block (1),
+          Sound { block (0), block (4) } },
+        { "steady sound has no onset to find", { s, s, s, s }, block (2), std::nullopt },
+        { "nothing but quiet", { q, q, q, q }, block (2), std::nullopt },
+        { "empty", {}, 0, std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto sound = AudioBoundarySnap::soundAround (c.envelope, 0, blockSize, c.target);
+        ASSERT_EQ (sound.has_value(), c.expected.has_value());
+        if (sound.has_value())
+        {
+            EXPECT_EQ (sound->startFrame, c.expected->startFrame);
+            EXPECT_EQ (sound->endFrame, c.expected->endFrame);
+        }
+    }
+}

@@ -35,6 +35,13 @@ TEST (KeyRouter, EachKeyDoesItsOneThingAndLeavesTheRestToTheShortcuts)
           "Ctrl+Shift+C" },
         { { '2', ctrl, '2' }, Action::none, "Ctrl+2 (a skin shortcut)" },
         { { 'Q', ctrl, 'q' }, Action::none, "Ctrl+Q (the quit shortcut)" },
+        { { 'M', none, 'm' }, Action::dropMark, "M" },
+        { { 'm', none, 'm' }, Action::dropMark, "m" },
+        { { 'M', shift, 'M' }, Action::none, "Shift+M" },
+        { { 'M', ctrl, 'm' }, Action::none, "Ctrl+M" },
+        { { 'M', juce::ModifierKeys (juce::ModifierKeys::commandModifier | juce::ModifierKeys::altModifier), 'm' },
+          Action::none,
+          "Ctrl+Alt+M (a desktop-wide shortcut)" },
     };
 
     for (const auto& c : cases)
