@@ -83,6 +83,12 @@ void MarkRequests::saveAroundMark (const juce::StringArray& arguments, MainCompo
                                  {
                                      if (safeContent != nullptr)
                                          safeContent->getWaveformView().noteSaved (savedStart, savedEnd);
+                                 },
+                                 [safeContent] (int64_t savedStart, int64_t savedEnd)
+                                 {
+                                     return safeContent != nullptr
+                                         ? safeContent->getWaveformView().cuePointsIn (savedStart, savedEnd)
+                                         : std::vector<ExportMetadata::CuePoint> {};
                                  });
                          });
 }

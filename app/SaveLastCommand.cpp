@@ -244,7 +244,8 @@ void SaveLastCommand::run (const AudioCaptureEngine& engine, DoneCallback done, 
 }
 
 void SaveLastCommand::saveRange (const AudioCaptureEngine& engine, int64_t startFrame, int64_t endFrame,
-                                 double askedSeconds, DoneCallback done, SavedCallback onSaved) const
+                                 double askedSeconds, DoneCallback done, SavedCallback onSaved,
+                                 const CuesFor& cuesFor) const
 {
     const auto condition = conditionOf (engine);
     const auto total = engine.getTotalFramesWritten();
@@ -272,7 +273,9 @@ void SaveLastCommand::saveRange (const AudioCaptureEngine& engine, int64_t start
     // What was copied: the range clipped to the frames held when it was read.
     const auto savedEnd = std::min (endFrame, total);
     const auto savedStart = savedEnd - savedFrames;
-    const auto metadata = ExportMetadata::forCapturedAudio (engine, savedStart);
+    auto metadata = ExportMetadata::forCapturedAudio (engine, savedStart);
+    if (cuesFor)
+        metadata.cuePoints = cuesFor (savedStart, savedEnd);
 
     AudioFileExporter::exportWavAsync (
         std::move (audio), target,

@@ -2,6 +2,7 @@
 
 #include "app/InstanceChannel.h"
 #include "tools/ExportFolder.h"
+#include "tools/ExportMetadata.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -73,6 +74,10 @@ public:
     /** Called on the message thread with the absolute frames a file now holds. */
     using SavedCallback = std::function<void (int64_t startFrame, int64_t endFrame)>;
 
+    /** Called on the message thread for the cue points (the marks) of the absolute frames
+        [startFrame, endFrame) that the file holds. */
+    using CuesFor = std::function<std::vector<ExportMetadata::CuePoint> (int64_t startFrame, int64_t endFrame)>;
+
     /** Copies the last seconds from the engine and writes them on a worker thread; `done`
         (and `onSaved`, when the file was written) come on the message thread. Message thread. */
     void run (const AudioCaptureEngine& engine, DoneCallback done, SavedCallback onSaved = {}) const;
@@ -81,7 +86,7 @@ public:
         does, with the same replies; `askedSeconds` is the length asked for, for them.
         Message thread. */
     void saveRange (const AudioCaptureEngine& engine, int64_t startFrame, int64_t endFrame, double askedSeconds,
-                    DoneCallback done, SavedCallback onSaved = {}) const;
+                    DoneCallback done, SavedCallback onSaved = {}, const CuesFor& cuesFor = {}) const;
 
     /** A command writing to `output` (the default folder when empty), for saving a range
         other than the last seconds. Any thread. */

@@ -1127,8 +1127,7 @@ void ReplayWaveformComponent::exportSelection()
     // The copy ends at the selection's end, however much of its beginning had rolled out.
     const auto firstFrame = selection.endFrame - audio->getNumSamples();
     auto metadata = ExportMetadata::forCapturedAudio (engine, firstFrame);
-    for (const auto& mark : marks.marksIn (firstFrame, selection.endFrame))
-        metadata.cuePoints.push_back ({ mark.offsetFrames, mark.label });
+    metadata.cuePoints = cuePointsIn (firstFrame, selection.endFrame);
     juce::Component::SafePointer<ReplayWaveformComponent> view (this);
 
     fileChooser->launch (exportDialogTitle, proposed, exportFilePattern,
@@ -1240,9 +1239,17 @@ void ReplayWaveformComponent::writeSelectionFile (const std::shared_ptr<PendingF
         ? selection.endFrame - normalizedSelection->audio->getNumSamples()
         : ExportMetadata::firstStoredFrame (engine, selection.startFrame);
     auto metadata = ExportMetadata::forCapturedAudio (engine, firstFrame);
-    for (const auto& mark : marks.marksIn (firstFrame, selection.endFrame))
-        metadata.cuePoints.push_back ({ mark.offsetFrames, mark.label });
+    metadata.cuePoints = cuePointsIn (firstFrame, selection.endFrame);
     AudioFileExporter::writeDragFileAsync (std::move (readAudio), pending, backgroundWork, std::move (metadata));
+}
+
+std::vector<ExportMetadata::CuePoint> ReplayWaveformComponent::cuePointsIn (int64_t startFrame, int64_t endFrame) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    std::vector<ExportMetadata::CuePoint> cues;
+    for (const auto& mark : marks.marksIn (startFrame, endFrame))
+        cues.push_back ({ mark.offsetFrames, mark.label });
+    return cues;
 }
 
 void ReplayWaveformComponent::copySelectionToClipboard()

@@ -160,6 +160,9 @@ public:
         and the label (may be empty); returns it. Allocates. */
     const MarkStore::Mark& dropMark (const juce::String& label);
     const MarkStore& getMarks() const noexcept { return marks; }
+    /** Message thread. The marks in the absolute frames [startFrame, endFrame) as cue points
+        of a file that begins at startFrame. Allocates. */
+    std::vector<ExportMetadata::CuePoint> cuePointsIn (int64_t startFrame, int64_t endFrame) const;
 
     /** Message thread. Shades [startFrame, endFrame) as saved until it leaves the buffer. */
     void noteSaved (int64_t startFrame, int64_t endFrame);

@@ -132,6 +132,31 @@ wait_for_new_status "ALWAYS LISTENING"
 second_start --save-mark=0.5,0.5 --output="$WORK/channel.wav"
 expect_code 0 "--save-mark around the channel's mark"
 expect_tone_to_end_at_the_mark "$WORK/channel.wav"
+# The file carries the mark as a cue point half a second in (24000 frames), with its label.
+cues=$(python3 - "$WORK/channel.wav" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+pos, cues, labels = 12, [], {}
+while pos + 8 <= len(data):
+    kind, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+    body = data[pos + 8:pos + 8 + size]
+    if kind == b"cue ":
+        for i in range(struct.unpack("<I", body[:4])[0]):
+            point = body[4 + 24 * i:28 + 24 * i]
+            cues.append((struct.unpack("<I", point[:4])[0], struct.unpack("<I", point[20:24])[0]))
+    elif kind == b"LIST" and body[:4] == b"adtl":
+        sub = 4
+        while sub + 8 <= len(body):
+            subkind, subsize = body[sub:sub + 4], struct.unpack("<I", body[sub + 4:sub + 8])[0]
+            if subkind == b"labl":
+                labels[struct.unpack("<I", body[sub + 8:sub + 12])[0]] = body[sub + 12:sub + 8 + subsize].rstrip(b"\0").decode()
+            sub += 8 + subsize + (subsize & 1)
+    pos += 8 + size + (size & 1)
+print(";".join("%d %s" % (offset, labels.get(ident, "")) for ident, offset in cues))
+PY
+)
+[ "$cues" = "24000 paused here" ] || fail "the saved file's cue points: '$cues'"
+log "the saved file holds the mark as a cue point"
 
 # "--save-mark" waits for the audio after the mark: three seconds of tone from a mark
 # dropped just now make a whole three-second file.
