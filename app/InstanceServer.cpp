@@ -86,6 +86,12 @@ struct InstanceServer::Dispatch
     }
 };
 
+int InstanceServer::waitingRequests() const
+{
+    std::lock_guard<std::mutex> guard (dispatch->lock);
+    return static_cast<int> (dispatch->waiting.size());
+}
+
 InstanceServer::Acquired InstanceServer::acquire()
 {
     juce::String reason;

@@ -71,6 +71,9 @@ public:
         locks briefly. */
     void setHandler (RequestHandler handler);
 
+    /** How many requests wait for a handler now. Any thread; locks briefly. */
+    int waitingRequests() const;
+
 private:
     struct Client;
     struct Dispatch;

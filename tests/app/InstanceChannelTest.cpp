@@ -254,7 +254,8 @@ TEST_F (InstanceChannelFixture, RequestsBeforeTheWindowExistsAreAnsweredWhenItDo
     server->setHandler (nullptr);
     std::optional<InstanceChannel::Reply> late;
     std::thread lateStart ([&late] { late = InstanceChannel::send ({ "--skin=kal" }, 1000, 20000); });
-    pumpMessagesFor (300);
+    // (Gone only once the request is in: a busy machine may take a while to connect.)
+    EXPECT_TRUE (pumpMessagesUntil ([&server] { return server->waitingRequests() == 1; }, 10000));
     server = nullptr;
     lateStart.join();
     ASSERT_TRUE (late.has_value());
