@@ -6,7 +6,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 TONE_AMPLITUDE=0.5
 LOUD=0.05                 # a sample above this is the tone, below it the quiet after it
-MARK_TOLERANCE_FRAMES=960 # 20 ms at 48 kHz
+# 20 ms at 48 kHz in a release build. The key check measures from one key to the next (the
+# mark, then the pause that ends the audio): both land on the newest audio, which grows a
+# capture chunk (at most 1024 frames) at a time, so one chunk may fall between them; and a
+# sanitizer build may be painting between the two keys, so its slowdown stretches the 20 ms.
+CAPTURE_CHUNK_FRAMES=1024
+MARK_TOLERANCE_FRAMES=$(awk -v factor="${ORVELLE_E2E_SLOWDOWN:-1}" -v chunk=$CAPTURE_CHUNK_FRAMES \
+  'BEGIN { printf "%d", 960 * factor + chunk }')
 HALF_SECOND_FRAMES=24000
 
 start_x
