@@ -184,8 +184,7 @@ TEST (MainComponentStatus, NoOutputDeviceSaysPreviewUnavailableAndRunsOn)
     PulseServer::pointAtNoServer();
     // Every status text as it was set: with a selection, the next tick puts the selection's
     // description back on the status line, so the line itself may have moved on already.
-    const auto log =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("status", ".log");
+    const auto log = juce::File::createTempFile (".log");
     setenv (StatusTextLog::environmentVariable, log.getFullPathName().toRawUTF8(), 1);
     {
         auto host =
@@ -212,8 +211,7 @@ TEST (MainComponentStatus, NoOutputDeviceSaysPreviewUnavailableAndRunsOn)
 
 TEST (MainComponentStatus, TheTestHookAppendsEveryStatusChange)
 {
-    const auto log =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("status", ".log");
+    const auto log = juce::File::createTempFile (".log");
     setenv (StatusTextLog::environmentVariable, log.getFullPathName().toRawUTF8(), 1);
     {
         auto host = makeKalHost (StubCapture::failing (AudioCaptureEngine::State::Failed, "Broken"));

@@ -67,7 +67,9 @@ log "libsndfile: $FRAMES frames, $RATE Hz, $CHANNELS channels, format $FORMAT"
 [ "$RATE" = 48000 ] && [ "$CHANNELS" = 2 ] && [ "$FORMAT" = 10003 ] || fail "libsndfile reads $RATE Hz $CHANNELS ch format $FORMAT"
 awk -v f="$FRAMES" -v l="$LENGTH" 'BEGIN { d = f / 48000 - l; exit !(d < 0.02 && d > -0.02) }' ||
   fail "the file holds $FRAMES frames, the selection is $LENGTH s"
-/usr/bin/python3 "$WAV_FILE" chunks "$FILE" | grep -qx 'originator=Orvelle' || fail "the copied file has no bext chunk"
+# (Read whole before looking: grep -q leaving early would break the reader's pipe.)
+chunks=$(/usr/bin/python3 "$WAV_FILE" chunks "$FILE") || fail "the copied file's chunks cannot be read"
+grep -qx 'originator=Orvelle' <<<"$chunks" || fail "the copied file has no bext chunk"
 
 # A GTK program pastes the file.
 PASTED=$(timeout 20 /usr/bin/python3 "$GTK_PASTE") || fail "a GTK paste found no file URIs"
