@@ -624,14 +624,8 @@ std::optional<SelectionManager> ReplayWaveformComponent::doubleClickSpanAt (int 
     return soundUnderFrame (frame);
 }
 
-std::optional<SelectionManager> ReplayWaveformComponent::soundUnderFrame (int64_t frame) const
+std::vector<float> ReplayWaveformComponent::snapEnvelope (int64_t lo, int64_t hi) const
 {
-    const auto w = window();
-    const int64_t lo = (w.oldestStoredFrame() + snapBlockSize - 1) / snapBlockSize * snapBlockSize;
-    const int64_t hi = w.totalFrames / snapBlockSize * snapBlockSize;
-    if (hi <= lo || frame < lo || frame >= hi)
-        return std::nullopt;
-
     std::vector<RollingAudioBuffer::WaveformPeak> blocks;
     engine.getWaveformPeaks (blocks, (int) ((hi - lo) / snapBlockSize), lo, hi);
 
@@ -640,6 +634,18 @@ std::optional<SelectionManager> ReplayWaveformComponent::soundUnderFrame (int64_
     for (const auto& block : blocks)
         envelope.push_back (block.hasData ? std::max (std::abs (block.minimum), std::abs (block.maximum))
                                           : noDataEnvelope);
+    return envelope;
+}
+
+std::optional<SelectionManager> ReplayWaveformComponent::soundUnderFrame (int64_t frame) const
+{
+    const auto w = window();
+    const int64_t lo = (w.oldestStoredFrame() + snapBlockSize - 1) / snapBlockSize * snapBlockSize;
+    const int64_t hi = w.totalFrames / snapBlockSize * snapBlockSize;
+    if (hi <= lo || frame < lo || frame >= hi)
+        return std::nullopt;
+
+    const auto envelope = snapEnvelope (lo, hi);
 
     const auto sound = AudioBoundarySnap::soundAround (envelope, lo, snapBlockSize, frame);
     if (! sound.has_value())
@@ -1028,14 +1034,7 @@ std::optional<int64_t> ReplayWaveformComponent::findNearbyBoundaryFrame (int x) 
     if (hi <= lo)
         return std::nullopt;
 
-    std::vector<RollingAudioBuffer::WaveformPeak> blocks;
-    engine.getWaveformPeaks (blocks, (int) ((hi - lo) / snapBlockSize), lo, hi);
-
-    std::vector<float> envelope;
-    envelope.reserve (blocks.size());
-    for (const auto& block : blocks)
-        envelope.push_back (block.hasData ? std::max (std::abs (block.minimum), std::abs (block.maximum))
-                                          : noDataEnvelope);
+    const auto envelope = snapEnvelope (lo, hi);
 
     return AudioBoundarySnap::nearest (envelope, lo, snapBlockSize, target, radius);
 }

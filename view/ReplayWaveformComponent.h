@@ -252,6 +252,9 @@ private:
     /** The sound (onset to tail) the frame lies in, from the whole stored audio's peak
         blocks. Allocates. */
     std::optional<SelectionManager> soundUnderFrame (int64_t frame) const;
+    /** The loudest sample of each snap block of the stored frames [lo, hi) (block-aligned),
+        the envelope the boundary search walks. Allocates. */
+    std::vector<float> snapEnvelope (int64_t lo, int64_t hi) const;
     /** True when the selection's audio (or its normalised copy) is still held. */
     bool selectionAudioIsStored() const;
 
